@@ -1,0 +1,138 @@
+#include "platform/log/Log.h"
+
+#include <cstdio>
+#include <map>
+
+namespace cb {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::map<int, std::shared_ptr<LogSink>> sinks;
+    int nextId = 1;
+    bool stderrEnabled = true;
+    LogLevel stderrMin = LogLevel::Info;
+    FILE* file = nullptr;
+};
+
+LogState& State() {
+    static LogState* state = new LogState();  // lives until exit, usable from any destructor
+    return *state;
+}
+
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void Log::Write(LogLevel level, std::string_view message) {
+    auto& s = State();
+    std::vector<std::shared_ptr<LogSink>> sinks;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.stderrEnabled && level >= s.stderrMin) {
+            fmt::print(stderr, "[{}] {}\n", LogLevelName(level), message);
+        }
+        if (s.file) {
+            fmt::print(s.file, "[{}] {}\n", LogLevelName(level), message);
+            std::fflush(s.file);
+        }
+        sinks.reserve(s.sinks.size());
+        for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
+    }
+    for (auto& sink : sinks) sink->Write(level, message);
+}
+
+int Log::AddSink(std::shared_ptr<LogSink> sink) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    int id = s.nextId++;
+    s.sinks[id] = std::move(sink);
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.sinks.erase(id);
+}
+
+void Log::SetStderrEnabled(bool enabled) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrEnabled = enabled;
+}
+
+void Log::SetMinimumStderrLevel(LogLevel level) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrMin = level;
+}
+
+bool Log::OpenFile(const std::string& path) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "ab");
+    return s.file != nullptr;
+}
+
+void Log::CloseFile() { OpenFile(""); }
+
+class LogCapture::Sink : public LogSink {
+public:
+    void Write(LogLevel level, std::string_view message) override {
+        std::lock_guard lock(mutex);
+        lines.push_back({level, std::string(message)});
+    }
+    mutable std::mutex mutex;
+    std::vector<LogLine> lines;
+};
+
+LogCapture::LogCapture() : _sink(std::make_shared<Sink>()), _id(Log::AddSink(_sink)) {}
+LogCapture::~LogCapture() { Log::RemoveSink(_id); }
+
+std::vector<LogLine> LogCapture::Lines() const {
+    std::lock_guard lock(_sink->mutex);
+    return _sink->lines;
+}
+
+std::vector<std::string> LogCapture::Messages(LogLevel level) const {
+    std::vector<std::string> out;
+    for (auto& l : Lines())
+        if (l.level == level) out.push_back(l.message);
+    return out;
+}
+
+bool LogCapture::Contains(std::string_view message) const { return Count(message) > 0; }
+
+bool LogCapture::ContainsText(std::string_view fragment) const {
+    for (auto& l : Lines())
+        if (l.message.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+size_t LogCapture::Count(std::string_view message) const {
+    size_t n = 0;
+    for (auto& l : Lines())
+        if (l.message == message) ++n;
+    return n;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(_sink->mutex);
+    _sink->lines.clear();
+}
+
+}  // namespace cb
