@@ -1,0 +1,61 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/World.h"
+
+namespace cb {
+
+GameObject::GameObject(World& world, std::string name_)
+    : name(std::move(name_)), _world(&world), _transform(std::make_unique<Transform>(*this)) {}
+
+GameObject::~GameObject() {
+    // Components go before the transform they may still look at in their destructors.
+    _components.clear();
+}
+
+Transform& Component::transform() const { return _gameObject->transform(); }
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->_gameObject = this;
+    _components.push_back(std::move(component));
+    if (!_building) _world->UpdateLiveState(c);
+}
+
+void GameObject::SetActive(bool active) {
+    if (_activeSelf == active) return;
+    _activeSelf = active;
+    RefreshActive();
+}
+
+bool GameObject::persistent() const {
+    Transform* t = _transform.get();
+    while (t->parent()) t = t->parent();
+    return t->gameObject()._persistent;
+}
+
+void GameObject::RefreshActive() {
+    bool parentActive = true;
+    if (Transform* p = _transform->parent()) parentActive = p->gameObject()._activeInHierarchy;
+    bool now = _activeSelf && parentActive;
+    bool was = _activeInHierarchy;
+    _activeInHierarchy = now;
+    if (was && !now) _world->ObjectDeactivated(*this);
+    if (!_building) {
+        for (size_t i = 0; i < _components.size(); ++i) _world->UpdateLiveState(_components[i].get());
+    }
+    // Children may be added or moved by the callbacks above: walk a copy.
+    std::vector<Transform*> children = _transform->children();
+    for (Transform* child : children) {
+        if (child->parent() == _transform.get()) child->gameObject().RefreshActive();
+    }
+}
+
+void GameObject::OnHierarchyChanged(bool /*wasActive*/) { RefreshActive(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (_enabled == enabled) return;
+    _enabled = enabled;
+    if (_gameObject && !_gameObject->_building) _gameObject->_world->UpdateLiveState(this);
+}
+
+}  // namespace cb

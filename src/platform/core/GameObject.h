@@ -1,0 +1,123 @@
+// A scene object: a name, an active flag, a layer, a tag, a transform and the components it owns.
+// Created and destroyed through the World; a deactivated object disables its whole subtree.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+
+namespace cb {
+
+class World;
+
+class GameObject : public Object {
+public:
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag;
+    int layer = 0;
+
+    Transform& transform() const { return *_transform; }
+    World& world() const { return *_world; }
+
+    bool activeSelf() const { return _activeSelf; }
+    bool activeInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // Survives scene changes (applies to the object's root).
+    bool persistent() const;
+
+    template <typename T, typename... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    // Takes a component made elsewhere (by the template registry, say).
+    Component* AddComponent(std::unique_ptr<Component> component) {
+        Component* raw = component.get();
+        Attach(std::move(component));
+        return raw;
+    }
+
+    template <typename T>
+    T* GetComponent() const {
+        for (auto& c : _components)
+            if (!c->_destroyRequested)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : _components)
+            if (!c->_destroyRequested)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Searches this object and then its descendants depth-first, in child order.
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) return nullptr;
+        if (auto* t = GetComponent<T>()) return t;
+        for (Transform* child : _transform->children())
+            if (auto* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <typename T>
+    T* GetComponentInParent() const {
+        for (Transform* t = _transform.get(); t; t = t->parent())
+            if (auto* c = t->gameObject().GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+
+    bool destroyRequested() const { return _destroyRequested; }
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    GameObject(World& world, std::string name);
+
+    template <typename T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !_activeInHierarchy) return;
+        for (auto* c : GetComponents<T>()) out.push_back(c);
+        for (Transform* child : _transform->children())
+            child->gameObject().CollectInChildren<T>(out, includeInactive);
+    }
+
+    void Attach(std::unique_ptr<Component> component);
+    // Recomputes activeInHierarchy down the subtree and delivers OnEnable/OnDisable.
+    void RefreshActive();
+    void OnHierarchyChanged(bool wasActive);
+
+    World* _world;
+    std::unique_ptr<Transform> _transform;
+    std::vector<std::unique_ptr<Component>> _components;
+    bool _activeSelf = true;
+    bool _activeInHierarchy = false;
+    bool _persistent = false;
+    bool _destroyRequested = false;
+    bool _building = false;  // being built by a template: lifecycle waits for the whole tree
+    size_t _worldIndex = 0;
+};
+
+}  // namespace cb

@@ -1,0 +1,47 @@
+// Base of everything a Ref can point at (scene objects and their components). Each object owns a
+// slot in the handle table; destroying the object bumps the slot's generation so that every Ref
+// taken earlier reads as empty from then on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace cb {
+
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t HandleSlot() const { return _slot; }
+    uint32_t HandleGeneration() const { return _generation; }
+    // Unique for the whole run, never reused.
+    uint64_t InstanceId() const { return _instanceId; }
+
+private:
+    uint32_t _slot;
+    uint32_t _generation;
+    uint64_t _instanceId;
+};
+
+// The table behind Ref: slot → (object, generation). Slots are reused, generations never repeat
+// for a slot, so a stale handle can never resolve to a newer object.
+class HandleTable {
+public:
+    static Object* Resolve(uint32_t slot, uint32_t generation);
+    static size_t LiveCount();
+
+private:
+    friend class Object;
+    struct Entry {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    static std::vector<Entry>& Entries();
+    static std::vector<uint32_t>& FreeSlots();
+};
+
+}  // namespace cb

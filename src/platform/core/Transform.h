@@ -1,0 +1,92 @@
+// Where a scene object sits: local position, z-rotation in degrees, a mirror about the y axis (for
+// sprite facing) and scale, relative to its parent. Children are kept in order and can be found by
+// path ("A/B/C"). World values are derived from the parent chain and cached until something moves.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace cb {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : _gameObject(&owner) {}
+    virtual ~Transform() = default;
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *_gameObject; }
+
+    // Local values.
+    Vec3 localPosition() const { return _localPosition; }
+    void SetLocalPosition(Vec3 p);
+    float localRotation() const { return _localRotation; }
+    void SetLocalRotation(float degrees);
+    Vec3 localScale() const { return _localScale; }
+    void SetLocalScale(Vec3 s);
+    bool mirrorY() const { return _mirrorY; }
+    void SetMirrorY(bool mirrored);
+
+    // World values.
+    Vec3 position() const;
+    void SetPosition(Vec3 worldPosition);
+    float rotation() const;  // degrees
+    void SetRotation(float worldDegrees);
+    Vec2 lossyScale() const;
+    bool worldMirrored() const;
+    void Translate(Vec3 delta) { SetPosition(position() + delta); }
+
+    // Converts between this transform's local space and world space.
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec2 TransformDirection(Vec2 localDir) const;  // rotation and mirror only
+
+    // Hierarchy.
+    Transform* parent() const { return _parent; }
+    Transform* root();
+    const std::vector<Transform*>& children() const { return _children; }
+    size_t childCount() const { return _children.size(); }
+    Transform* GetChild(size_t index) const { return index < _children.size() ? _children[index] : nullptr; }
+    size_t GetSiblingIndex() const;
+    void SetSiblingIndex(size_t index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    // Keeps the world position, rotation and scale by default, like the editor does.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    bool IsChildOf(const Transform* other) const;  // true for itself too
+    // Finds a descendant by a "/"-separated path of names; the first child of each name in order.
+    Transform* Find(std::string_view path) const;
+    // The path from the root down to this node.
+    std::string Path() const;
+
+private:
+    friend class World;
+    struct Affine {
+        float a = 1, b = 0, c = 0, d = 1;  // columns (a,c) and (b,d): x' = a*x + b*y + tx
+        float tx = 0, ty = 0;
+        float z = 0;
+        float rotation = 0;
+        float sx = 1, sy = 1;
+        bool mirrored = false;
+    };
+    const Affine& World() const;
+    void MarkDirty();
+    void Detach();
+
+    GameObject* _gameObject;
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+    Vec3 _localPosition{};
+    float _localRotation = 0;
+    Vec3 _localScale{1, 1, 1};
+    bool _mirrorY = false;
+    mutable Affine _world;
+    mutable bool _dirty = true;
+};
+
+}  // namespace cb

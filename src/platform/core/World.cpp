@@ -1,0 +1,335 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+#include "platform/log/Log.h"
+#include "platform/routine/RoutineScheduler.h"
+
+namespace cb {
+
+World::World() = default;
+
+World::~World() { DestroyAll(); }
+
+GameObject* World::NewObject(std::string name, Transform* parent, bool building) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject* go = owned.get();
+    go->_building = building;
+    go->_worldIndex = _objects.size();
+    _objects.push_back(std::move(owned));
+    if (parent) {
+        go->_transform->SetParent(parent, false);  // also settles activeInHierarchy
+    } else {
+        go->RefreshActive();
+    }
+    return go;
+}
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent, false);
+}
+
+GameObject* World::CreateBuildingObject(std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent, true);
+}
+
+void World::FinishBuilding(GameObject* root) {
+    // Clear the flag on the whole tree first so that callbacks see a finished tree, then deliver
+    // Awake to every component before any OnEnable, in tree order.
+    std::vector<GameObject*> order;
+    std::vector<Transform*> stack{&root->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        order.push_back(&t->gameObject());
+        auto& ch = t->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* go : order) go->_building = false;
+    std::vector<Ref<GameObject>> refs(order.begin(), order.end());
+    for (auto& r : refs) {
+        GameObject* go = r.Get();
+        if (!go || !go->_activeInHierarchy) continue;
+        for (size_t i = 0; i < go->_components.size(); ++i) {
+            Component* c = go->_components[i].get();
+            if (!c->_awoken && !c->_destroyRequested && go->_activeInHierarchy) {
+                c->_awoken = true;
+                c->Awake();
+            }
+        }
+    }
+    for (auto& r : refs) {
+        GameObject* go = r.Get();
+        if (!go) continue;
+        for (size_t i = 0; i < go->_components.size(); ++i) UpdateLiveState(go->_components[i].get());
+    }
+}
+
+void World::UpdateLiveState(Component* c) {
+    GameObject& go = *c->_gameObject;
+    if (go._building) return;
+    if (go._activeInHierarchy && !c->_awoken && !c->_destroyRequested) {
+        c->_awoken = true;
+        c->Awake();
+    }
+    bool shouldLive = go._activeInHierarchy && c->_enabled && c->_awoken && !go._building;
+    if (shouldLive && !c->_live) {
+        c->_live = true;
+        c->_liveIndex = _live.size();
+        _live.push_back(c);
+        if (!c->_started && !c->_startQueued) {
+            c->_startQueued = true;
+            _startQueue.emplace_back(c);
+        }
+        c->OnEnable();
+    } else if (!shouldLive && c->_live) {
+        c->_live = false;
+        _live[c->_liveIndex] = nullptr;
+        _liveDirty = true;
+        c->OnDisable();
+    }
+}
+
+void World::ObjectDeactivated(GameObject& go) {
+    if (!_scheduler) return;
+    for (auto& c : go._components)
+        if (!c->_routines.empty()) _scheduler->StopAll(c.get());
+}
+
+void World::RunStarts() {
+    for (size_t i = 0; i < _startQueue.size(); ++i) {
+        Component* c = _startQueue[i].Get();
+        if (!c) continue;
+        c->_startQueued = false;
+        if (c->_started || !c->_live) continue;
+        c->_started = true;
+        c->Start();
+    }
+    _startQueue.clear();
+}
+
+void World::Compact() {
+    if (!_liveDirty || _iterating) return;
+    size_t w = 0;
+    for (size_t r = 0; r < _live.size(); ++r) {
+        Component* c = _live[r];
+        if (!c) continue;
+        c->_liveIndex = w;
+        _live[w++] = c;
+    }
+    _live.resize(w);
+    _liveDirty = false;
+}
+
+#define CB_WORLD_PASS(method)                              \
+    RunStarts();                                           \
+    ++_iterating;                                          \
+    for (size_t i = 0, n = _live.size(); i < n; ++i) {     \
+        Component* c = _live[i];                           \
+        if (c && c->_started) c->method();                 \
+    }                                                      \
+    --_iterating;                                          \
+    Compact();
+
+void World::RunFixedUpdate() { CB_WORLD_PASS(FixedUpdate) }
+void World::RunUpdate() { CB_WORLD_PASS(Update) }
+void World::RunLateUpdate() {
+    ++_iterating;
+    for (size_t i = 0, n = _live.size(); i < n; ++i) {
+        Component* c = _live[i];
+        if (c && c->_started) c->LateUpdate();
+    }
+    --_iterating;
+    Compact();
+}
+#undef CB_WORLD_PASS
+
+size_t World::LiveComponentCount() const {
+    return static_cast<size_t>(std::count_if(_live.begin(), _live.end(), [](Component* c) { return c; }));
+}
+
+void World::Destroy(GameObject* object, float delaySeconds) {
+    if (!object) return;
+    double now = _gameTime ? *_gameTime : 0;
+    if (delaySeconds > 0) {
+        _delayed.push_back({object, nullptr, now + delaySeconds});
+    } else {
+        object->_destroyRequested = true;
+        _dueNow.push_back({object, nullptr, now});
+    }
+}
+
+void World::Destroy(Component* component, float delaySeconds) {
+    if (!component) return;
+    double now = _gameTime ? *_gameTime : 0;
+    if (delaySeconds > 0) {
+        _delayed.push_back({nullptr, component, now + delaySeconds});
+    } else {
+        component->_destroyRequested = true;
+        _dueNow.push_back({nullptr, component, now});
+    }
+}
+
+void World::ProcessDestroys(double gameTime) {
+    for (size_t i = 0; i < _delayed.size();) {
+        if (_delayed[i].due <= gameTime) {
+            _dueNow.push_back(_delayed[i]);
+            _delayed.erase(_delayed.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // Callbacks may ask for more destroys; those are carried out in this same pass.
+    for (size_t guard = 0; !_dueNow.empty() && guard < 64; ++guard) {
+        std::vector<Pending> batch;
+        batch.swap(_dueNow);
+        for (auto& p : batch) {
+            if (GameObject* go = p.object.Get()) DestroyNow(go);
+            else if (Component* c = p.component.Get()) DestroyComponentNow(c);
+        }
+    }
+}
+
+void World::DestroyImmediate(GameObject* object) {
+    if (object) DestroyNow(object);
+}
+
+void World::DestroyComponentNow(Component* c) {
+    c->_destroyRequested = true;
+    if (c->_live) {
+        c->_live = false;
+        _live[c->_liveIndex] = nullptr;
+        _liveDirty = true;
+        c->OnDisable();
+    }
+    if (_scheduler && !c->_routines.empty()) _scheduler->StopAll(c);
+    if (c->_awoken) c->OnDestroy();
+    GameObject& go = *c->_gameObject;
+    auto it = std::find_if(go._components.begin(), go._components.end(),
+                           [c](auto& p) { return p.get() == c; });
+    if (it != go._components.end()) go._components.erase(it);
+    Compact();
+}
+
+void World::DestroyNow(GameObject* object) {
+    // Whole subtree, parents before children.
+    std::vector<Ref<GameObject>> tree;
+    std::vector<Transform*> stack{&object->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        tree.emplace_back(&t->gameObject());
+        auto& ch = t->children();
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+    }
+    for (auto& r : tree) {
+        GameObject* go = r.Get();
+        if (!go) continue;
+        go->_destroyRequested = true;
+        for (size_t i = 0; i < go->_components.size(); ++i) {
+            Component* c = go->_components[i].get();
+            c->_destroyRequested = true;
+            if (c->_live) {
+                c->_live = false;
+                _live[c->_liveIndex] = nullptr;
+                _liveDirty = true;
+                c->OnDisable();
+            }
+            if (_scheduler && !c->_routines.empty()) _scheduler->StopAll(c);
+        }
+    }
+    for (auto& r : tree) {
+        GameObject* go = r.Get();
+        if (!go) continue;
+        for (size_t i = 0; i < go->_components.size(); ++i) {
+            Component* c = go->_components[i].get();
+            if (c->_awoken) {
+                c->_awoken = false;  // OnDestroy once
+                c->OnDestroy();
+            }
+        }
+    }
+    if (GameObject* root = tree.front().Get()) {
+        if (Transform* p = root->_transform->parent()) {
+            auto& s = const_cast<std::vector<Transform*>&>(p->children());
+            s.erase(std::find(s.begin(), s.end(), root->_transform.get()));
+            root->_transform->_parent = nullptr;
+        }
+    }
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it)
+        if (GameObject* go = it->Get()) Free(go);
+    Compact();
+}
+
+void World::Free(GameObject* go) {
+    // Children still attached (created during OnDestroy, say) are freed with it.
+    while (!go->_transform->children().empty()) {
+        Transform* child = go->_transform->children().back();
+        DestroyNow(&child->gameObject());
+    }
+    if (Transform* p = go->_transform->parent()) {
+        auto& s = const_cast<std::vector<Transform*>&>(p->children());
+        s.erase(std::find(s.begin(), s.end(), go->_transform.get()));
+        go->_transform->_parent = nullptr;
+    }
+    size_t index = go->_worldIndex;
+    std::unique_ptr<GameObject> owned = std::move(_objects[index]);
+    if (index + 1 != _objects.size()) {
+        _objects[index] = std::move(_objects.back());
+        _objects[index]->_worldIndex = index;
+    }
+    _objects.pop_back();
+    owned.reset();
+}
+
+void World::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    Transform* t = &object->transform();
+    if (t->parent()) {
+        Log::Warning("DontDestroyOnLoad only works for root objects; keeping its root instead");
+        t = t->root();
+    }
+    t->gameObject()._persistent = true;
+}
+
+void World::DestroyScene() {
+    for (GameObject* root : Roots())
+        if (!root->_persistent) DestroyNow(root);
+    _delayed.erase(std::remove_if(_delayed.begin(), _delayed.end(),
+                                  [](const Pending& p) { return p.object.IsEmpty() && p.component.IsEmpty(); }),
+                   _delayed.end());
+}
+
+void World::DestroyAll() {
+    while (!_objects.empty()) {
+        std::vector<GameObject*> roots = Roots();
+        if (roots.empty()) break;
+        for (GameObject* root : roots) DestroyNow(root);
+    }
+    _delayed.clear();
+    _dueNow.clear();
+    _startQueue.clear();
+}
+
+std::vector<GameObject*> World::Roots() const {
+    std::vector<GameObject*> roots;
+    for (auto& o : _objects)
+        if (!o->_transform->parent()) roots.push_back(o.get());
+    // Creation order, so that scene listings and searches are stable.
+    std::sort(roots.begin(), roots.end(),
+              [](GameObject* a, GameObject* b) { return a->InstanceId() < b->InstanceId(); });
+    return roots;
+}
+
+GameObject* World::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (GameObject* root : Roots()) {
+        if (!root->activeInHierarchy() || root->name != rootName || root->_destroyRequested) continue;
+        if (slash == std::string_view::npos) return root;
+        if (Transform* t = root->transform().Find(path.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+}  // namespace cb

@@ -1,0 +1,88 @@
+// Owns every scene object of the run and drives their lifecycle: creation, activation, the
+// per-frame update passes and destruction at the end of the frame (or after a delay).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+
+namespace cb {
+
+class RoutineScheduler;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // A new active object (under `parent` when given). Components added to it get Awake and
+    // OnEnable at once.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Builds a tree whose lifecycle waits: objects made with CreateBuildingObject get no callbacks
+    // until FinishBuilding(root) delivers Awake and OnEnable to the whole tree.
+    GameObject* CreateBuildingObject(std::string name, Transform* parent = nullptr);
+    void FinishBuilding(GameObject* root);
+
+    // Destroys at the end of the current frame, or once `delaySeconds` of game time have passed.
+    void Destroy(GameObject* object, float delaySeconds = 0);
+    void Destroy(Component* component, float delaySeconds = 0);
+    // Destroys now; for scene swaps, shutdown and tests.
+    void DestroyImmediate(GameObject* object);
+    void DontDestroyOnLoad(GameObject* object);
+    // Destroys every root that is not persistent (a scene change).
+    void DestroyScene();
+    void DestroyAll();
+
+    // The first active root with that name, or the path "Root/Child/..." below it.
+    GameObject* Find(std::string_view path) const;
+    std::vector<GameObject*> Roots() const;
+    size_t ObjectCount() const { return _objects.size(); }
+    size_t LiveComponentCount() const;
+
+    // Frame passes, in the order the frame loop calls them.
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    // Carries out destroys that are due at `gameTime`.
+    void ProcessDestroys(double gameTime);
+
+    void SetScheduler(RoutineScheduler* scheduler) { _scheduler = scheduler; }
+    RoutineScheduler* scheduler() const { return _scheduler; }
+    void SetGameTimeSource(const double* gameTime) { _gameTime = gameTime; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    GameObject* NewObject(std::string name, Transform* parent, bool building);
+    void UpdateLiveState(Component* c);
+    void ObjectDeactivated(GameObject& go);
+    void RunStarts();
+    void Compact();
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* c);
+    void Free(GameObject* object);
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Component*> _live;
+    bool _liveDirty = false;
+    int _iterating = 0;
+    std::vector<Ref<Component>> _startQueue;
+    struct Pending {
+        Ref<GameObject> object;
+        Ref<Component> component;
+        double due;
+    };
+    std::vector<Pending> _delayed;
+    std::vector<Pending> _dueNow;
+    RoutineScheduler* _scheduler = nullptr;
+    const double* _gameTime = nullptr;
+};
+
+}  // namespace cb

@@ -1,0 +1,181 @@
+#include "platform/scene/TemplateLibrary.h"
+
+#include "platform/core/Layers.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+
+namespace cb {
+
+namespace {
+constexpr int kMaxNesting = 16;
+
+Vec3 ReadVec3(const Json& j, Vec3 fallback, const std::string& where, const char* what) {
+    Vec3 v = fallback;
+    if (!field_detail::ParseVec3(j, v)) Log::Warningf("{}: '{}' is not a vector: {}", where, what, j.dump());
+    return v;
+}
+}  // namespace
+
+TemplateLibrary::CompiledNode TemplateLibrary::Compile(const Json& node, const std::string& where) {
+    CompiledNode out;
+    if (!node.is_object()) {
+        Log::Errorf("{}: a node must be an object", where);
+        return out;
+    }
+    std::string here = where;
+    if (auto it = node.find("name"); it != node.end() && it->is_string()) {
+        out.name = it->get<std::string>();
+        out.hasName = true;
+        here = where + "/" + out.name;
+    }
+    if (auto it = node.find("tag"); it != node.end() && it->is_string()) {
+        out.tag = it->get<std::string>();
+        out.hasTag = true;
+    }
+    if (auto it = node.find("layer"); it != node.end()) {
+        if (it->is_number_integer()) {
+            out.layer = it->get<int>();
+            out.hasLayer = true;
+        } else if (it->is_string()) {
+            int layer = Layers::NameToLayer(it->get<std::string>());
+            if (layer < 0) Log::Warningf("{}: unknown layer '{}'", here, it->get<std::string>());
+            out.layer = layer < 0 ? 0 : layer;
+            out.hasLayer = true;
+        }
+    }
+    if (auto it = node.find("active"); it != node.end() && it->is_boolean()) {
+        out.active = it->get<bool>();
+        out.hasActive = true;
+    }
+    if (auto it = node.find("persistent"); it != node.end() && it->is_boolean()) out.persistent = it->get<bool>();
+    if (auto it = node.find("template"); it != node.end() && it->is_string()) out.nested = it->get<std::string>();
+    if (auto it = node.find("transform"); it != node.end() && it->is_object()) {
+        const Json& t = *it;
+        if (auto p = t.find("position"); p != t.end()) out.position = ReadVec3(*p, {}, here, "position");
+        if (auto r = t.find("rotation"); r != t.end() && r->is_number()) out.rotation = r->get<float>();
+        if (auto s = t.find("scale"); s != t.end()) out.scale = ReadVec3(*s, {1, 1, 1}, here, "scale");
+        if (auto m = t.find("mirror"); m != t.end() && m->is_boolean()) out.mirror = m->get<bool>();
+    }
+    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+        for (const Json& cj : *it) {
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+                Log::Errorf("{}: a component needs a \"type\"", here);
+                continue;
+            }
+            std::string typeName = cj["type"].get<std::string>();
+            const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
+            if (!type) {
+                Log::Errorf("{}: unknown component type '{}'", here, typeName);
+                continue;
+            }
+            CompiledComponent cc;
+            cc.type = type;
+            for (auto& [key, value] : cj.items()) {
+                if (key == "type") continue;
+                if (key == "enabled") {
+                    if (value.is_boolean()) cc.enabled = value.get<bool>();
+                    continue;
+                }
+                const FieldInfo* field = type->FindField(key);
+                if (!field) {
+                    Log::Warningf("{}: component '{}' has no field '{}'", here, typeName, key);
+                    continue;
+                }
+                std::string error;
+                if (auto apply = field->compile(value, error)) cc.fields.push_back(std::move(*apply));
+                else Log::Errorf("{}: component '{}': {}", here, typeName, error);
+            }
+            out.components.push_back(std::move(cc));
+        }
+    }
+    if (auto it = node.find("children"); it != node.end() && it->is_array()) {
+        for (const Json& child : *it) out.children.push_back(Compile(child, here));
+    }
+    return out;
+}
+
+std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::string_view name) {
+    std::string key(name);
+    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+    if (!_source) return nullptr;
+    std::optional<std::string> text = _source(key);
+    if (!text) return nullptr;
+    Json doc = Json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Errorf("Template '{}' is not a valid JSON object", key);
+        return nullptr;
+    }
+    auto compiled = std::make_shared<const CompiledNode>(Compile(doc, "template '" + key + "'"));
+    _cache[key] = compiled;
+    return compiled;
+}
+
+bool TemplateLibrary::Has(std::string_view name) { return Load(name) != nullptr; }
+
+GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Transform* parent, GameObject* docRoot,
+                                   std::vector<std::function<void()>>& deferred, const std::string& where,
+                                   int depth) {
+    GameObject* go = nullptr;
+    if (!node.nested.empty()) {
+        auto nested = depth < kMaxNesting ? Load(node.nested) : nullptr;
+        if (!nested) {
+            Log::Errorf("{}: nested template '{}' not found", where, node.nested);
+            return nullptr;
+        }
+        go = Build(world, *nested, parent, nullptr, deferred, "template '" + node.nested + "'", depth + 1);
+        if (!go) return nullptr;
+        if (node.hasName) go->name = node.name;
+    } else {
+        go = world.CreateBuildingObject(node.name, parent);
+    }
+    if (!docRoot) docRoot = go;
+    if (node.hasTag || node.nested.empty()) go->tag = node.tag;
+    if (node.hasLayer || node.nested.empty()) go->layer = node.layer;
+    Transform& t = go->transform();
+    if (node.position) t.SetLocalPosition(*node.position);
+    if (node.rotation) t.SetLocalRotation(*node.rotation);
+    if (node.scale) t.SetLocalScale(*node.scale);
+    if (node.mirror) t.SetMirrorY(*node.mirror);
+    if (node.persistent && !parent) world.DontDestroyOnLoad(go);
+
+    BindContext ctx;
+    ctx.self = go;
+    ctx.docRoot = docRoot;
+    ctx.deferred = &deferred;
+    ctx.where = where;
+    for (const CompiledComponent& cc : node.components) {
+        Component* c = go->AddComponent(cc.type->factory());
+        c->SetEnabled(cc.enabled);
+        for (const FieldApply& apply : cc.fields) apply(*c, ctx);
+    }
+    for (const CompiledNode& child : node.children) Build(world, child, &t, docRoot, deferred, where, depth);
+    if (node.hasActive || node.nested.empty()) go->SetActive(node.active);
+    return go;
+}
+
+GameObject* TemplateLibrary::Instantiate(World& world, std::string_view name, Transform* parent) {
+    auto compiled = Load(name);
+    if (!compiled) {
+        Log::Errorf("Template not found: {}", name);
+        return nullptr;
+    }
+    std::vector<std::function<void()>> deferred;
+    GameObject* root = Build(world, *compiled, parent, nullptr, deferred, "template '" + std::string(name) + "'", 0);
+    if (!root) return nullptr;
+    for (auto& bind : deferred) bind();
+    world.FinishBuilding(root);
+    return root;
+}
+
+GameObject* TemplateLibrary::InstantiateDocument(World& world, const Json& node, Transform* parent,
+                                                 const std::string& where) {
+    CompiledNode compiled = Compile(node, where);
+    std::vector<std::function<void()>> deferred;
+    GameObject* root = Build(world, compiled, parent, nullptr, deferred, where, 0);
+    if (!root) return nullptr;
+    for (auto& bind : deferred) bind();
+    world.FinishBuilding(root);
+    return root;
+}
+
+}  // namespace cb

@@ -1,0 +1,75 @@
+// Templates (prefabs): JSON documents describing a tree of objects with their components. A
+// template is read from its source once, compiled, and instanced as often as asked: build the
+// tree, set the declared fields, bind the node references, then Awake/OnEnable the whole tree.
+//
+// A node: { "name", "layer" (name or index), "tag", "active", "persistent",
+//           "transform": { "position": [x, y, z], "rotation": deg, "scale": [x, y, z], "mirror": bool },
+//           "components": [ { "type": "Name", "enabled": bool, <fields> } ],
+//           "children": [ <nodes> ],
+//           "template": "OtherTemplate" }   // a nested instance; this node's values override its root
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/scene/ComponentRegistry.h"
+
+namespace cb {
+
+class World;
+
+class TemplateLibrary {
+public:
+    using Source = std::function<std::optional<std::string>(const std::string& name)>;
+
+    void SetSource(Source source) {
+        _source = std::move(source);
+        _cache.clear();
+    }
+
+    // A new instance of the template under `parent`, or null (logged) when the template is
+    // missing or unreadable.
+    GameObject* Instantiate(World& world, std::string_view name, Transform* parent = nullptr);
+    // Instances one node document directly (scenes use this for their root objects).
+    GameObject* InstantiateDocument(World& world, const Json& node, Transform* parent, const std::string& where);
+    bool Has(std::string_view name);
+    void ClearCache() { _cache.clear(); }
+
+    struct CompiledComponent {
+        const ComponentType* type = nullptr;
+        bool enabled = true;
+        std::vector<FieldApply> fields;
+    };
+    struct CompiledNode {
+        std::string name;
+        std::string tag;
+        int layer = 0;
+        bool active = true;
+        bool persistent = false;
+        std::optional<Vec3> position;
+        std::optional<float> rotation;
+        std::optional<Vec3> scale;
+        std::optional<bool> mirror;
+        bool hasName = false, hasTag = false, hasLayer = false, hasActive = false;
+        std::string nested;  // template name of a nested instance
+        std::vector<CompiledComponent> components;
+        std::vector<CompiledNode> children;
+    };
+
+    // Compiles a node document; problems are logged against `where`.
+    static CompiledNode Compile(const Json& node, const std::string& where);
+
+private:
+    std::shared_ptr<const CompiledNode> Load(std::string_view name);
+    GameObject* Build(World& world, const CompiledNode& node, Transform* parent, GameObject* docRoot,
+                      std::vector<std::function<void()>>& deferred, const std::string& where, int depth);
+
+    Source _source;
+    std::unordered_map<std::string, std::shared_ptr<const CompiledNode>> _cache;
+};
+
+}  // namespace cb

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include "platform/app/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/log/Log.h"
+#include "LifecycleRecorder.h"
+
+namespace cb {
+namespace {
+
+using test::Journal;
+using test::LifecycleRecorder;
+using Lines = std::vector<std::string>;
+
+LifecycleRecorder* Record(GameObject* go, Journal& j) {
+    return go->AddComponent<LifecycleRecorder>(&j);
+}
+
+TEST(World, LifecycleRunsInOrderAcrossFrames) {
+    Journal j;
+    Engine engine;
+    GameObject* a = engine.world.CreateObject("A");
+    Record(a, j);
+    EXPECT_EQ(j.lines, (Lines{"A:Awake", "A:OnEnable"}));
+    j.Clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (Lines{"A:Start", "A:FixedUpdate", "A:Update", "A:LateUpdate"}));
+    j.Clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (Lines{"A:FixedUpdate", "A:Update", "A:LateUpdate"}));
+    j.Clear();
+    engine.world.Destroy(a);
+    EXPECT_TRUE(j.lines.empty()) << "destroy waits for the end of the frame";
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (Lines{"A:FixedUpdate", "A:Update", "A:LateUpdate", "A:OnDisable", "A:OnDestroy"}));
+    EXPECT_EQ(engine.world.ObjectCount(), 0u);
+}
+
+TEST(World, PausedClockSkipsFixedUpdateButNotUpdate) {
+    Journal j;
+    Engine engine;
+    Record(engine.world.CreateObject("A"), j);
+    engine.clock.SetTimeScale(0);
+    j.Clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (Lines{"A:Start", "A:Update", "A:LateUpdate"}));
+    EXPECT_EQ(engine.clock.time(), 0.0);
+    EXPECT_GT(engine.clock.unscaledTime(), 0.0);
+}
+
+TEST(World, DeactivatingDisablesTheSubtreeAndActiveInHierarchyFollows) {
+    Journal j;
+    Engine engine;
+    GameObject* parent = engine.world.CreateObject("P");
+    GameObject* child = engine.world.CreateObject("C", &parent->transform());
+    Record(parent, j);
+    Record(child, j);
+    engine.Frame(1.0 / 60);
+    j.Clear();
+
+    parent->SetActive(false);
+    EXPECT_EQ(j.lines, (Lines{"P:OnDisable", "C:OnDisable"}));
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    j.Clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_TRUE(j.lines.empty());
+
+    child->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_EQ(j.lines, (Lines{"P:OnEnable"}));
+    EXPECT_FALSE(child->activeInHierarchy());
+    j.Clear();
+    child->SetActive(true);
+    EXPECT_EQ(j.lines, (Lines{"C:OnEnable"}));
+}
+
+TEST(World, ComponentOnInactiveObjectAwakesOnFirstActivation) {
+    Journal j;
+    Engine engine;
+    GameObject* go = engine.world.CreateObject("A");
+    go->SetActive(false);
+    Record(go, j);
+    EXPECT_TRUE(j.lines.empty());
+    go->SetActive(true);
+    EXPECT_EQ(j.lines, (Lines{"A:Awake", "A:OnEnable"}));
+}
+
+TEST(World, DisabledComponentAwakesButGetsNoUpdates) {
+    Journal j;
+    Engine engine;
+    GameObject* go = engine.world.CreateObject("A");
+    go->SetActive(false);
+    auto* r = Record(go, j);
+    r->SetEnabled(false);
+    go->SetActive(true);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (Lines{"A:Awake"}));
+    j.Clear();
+    r->SetEnabled(true);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (Lines{"A:OnEnable", "A:Start", "A:FixedUpdate", "A:Update", "A:LateUpdate"}));
+}
+
+TEST(World, DelayedDestroyWaitsForGameTimeAndHoldsUnderPause) {
+    Engine engine;
+    GameObject* go = engine.world.CreateObject("A");
+    Ref<GameObject> ref(go);
+    engine.world.Destroy(go, 0.5f);
+    for (int i = 0; i < 29; ++i) engine.Frame(1.0 / 60);
+    EXPECT_TRUE(ref) << "0.483 s passed";
+    engine.clock.SetTimeScale(0);
+    for (int i = 0; i < 120; ++i) engine.Frame(1.0 / 60);
+    EXPECT_TRUE(ref) << "paused time does not count";
+    engine.clock.SetTimeScale(1);
+    engine.Frame(1.0 / 60);
+    engine.Frame(1.0 / 60);
+    EXPECT_FALSE(ref);
+}
+
+TEST(World, DestroyTakesChildrenAndObjectsDestroyedDuringOnDestroyGoTheSameFrame) {
+    struct Chain : Component {
+        Ref<GameObject> next;
+        void OnDestroy() override {
+            if (next) gameObject().world().Destroy(next.Get());
+        }
+    };
+    Engine engine;
+    GameObject* root = engine.world.CreateObject("Root");
+    GameObject* child = engine.world.CreateObject("Child", &root->transform());
+    GameObject* other = engine.world.CreateObject("Other");
+    root->AddComponent<Chain>()->next = other;
+    Ref<GameObject> childRef(child), otherRef(other);
+    engine.world.Destroy(root);
+    engine.Frame(1.0 / 60);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(otherRef);
+    EXPECT_EQ(engine.world.ObjectCount(), 0u);
+}
+
+TEST(World, ComponentCreatedDuringUpdateStartsNextFrameAndIsSafe) {
+    struct Spawner : Component {
+        Journal* j = nullptr;
+        int spawned = 0;
+        void Update() override {
+            if (spawned++ < 3) {
+                GameObject* go = gameObject().world().CreateObject("S" + std::to_string(spawned));
+                Record(go, *j);
+            }
+        }
+    };
+    Journal j;
+    Engine engine;
+    engine.world.CreateObject("Spawner")->AddComponent<Spawner>()->j = &j;
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines, (Lines{"S1:Awake", "S1:OnEnable"}));
+    j.Clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines[0], "S1:Start");
+}
+
+TEST(World, DestroyedComponentLeavesObjectAtFrameEnd) {
+    Journal j;
+    Engine engine;
+    GameObject* go = engine.world.CreateObject("A");
+    auto* r = Record(go, j);
+    Ref<LifecycleRecorder> ref(r);
+    engine.world.Destroy(r);
+    EXPECT_EQ(go->GetComponent<LifecycleRecorder>(), nullptr) << "hidden from lookups once asked to go";
+    EXPECT_TRUE(ref);
+    engine.Frame(1.0 / 60);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(go->components().empty());
+}
+
+TEST(Ref, DestroyedTargetReadsEmptyAndSlotReuseDoesNotRevive) {
+    Engine engine;
+    GameObject* a = engine.world.CreateObject("A");
+    auto* r = a->AddComponent<LifecycleRecorder>();
+    Ref<GameObject> objRef(a);
+    Ref<LifecycleRecorder> compRef(r);
+    Ref<Component> baseRef = compRef;
+    EXPECT_EQ(objRef.Get(), a);
+    EXPECT_EQ(baseRef.Get(), r);
+    engine.world.DestroyImmediate(a);
+    EXPECT_FALSE(objRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_FALSE(baseRef);
+    EXPECT_EQ(objRef, nullptr);
+    // New objects reuse the freed slots; the old handles must stay empty (ASan would catch a
+    // read through a dangling pointer).
+    for (int i = 0; i < 8; ++i) engine.world.CreateObject("B")->AddComponent<LifecycleRecorder>();
+    EXPECT_FALSE(objRef);
+    EXPECT_FALSE(compRef);
+    EXPECT_EQ(compRef.operator->(), nullptr);
+}
+
+TEST(Transform, WorldValuesFollowParentRotationMirrorAndScale) {
+    Engine engine;
+    GameObject* p = engine.world.CreateObject("P");
+    GameObject* c = engine.world.CreateObject("C", &p->transform());
+    p->transform().SetLocalPosition({10, 0, 0});
+    p->transform().SetLocalRotation(90);
+    p->transform().SetLocalScale({2, 2, 1});
+    c->transform().SetLocalPosition({1, 0, 0});
+    Vec3 w = c->transform().position();
+    EXPECT_NEAR(w.x, 10, 1e-4);
+    EXPECT_NEAR(w.y, 2, 1e-4);
+    EXPECT_NEAR(c->transform().rotation(), 90, 1e-4);
+
+    p->transform().SetLocalRotation(0);
+    p->transform().SetMirrorY(true);
+    w = c->transform().position();
+    EXPECT_NEAR(w.x, 8, 1e-4) << "a mirrored parent flips its children's x";
+    c->transform().SetLocalRotation(30);
+    EXPECT_NEAR(c->transform().rotation(), -30, 1e-4);
+    EXPECT_TRUE(c->transform().worldMirrored());
+
+    c->transform().SetPosition({0, 0, 0});
+    EXPECT_NEAR(c->transform().localPosition().x, 5, 1e-4);
+    EXPECT_NEAR(c->transform().position().x, 0, 1e-4);
+}
+
+TEST(Transform, SetParentKeepsWorldValuesOrLocalOnes) {
+    Engine engine;
+    GameObject* a = engine.world.CreateObject("A");
+    GameObject* b = engine.world.CreateObject("B");
+    GameObject* c = engine.world.CreateObject("C");
+    a->transform().SetLocalPosition({5, 5, 0});
+    a->transform().SetLocalRotation(45);
+    c->transform().SetLocalPosition({1, 2, 0});
+    c->transform().SetParent(&a->transform(), true);
+    EXPECT_NEAR(c->transform().position().x, 1, 1e-4);
+    EXPECT_NEAR(c->transform().position().y, 2, 1e-4);
+    EXPECT_NEAR(c->transform().rotation(), 0, 1e-4);
+    b->transform().SetLocalPosition({-3, 0, 0});
+    Vec3 local = c->transform().localPosition();
+    c->transform().SetParent(&b->transform(), false);
+    EXPECT_EQ(c->transform().localPosition(), local);
+    EXPECT_NEAR(c->transform().position().x, local.x - 3, 1e-4);
+    // A cycle is refused.
+    b->transform().SetParent(&c->transform());
+    EXPECT_EQ(b->transform().parent(), nullptr);
+}
+
+TEST(Transform, FindByPathAndChildOrder) {
+    Engine engine;
+    GameObject* root = engine.world.CreateObject("Root");
+    GameObject* a = engine.world.CreateObject("A", &root->transform());
+    GameObject* b1 = engine.world.CreateObject("B", &a->transform());
+    GameObject* b2 = engine.world.CreateObject("B", &a->transform());
+    engine.world.CreateObject("C", &b1->transform());
+    GameObject* c2 = engine.world.CreateObject("C", &b2->transform());
+    EXPECT_EQ(root->transform().Find("A/B/C")->gameObject().name, "C");
+    EXPECT_EQ(&root->transform().Find("A/B")->gameObject(), b1) << "first of a name in child order";
+    b2->transform().SetAsFirstSibling();
+    EXPECT_EQ(&root->transform().Find("A/B/C")->gameObject(), c2);
+    EXPECT_EQ(root->transform().Find("A/X"), nullptr);
+    EXPECT_EQ(&b2->transform().Find("../B")->gameObject(), b2);
+    EXPECT_EQ(engine.world.Find("Root/A/B/C"), c2);
+    EXPECT_EQ(c2->transform().Path(), "Root/A/B/C");
+    a->SetActive(false);
+    EXPECT_EQ(engine.world.Find("Root")->transform().Find("A/B/C"), &c2->transform())
+        << "path search includes inactive nodes";
+}
+
+TEST(Layers, NamesMapToIndices) {
+    Layers::Reset();
+    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+    EXPECT_EQ(Layers::NameToLayer("Enemy"), -1);
+    EXPECT_TRUE(Layers::Define(9, "Enemy"));
+    EXPECT_EQ(Layers::NameToLayer("Enemy"), 9);
+    EXPECT_EQ(Layers::LayerToName(9), "Enemy");
+    EXPECT_EQ(Layers::Mask(9), 1u << 9);
+    EXPECT_FALSE(Layers::Define(32, "X"));
+    Layers::Reset();
+}
+
+}  // namespace
+}  // namespace cb
