@@ -1,0 +1,115 @@
+#include "config/TableText.h"
+
+#include <gtest/gtest.h>
+
+namespace cb {
+namespace {
+
+TEST(TableText, SplitKeepsEmptyPieces) {
+    EXPECT_EQ(SplitText("", '|'), (std::vector<std::string>{""}));
+    EXPECT_EQ(SplitText("a||b|", '|'), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_EQ(SplitText("A%sB%s", std::string_view("%s")), (std::vector<std::string>{"A", "B", ""}));
+    EXPECT_EQ(SplitText("%s%s", std::string_view("%s")), (std::vector<std::string>{"", "", ""}));
+}
+
+TEST(TableText, NumberPieces) {
+    EXPECT_EQ(ParseInt32(" 42 "), 42);
+    EXPECT_EQ(ParseInt32("-7"), -7);
+    EXPECT_EQ(ParseInt32("+7"), 7);
+    EXPECT_EQ(ParseInt32("2147483647"), 2147483647);
+    EXPECT_FALSE(ParseInt32("2147483648"));  // 32-bit unless stated
+    EXPECT_EQ(ParseInt64("2147483648"), 2147483648LL);
+    EXPECT_FALSE(ParseInt32(""));
+    EXPECT_FALSE(ParseInt32("12a"));
+    EXPECT_FALSE(ParseInt32("1.5"));
+    EXPECT_EQ(ParseDecimal("1.25"), 1.25);
+    EXPECT_EQ(ParseDecimal("-3"), -3.0);
+    EXPECT_FALSE(ParseDecimal("1,5"));
+    EXPECT_FALSE(ParseDecimal("nan"));
+}
+
+TEST(TableText, IdListsAndBars) {
+    EXPECT_EQ(ReadIdList("101|102|0", true), (std::vector<int32_t>{101, 102}));
+    EXPECT_EQ(ReadIdList("101|0|102", false), (std::vector<int32_t>{101, 0, 102}));
+    EXPECT_EQ(ReadIdList("0", true), std::vector<int32_t>{});
+    EXPECT_FALSE(ReadIdList("", true));  // one empty piece: not a number
+    EXPECT_FALSE(ReadIdList("101|x", true));
+    EXPECT_EQ(ReadIntBarList("30000|45000"), (std::vector<int32_t>{30000, 45000}));
+    EXPECT_EQ(ReadDecimalBarList("10000|12500.5"), (std::vector<double>{10000, 12500.5}));
+    EXPECT_FALSE(ReadDecimalBarList("10000|"));
+}
+
+TEST(TableText, PairListsStrictAndLoose) {
+    EXPECT_EQ(ReadPairList("1_30|2_70"), (std::vector<IdPair>{{1, 30}, {2, 70}}));
+    EXPECT_EQ(ReadPairList("1_30_9"), (std::vector<IdPair>{{1, 30}}));  // first two pieces
+    EXPECT_FALSE(ReadPairList("1_30|2"));                               // a missing piece fails
+    EXPECT_EQ(ReadPairListStrict("1_30|2|3_4_5|4_40"), (std::vector<IdPair>{{1, 30}, {4, 40}}));
+    EXPECT_EQ(ReadPairListStrict(""), std::vector<IdPair>{});
+    EXPECT_FALSE(ReadPairListStrict("1_x"));
+}
+
+TEST(TableText, UpgradeGroups) {
+    auto groups = ReadUpgradeGroups("60;301_50;302_50|40;303_100");
+    ASSERT_TRUE(groups);
+    ASSERT_EQ(groups->size(), 2u);
+    EXPECT_EQ((*groups)[0].weight, 60);
+    EXPECT_EQ((*groups)[0].entries, (std::vector<IdPair>{{301, 50}, {302, 50}}));
+    EXPECT_EQ((*groups)[1].weight, 40);
+    EXPECT_EQ((*groups)[1].entries, (std::vector<IdPair>{{303, 100}}));
+    EXPECT_FALSE(ReadUpgradeGroups("60;301"));
+    EXPECT_FALSE(ReadUpgradeGroups("x;301_5"));
+    EXPECT_EQ(UpgradeEntryIds("60;301_50;302_50|40;303_100;bad;1_2_3"), (std::vector<int32_t>{301, 302, 303}));
+}
+
+TEST(TableText, RewardTextsAndFixedShapes) {
+    EXPECT_EQ(ReadRewardText("1_0_500;3_0_5"), (std::vector<RewardItem>{{1, 0, 500}, {3, 0, 5}}));
+    EXPECT_FALSE(ReadRewardText("1_0"));
+    EXPECT_FALSE(ReadRewardText("1_0_500;"));
+
+    auto buff = ReadBuffValue("102_-3000");
+    ASSERT_TRUE(buff);
+    EXPECT_EQ(buff->type, 102);
+    EXPECT_EQ(buff->amount, -3000);
+    EXPECT_FALSE(ReadBuffValue("102"));
+
+    auto bonus = ReadTriggerValue3("0_1000_5000");
+    ASSERT_TRUE(bonus);
+    EXPECT_EQ(bonus->perCopy, 1000);
+    EXPECT_EQ(bonus->cap, 5000);
+    EXPECT_FALSE(ReadTriggerValue3("0_1000"));
+    EXPECT_FALSE(ReadTriggerValue3(""));
+
+    auto ready = ReadReady("0|800");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->mode, 0);
+    EXPECT_EQ(ready->timeMs, 800);
+    EXPECT_FALSE(ReadReady(""));
+    EXPECT_FALSE(ReadReady("0|800|1"));
+
+    auto chase = ReadChaseDistances("20000|40000|60000");
+    ASSERT_TRUE(chase);
+    EXPECT_EQ(chase->nearDis, 2);
+    EXPECT_EQ(chase->stopDis, 4);
+    EXPECT_EQ(chase->farDis, 6);
+    auto few = ReadChaseDistances("20000|40000");  // fewer than three: all zero
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->farDis, 0);
+    EXPECT_FALSE(ReadChaseDistances("a|b|c"));
+
+    auto wander = ReadWanderParams("1000|3000|20000|50000");
+    ASSERT_TRUE(wander);
+    EXPECT_EQ(wander->maxWaitMs, 3000);
+    EXPECT_EQ(wander->maxRadius, 50000);
+    EXPECT_FALSE(ReadWanderParams("1000|3000|20000"));
+
+    auto positions = ReadStylePositions("1_2|2_3,5|3_");
+    ASSERT_TRUE(positions);
+    ASSERT_EQ(positions->size(), 3u);
+    EXPECT_EQ((*positions)[1].order, 2);
+    EXPECT_EQ((*positions)[1].tags, (std::vector<int32_t>{3, 5}));
+    EXPECT_TRUE((*positions)[2].tags.empty());
+    EXPECT_FALSE(ReadStylePositions("1"));
+}
+
+}  // namespace
+}  // namespace cb
