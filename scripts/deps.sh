@@ -14,6 +14,8 @@ PACKAGES=(
   nlohmann-json3-dev libzip-dev libsqlite3-dev sqlite3
   # telemetry, table cipher, text formatting
   libcurl4-openssl-dev nettle-dev libfmt-dev
+  # certificate roots for https, and openssl for the https test server
+  ca-certificates openssl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # assets: font, SVG rasteriser

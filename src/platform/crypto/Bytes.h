@@ -11,7 +11,9 @@ namespace cb {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes BytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+inline Bytes BytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 inline std::string TextOf(std::span<const std::uint8_t> bytes) {
     return std::string(bytes.begin(), bytes.end());

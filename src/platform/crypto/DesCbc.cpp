@@ -50,8 +50,7 @@ std::optional<Bytes> DesCbc::Decrypt(const Key& key, const Iv& iv, std::span<con
 
     const std::uint8_t pad = out.back();
     if (pad == 0 || pad > kBlockSize) return std::nullopt;
-    const bool allMatch =
-        std::all_of(out.end() - pad, out.end(), [pad](std::uint8_t b) { return b == pad; });
+    const bool allMatch = std::all_of(out.end() - pad, out.end(), [pad](std::uint8_t b) { return b == pad; });
     if (!allMatch) return std::nullopt;
     out.resize(out.size() - pad);
     return out;

@@ -28,9 +28,13 @@ std::string ToHex(const Bytes& bytes) {
     return out;
 }
 
-DesCbc::Key KeyOf(std::string_view text) { return *DesCbc::KeyFromBytes(BytesOf(text)); }
+DesCbc::Key KeyOf(std::string_view text) {
+    return *DesCbc::KeyFromBytes(BytesOf(text));
+}
 
-DesCbc::Key KeyHex(std::string_view hex) { return *DesCbc::KeyFromBytes(FromHex(hex)); }
+DesCbc::Key KeyHex(std::string_view hex) {
+    return *DesCbc::KeyFromBytes(FromHex(hex));
+}
 
 // The table key's first 8 characters and an IV of 01..08.
 const DesCbc::Key kTableKey = KeyOf("7qmzwe3k");
@@ -136,8 +140,13 @@ TEST(DesCbcTest, ChecksEveryPaddingByte) {
 
 TEST(Base64Test, EncodesAndDecodesTheRfcExamples) {
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
         {"\xfb\xff\xbf", "+/+/"},
     };
     for (const auto& [plain, encoded] : vectors) {
@@ -172,9 +181,9 @@ TEST(Base64Test, RejectsBadCharactersAndBadPadding) {
         "Zm9=",       // unused bits not zero
         "Zm9v YmFy",  // whitespace
         "Zm9vYmFy\n",
-        "Zm9-",       // URL-safe alphabet
+        "Zm9-",  // URL-safe alphabet
         "Zm9_",
-        "Zm9\xc3",    // a non-ASCII byte
+        "Zm9\xc3",  // a non-ASCII byte
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
