@@ -30,7 +30,7 @@ class ArchiveWriter {
 public:
     // Adds one asset from memory. `entryPath` is its path inside the zip; `source` names where it
     // came from in error texts. Fails (and changes nothing) on a duplicate (kind, name), a duplicate
-    // entry path, an empty name or an entry path that is not valid UTF-8 relative path.
+    // entry path, an empty name, or a name or entry path that is not a clean UTF-8 relative path.
     bool Add(AssetKind kind, const std::string& name, const std::string& entryPath,
              std::vector<uint8_t> bytes, const std::string& source, std::string* error);
 

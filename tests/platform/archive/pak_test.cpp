@@ -255,6 +255,14 @@ TEST_F(PakTest, UnreadableInputExitsWithOneAndSaysWhat) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// The archive the build packs from the repository's content/ folder opens and validates.
+TEST(ShippedArchiveTest, BuiltArchiveOpensWithTheStartScene) {
+    std::string error;
+    auto archive = Archive::Open(CB_ARCHIVE_PATH, &error);
+    ASSERT_TRUE(archive) << error;
+    EXPECT_TRUE(archive->ReadText(AssetKind::Scene, "StartScene"));
+}
+
 TEST(ArchiveWriterTest, RejectsBadNamesAndEntryPaths) {
     struct Case {
         std::string name, entry, expected;
