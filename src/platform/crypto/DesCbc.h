@@ -18,7 +18,7 @@ public:
     using Key = std::array<std::uint8_t, 8>;
     using Iv = std::array<std::uint8_t, 8>;
 
-    // Pads with PKCS#7 (1 to 8 bytes, so the result is always 8 to 8 bytes longer than the input)
+    // Pads with PKCS#7 (1 to 8 bytes, so the result is 1 to 8 bytes longer than the input)
     // and enciphers. Empty input gives one full block of padding.
     static Bytes Encrypt(const Key& key, const Iv& iv, std::span<const std::uint8_t> plain);
 
