@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/World.h"
+#include "platform/events/EventBus.h"
 #include "platform/routine/RoutineScheduler.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/TemplateLibrary.h"
@@ -30,6 +31,7 @@ public:
     static Engine* Current() { return s_current; }
 
     Clock clock;
+    EventBus events;
     World world;
     RoutineScheduler routines{clock};
     TemplateLibrary templates;

@@ -8,17 +8,16 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Object.h"
 
 namespace cb {
 
 class GameObject;
 
-class Transform {
+class Transform : public Object {
 public:
     explicit Transform(GameObject& owner) : _gameObject(&owner) {}
-    virtual ~Transform() = default;
-    Transform(const Transform&) = delete;
-    Transform& operator=(const Transform&) = delete;
+    ~Transform() override = default;
 
     GameObject& gameObject() const { return *_gameObject; }
 

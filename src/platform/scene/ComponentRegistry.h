@@ -60,6 +60,12 @@ template <typename T>
 struct IsRef<Ref<T>> : std::true_type {
     using Target = T;
 };
+template <typename T>
+struct IsRefList : std::false_type {};
+template <typename T, typename A>
+struct IsRefList<std::vector<Ref<T>, A>> : std::true_type {
+    using Target = T;
+};
 
 bool ParseColor(const Json& j, Color& out);
 bool ParseVec2(const Json& j, Vec2& out);
@@ -125,7 +131,7 @@ FieldKind KindOf() {
     else if constexpr (std::is_same_v<T, std::string>) return FieldKind::Text;
     else if constexpr (std::is_same_v<T, Color>) return FieldKind::Colour;
     else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3>) return FieldKind::Vector;
-    else if constexpr (IsRef<T>::value) return FieldKind::Reference;
+    else if constexpr (IsRef<T>::value || IsRefList<T>::value) return FieldKind::Reference;
     else return FieldKind::List;
 }
 
@@ -181,8 +187,8 @@ public:
                         comp->*member = Ref<X>(target);
                     });
                 });
-            } else if constexpr (IsVector<M>::value && IsRef<typename IsVector<M>::Element>::value) {
-                using X = typename IsRef<typename IsVector<M>::Element>::Target;
+            } else if constexpr (IsRefList<M>::value) {
+                using X = typename IsRefList<M>::Target;
                 if (!j.is_array()) {
                     error = "field '" + fieldName + "' expects a list of node paths";
                     return std::nullopt;

@@ -1,0 +1,68 @@
+#include "platform/app/Application.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "platform/app/DataFolder.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+
+namespace cb {
+
+Application::Application() = default;
+
+Application::~Application() {
+    _engine.reset();
+    Log::CloseFile();
+}
+
+std::optional<int> Application::Init(int argc, const char* const* argv) {
+    CommandLineResult parsed = ParseCommandLine(argc, argv);
+    if (auto code = FinishCommandLine(parsed, std::cout, std::cerr)) return code;
+    _options = parsed.options;
+
+    DataFolderResult folder = PrepareDataFolder(_options.dataDir);
+    if (!folder.Ok()) {
+        std::cerr << "chainblaze: " << folder.error << "\n";
+        return 3;
+    }
+    _dataFolder = folder.path;
+    if (!Log::OpenFile((_dataFolder / "game.log").string()))
+        Log::Warningf("Cannot write the log file in {}", _dataFolder.string());
+    _settings = ResolveSettings(_dataFolder, _options);
+
+    if (_options.seed) Random::Instance().Seed(*_options.seed);
+    _engine = std::make_unique<Engine>();
+    if (_options.headless) {
+        // Headless runs use the simulated clock everywhere, wall clock included.
+        _engine->clock.UseSimulatedWallClock(
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+    }
+    Log::Infof("Chainblaze {} starting; data folder {}", CB_VERSION, _dataFolder.string());
+    return std::nullopt;
+}
+
+std::filesystem::path Application::ExecutableFolder() {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::filesystem::current_path();
+    return exe.parent_path();
+}
+
+std::filesystem::path Application::PackagedArchivePath() const {
+    if (_options.archive) return *_options.archive;
+    return ExecutableFolder() / "res.pakvoab";
+}
+
+FrameStats Application::Run() {
+    uint64_t maxFrames = _options.maxFrames ? static_cast<uint64_t>(*_options.maxFrames) : 0;
+    if (!_options.headless && !_window) {
+        Log::Warning("No window backend in this build: running headless");
+    }
+    if (headless()) return FrameLoop::RunHeadless(*_engine, maxFrames);
+    return FrameLoop::RunRealTime(*_engine, kTargetFps, maxFrames, _window->pump);
+}
+
+}  // namespace cb
