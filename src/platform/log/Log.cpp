@@ -21,6 +21,14 @@ LogState& State() {
     return *state;
 }
 
+void WriteLine(FILE* f, LogLevel level, std::string_view message) {
+    std::string line = fmt::format("[{}] ", LogLevelName(level));
+    line.append(message);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fflush(f);
+}
+
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -37,17 +45,19 @@ void Log::Write(LogLevel level, std::string_view message) {
     std::vector<std::shared_ptr<LogSink>> sinks;
     {
         std::lock_guard lock(s.mutex);
-        if (s.stderrEnabled && level >= s.stderrMin) {
-            fmt::print(stderr, "[{}] {}\n", LogLevelName(level), message);
-        }
-        if (s.file) {
-            fmt::print(s.file, "[{}] {}\n", LogLevelName(level), message);
-            std::fflush(s.file);
-        }
+        // A log line that cannot be written (closed stderr, full disk) is dropped: logging must
+        // never take the game down.
+        if (s.stderrEnabled && level >= s.stderrMin) WriteLine(stderr, level, message);
+        if (s.file) WriteLine(s.file, level, message);
         sinks.reserve(s.sinks.size());
         for (auto& [id, sink] : s.sinks) sinks.push_back(sink);
     }
-    for (auto& sink : sinks) sink->Write(level, message);
+    for (auto& sink : sinks) {
+        try {
+            sink->Write(level, message);
+        } catch (...) {
+        }
+    }
 }
 
 int Log::AddSink(std::shared_ptr<LogSink> sink) {
