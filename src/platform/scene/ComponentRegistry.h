@@ -112,7 +112,13 @@ bool ParseValue(const Json& j, T& out) {
         out = std::move(list);
         return true;
     } else {
-        static_assert(sizeof(T) == 0, "unsupported field type");
+        // A record type with an nlohmann from_json.
+        try {
+            out = j.get<T>();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
 }
 

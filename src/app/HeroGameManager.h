@@ -1,0 +1,55 @@
+// The one object that lives for the whole run: brings the program up in a fixed order (archive,
+// then tables and records, then the telemetry login), decides which scene is being entered and
+// hands control to that scene's manager, keeps the hero and stage chosen for the battle, and sends
+// the telemetry heartbeat once a minute.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/Const.h"
+#include "app/SingleInstance.h"
+#include "platform/core/Component.h"
+#include "platform/routine/Routine.h"
+
+namespace cb {
+
+enum class GameScene : int32_t { NONE_SCENE = 0, VERIFY_SCENE = 1, START_SCENE = 2, GAME_SCENE = 3 };
+
+class HeroGameManager : public Component, public SingleInstance<HeroGameManager> {
+public:
+    HeroGameManager() { ClaimInstance(this); }
+
+    bool OK = false;
+    int32_t SelectMapIndex = -1;
+    int32_t MapID = 0;
+    int32_t HeroID = 0;
+    Ref<Const> _const;
+    GameScene _gameScene = GameScene::NONE_SCENE;
+    Ref<GameObject> _homeConnecting;
+    float lastSendHeartBeatTime = 0;
+
+    // Runs the start-up routine again (after a scene load).
+    void StartGame();
+    // Enters the current scene.
+    void InitGame();
+    // Rewarded ads always grant at once.
+    void PlayAd(const std::function<void()>& callback, const std::string& channel);
+    bool AdReady() const { return true; }
+
+    // Called when start-up cannot complete: told what is missing, the run ends with this exit code.
+    std::function<void(const std::string& what)> onStartupFailed;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    static void Register();
+
+private:
+    Routine InitGameProcess();
+    void EnterBattleScene();
+};
+
+}  // namespace cb

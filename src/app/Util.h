@@ -1,0 +1,42 @@
+// Small shared helpers: random numbers, the wall clock, vector rotation, damage-type texts, slot
+// colours and text formatting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace cb {
+
+enum class SlotLightState : int32_t { SELF = 0, USED = 1, UNUSE = 2, TOTAL_UNUSE = 3 };
+
+// A calendar date and time (UTC unless said otherwise).
+struct DateTime {
+    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    static DateTime FromUnixSeconds(int64_t seconds);
+};
+
+class Util {
+public:
+    static constexpr int64_t kUnixEpochInCalendarSeconds = 62135596800;  // 0001-01-01 to 1970-01-01
+
+    // [a, b), a when b == a.
+    static int32_t Random(int32_t a, int32_t b);
+    // [a, b], both ends included.
+    static float Random(float a, float b);
+    // Whole seconds since 0001-01-01 00:00:00 UTC.
+    static int64_t GetCurrentUTCSecond();
+    // Turns (x, y) clockwise by `angle` degrees in a y-up frame.
+    static Vec2 RotationVec2(Vec2 v, float angle);
+    static void GetWeaponDamageTypeTextID(int64_t damageType, int64_t& attrText, int64_t& rangeText);
+    static std::string ToFitZero(int64_t number, int width);
+    // Replaces "{0}", "{1}", ... one index after another.
+    static std::string FormatString(std::string str, const std::vector<std::string>& arr);
+    static std::string GetFormatTimeString(const DateTime& time, int type);
+    static Color GetSlotColor(SlotLightState state);
+};
+
+}  // namespace cb
