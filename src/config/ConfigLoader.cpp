@@ -7,10 +7,24 @@
 
 namespace cb {
 
-const std::array<const char*, 18> ConfigLoader::kTableNames = {
-    "AccountLv", "BattleDrop", "BattleReward", "Buff",   "Etc",     "FightingStyle",
-    "Language",  "Monster",    "MonsterGroup", "Passive", "Player", "Stage",
-    "Support",   "Weapon",     "WeaponSlot",   "Weapon_Bullet", "Weapon_Launcher", "Weapon_Passive_Upgrade"};
+const std::array<const char*, 18> ConfigLoader::kTableNames = {"AccountLv",
+                                                               "BattleDrop",
+                                                               "BattleReward",
+                                                               "Buff",
+                                                               "Etc",
+                                                               "FightingStyle",
+                                                               "Language",
+                                                               "Monster",
+                                                               "MonsterGroup",
+                                                               "Passive",
+                                                               "Player",
+                                                               "Stage",
+                                                               "Support",
+                                                               "Weapon",
+                                                               "WeaponSlot",
+                                                               "Weapon_Bullet",
+                                                               "Weapon_Launcher",
+                                                               "Weapon_Passive_Upgrade"};
 
 template <class Row>
 bool ConfigLoader::LoadTable(const TableTextProvider& provider, const char* name, TableData<Row>& table) {
@@ -32,21 +46,24 @@ bool ConfigLoader::LoadTable(const TableTextProvider& provider, const char* name
     return false;
 }
 
-void ConfigLoader::Clear() { *this = ConfigLoader(); }
+void ConfigLoader::Clear() {
+    *this = ConfigLoader();
+}
 
 bool ConfigLoader::Init(const TableTextProvider& provider) {
     Clear();
     // The order is fixed: a missing early table is reported before anything later is read.
     return LoadTable(provider, "AccountLv", m_AccountLvData) &&
            LoadTable(provider, "BattleDrop", m_BattleDropData) &&
-           LoadTable(provider, "BattleReward", m_BattleRewardData) && LoadTable(provider, "Buff", m_BuffData) &&
-           LoadTable(provider, "Etc", m_EtcData) &&
+           LoadTable(provider, "BattleReward", m_BattleRewardData) &&
+           LoadTable(provider, "Buff", m_BuffData) && LoadTable(provider, "Etc", m_EtcData) &&
            LoadTable(provider, "FightingStyle", m_FightingStyleData) &&
            LoadTable(provider, "Language", m_LanguageData) && LoadTable(provider, "Monster", m_MonsterData) &&
            LoadTable(provider, "MonsterGroup", m_MonsterGroupData) &&
            LoadTable(provider, "Passive", m_PassiveData) && LoadTable(provider, "Player", m_PlayerData) &&
            LoadTable(provider, "Stage", m_StageData) && LoadTable(provider, "Support", m_SupportData) &&
-           LoadTable(provider, "Weapon", m_WeaponData) && LoadTable(provider, "WeaponSlot", m_WeaponSlotData) &&
+           LoadTable(provider, "Weapon", m_WeaponData) &&
+           LoadTable(provider, "WeaponSlot", m_WeaponSlotData) &&
            LoadTable(provider, "Weapon_Bullet", m_Weapon_BulletData) &&
            LoadTable(provider, "Weapon_Launcher", m_Weapon_LauncherData) &&
            LoadTable(provider, "Weapon_Passive_Upgrade", m_Weapon_Passive_UpgradeData);

@@ -16,7 +16,8 @@ std::string ReadConfigValue(const nlohmann::json& value, int64_t& out) {
         }
         return {};
     }
-    if (value.is_number_float()) return "expected an integer, found the number " + value.dump() + ", which is not a 64-bit integer";
+    if (value.is_number_float())
+        return "expected an integer, found the number " + value.dump() + ", which is not a 64-bit integer";
     return std::string("expected an integer, found ") + value.type_name() + " " + value.dump();
 }
 

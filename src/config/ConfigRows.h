@@ -626,8 +626,7 @@ bool ReadConfigTable(const nlohmann::json& document, const std::string& tableNam
             error = "table " + tableName + ", row " + std::to_string(i);
             if ((*data)[i].is_object()) {
                 auto id = (*data)[i].find("ID");
-                if (id != (*data)[i].end() && id->is_number_integer())
-                    error += " (ID " + id->dump() + ")";
+                if (id != (*data)[i].end() && id->is_number_integer()) error += " (ID " + id->dump() + ")";
             }
             error += ": " + fault;
             table.Data.clear();

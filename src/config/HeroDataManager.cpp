@@ -73,7 +73,8 @@ void HeroDataManager::BuildIndexes() {
     IndexFirst(_rewards, c.m_BattleRewardData.Data, &BattleReward::ID);
     IndexFirst(_etc, c.m_EtcData.Data, &Etc::ID);
     _supports.clear();
-    for (const Support& row : c.m_SupportData.Data) _supports.emplace(std::make_pair(row.SupportID, row.Lv), &row);
+    for (const Support& row : c.m_SupportData.Data)
+        _supports.emplace(std::make_pair(row.SupportID, row.Lv), &row);
     _groupsByMap.clear();
     for (const MonsterGroup& row : c.m_MonsterGroupData.Data) _groupsByMap[row.MapID].push_back(&row);
 }
@@ -82,14 +83,18 @@ bool HeroDataManager::IsChineseLanguage(std::string_view name) {
     return name == "ChineseSimplified" || name == "ChineseTraditional" || name == "zh";
 }
 
-void HeroDataManager::SetSystemLanguage(std::string_view name) { _chinese = IsChineseLanguage(name); }
+void HeroDataManager::SetSystemLanguage(std::string_view name) {
+    _chinese = IsChineseLanguage(name);
+}
 
 const Stage* HeroDataManager::GetCurrentLevelConfig() const {
     if (!CurrentMapId) return nullptr;
     return GetLevelConfig(CurrentMapId());
 }
 
-const Stage* HeroDataManager::GetLevelConfig(int32_t id) const { return Find(_stages, id); }
+const Stage* HeroDataManager::GetLevelConfig(int32_t id) const {
+    return Find(_stages, id);
+}
 
 std::vector<MonsterGroup> HeroDataManager::GetLevelRefreshConfig() const {
     if (!CurrentMapId) return {};
@@ -105,11 +110,21 @@ std::vector<MonsterGroup> HeroDataManager::GetLevelRefreshConfig(int32_t mapId) 
     return rows;
 }
 
-const Monster* HeroDataManager::GetMonsterConfig(int64_t monsterId) const { return Find(_monsters, monsterId); }
-const Buff* HeroDataManager::GetBuffConfig(int64_t buffId) const { return Find(_buffs, buffId); }
-const Player* HeroDataManager::GetPlayerBaseData(int32_t roleId) const { return Find(_players, roleId); }
-const Weapon* HeroDataManager::GetWeaponBaseData(int32_t weaponId) const { return Find(_weapons, weaponId); }
-const WeaponSlot* HeroDataManager::GetWeaponSlotData(int32_t id) const { return Find(_slots, id); }
+const Monster* HeroDataManager::GetMonsterConfig(int64_t monsterId) const {
+    return Find(_monsters, monsterId);
+}
+const Buff* HeroDataManager::GetBuffConfig(int64_t buffId) const {
+    return Find(_buffs, buffId);
+}
+const Player* HeroDataManager::GetPlayerBaseData(int32_t roleId) const {
+    return Find(_players, roleId);
+}
+const Weapon* HeroDataManager::GetWeaponBaseData(int32_t weaponId) const {
+    return Find(_weapons, weaponId);
+}
+const WeaponSlot* HeroDataManager::GetWeaponSlotData(int32_t id) const {
+    return Find(_slots, id);
+}
 const Weapon_Launcher* HeroDataManager::GetWeapon_LauncherData(int32_t launcherId) const {
     return Find(_launchers, launcherId);
 }
@@ -122,9 +137,15 @@ const Weapon_Passive_Upgrade* HeroDataManager::GetWeapon_Passive_Upgrade(int32_t
 const FightingStyle* HeroDataManager::GetFightingStyleData(int32_t styleId) const {
     return Find(_styles, styleId);
 }
-const Passive* HeroDataManager::GetPassiveData(int32_t passiveId) const { return Find(_passives, passiveId); }
-const BattleReward* HeroDataManager::GetBattleRewardData(int32_t id) const { return Find(_rewards, id); }
-const Etc* HeroDataManager::GetEtcData(int64_t id) const { return Find(_etc, id); }
+const Passive* HeroDataManager::GetPassiveData(int32_t passiveId) const {
+    return Find(_passives, passiveId);
+}
+const BattleReward* HeroDataManager::GetBattleRewardData(int32_t id) const {
+    return Find(_rewards, id);
+}
+const Etc* HeroDataManager::GetEtcData(int64_t id) const {
+    return Find(_etc, id);
+}
 
 const Support* HeroDataManager::GetSupport(int32_t supportId, int32_t level) const {
     auto it = _supports.find({supportId, level});
@@ -184,8 +205,8 @@ std::vector<int32_t> HeroDataManager::ShopPool(int64_t etcId, std::string Stage:
         if (!stage || state % 100 < stage->MaxPhase) continue;
         auto ids = ReadIdList(stage->*unlockField, true);
         if (!ids) {
-            Log::Errorf("config: table Stage, ID {}, field {}: \"{}\" is not an id list", stage->ID, fieldName,
-                        stage->*unlockField);
+            Log::Errorf("config: table Stage, ID {}, field {}: \"{}\" is not an id list", stage->ID,
+                        fieldName, stage->*unlockField);
             return pool;
         }
         pool.insert(pool.end(), ids->begin(), ids->end());
@@ -193,15 +214,18 @@ std::vector<int32_t> HeroDataManager::ShopPool(int64_t etcId, std::string Stage:
     return pool;
 }
 
-std::vector<int32_t> HeroDataManager::GetBattleShopWeapons(const std::vector<int32_t>& unlockStageStates) const {
+std::vector<int32_t> HeroDataManager::GetBattleShopWeapons(
+    const std::vector<int32_t>& unlockStageStates) const {
     return ShopPool(1, &Stage::UnlockWeapon, "UnlockWeapon", unlockStageStates);
 }
 
-std::vector<int32_t> HeroDataManager::GetBattleShopPassives(const std::vector<int32_t>& unlockStageStates) const {
+std::vector<int32_t> HeroDataManager::GetBattleShopPassives(
+    const std::vector<int32_t>& unlockStageStates) const {
     return ShopPool(2, &Stage::UnlockPassive, "UnlockPassive", unlockStageStates);
 }
 
-std::vector<int32_t> HeroDataManager::GetBattleShopSlots(const std::vector<int32_t>& unlockStageStates) const {
+std::vector<int32_t> HeroDataManager::GetBattleShopSlots(
+    const std::vector<int32_t>& unlockStageStates) const {
     return ShopPool(3, &Stage::UnlockSlot, "UnlockSlot", unlockStageStates);
 }
 

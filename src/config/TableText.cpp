@@ -72,8 +72,12 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
     }
 }
 
-std::optional<int32_t> ParseInt32(std::string_view piece) { return ParseInteger<int32_t>(piece); }
-std::optional<int64_t> ParseInt64(std::string_view piece) { return ParseInteger<int64_t>(piece); }
+std::optional<int32_t> ParseInt32(std::string_view piece) {
+    return ParseInteger<int32_t>(piece);
+}
+std::optional<int64_t> ParseInt64(std::string_view piece) {
+    return ParseInteger<int64_t>(piece);
+}
 
 std::optional<double> ParseDecimal(std::string_view piece) {
     std::string_view s = Trim(piece);

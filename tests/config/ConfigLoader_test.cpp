@@ -22,10 +22,24 @@ TEST(ConfigLoader, ReadsTablesInTheFixedOrder) {
         asked.push_back(name);
         return inner(name);
     }));
-    std::vector<std::string> expected = {"AccountLv", "BattleDrop", "BattleReward", "Buff", "Etc",
-                                         "FightingStyle", "Language", "Monster", "MonsterGroup", "Passive",
-                                         "Player", "Stage", "Support", "Weapon", "WeaponSlot", "Weapon_Bullet",
-                                         "Weapon_Launcher", "Weapon_Passive_Upgrade"};
+    std::vector<std::string> expected = {"AccountLv",
+                                         "BattleDrop",
+                                         "BattleReward",
+                                         "Buff",
+                                         "Etc",
+                                         "FightingStyle",
+                                         "Language",
+                                         "Monster",
+                                         "MonsterGroup",
+                                         "Passive",
+                                         "Player",
+                                         "Stage",
+                                         "Support",
+                                         "Weapon",
+                                         "WeaponSlot",
+                                         "Weapon_Bullet",
+                                         "Weapon_Launcher",
+                                         "Weapon_Passive_Upgrade"};
     EXPECT_EQ(asked, expected);
     EXPECT_TRUE(loader.LastError().empty());
 }
@@ -79,7 +93,8 @@ TEST(ConfigLoader, WrongValueTypesFailTheTableNamingRowAndField) {
         {"Monster", R"({"Data": [{"ID": 1, "Hp": 18446744073709551615}]})",
          "config: table Monster, row 0 (ID 1): field Hp: the number 18446744073709551615 does not fit a "
          "signed 64-bit integer"},
-        {"Passive", R"({"Data": [[1, 2]]})", "config: table Passive, row 0: the row is not a JSON object but array"},
+        {"Passive", R"({"Data": [[1, 2]]})",
+         "config: table Passive, row 0: the row is not a JSON object but array"},
         {"Etc", R"({"Data": [{"ID": 1, "Value": true}]})",
          "config: table Etc, row 0 (ID 1): field Value: expected a text, found boolean true"},
         {"Language", R"({"Rows": []})", "config: table Language: no \"Data\" array"},
@@ -94,7 +109,8 @@ TEST(ConfigLoader, WrongValueTypesFailTheTableNamingRowAndField) {
         ConfigLoader loader;
         EXPECT_FALSE(loader.Init(set.Provider()));
         EXPECT_EQ(loader.FailedTable(), c.table);
-        EXPECT_TRUE(log.Contains(c.message)) << "log holds: " << (log.Lines().empty() ? "" : log.Lines()[0].message);
+        EXPECT_TRUE(log.Contains(c.message))
+            << "log holds: " << (log.Lines().empty() ? "" : log.Lines()[0].message);
         EXPECT_EQ(log.Messages(LogLevel::Error).size(), 1u);
     }
 }
@@ -157,7 +173,8 @@ TEST(ConfigRows, WrapperConversionsRoundTripEveryField) {
     EXPECT_EQ(back.Data[0].TriggerType, 1);
     EXPECT_EQ(back.Data[0].TriggerValue_3, "0_1000_14000");
     EXPECT_EQ(back.Data[0].Icon, "Icon_Slot_Hit");
-    EXPECT_THROW(nlohmann::json::parse(R"({"Data": [{"ID": "x"}]})").get<WeaponSlotData>(), std::invalid_argument);
+    EXPECT_THROW(nlohmann::json::parse(R"({"Data": [{"ID": "x"}]})").get<WeaponSlotData>(),
+                 std::invalid_argument);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ protected:
             Fault(where + ": text " + std::to_string(id) + " lacks its English or Chinese text");
     }
     void CheckBuff(int64_t id, const std::string& where) {
-        if (id != 0 && !data->GetBuffConfig(id)) Fault(where + ": buff " + std::to_string(id) + " does not exist");
+        if (id != 0 && !data->GetBuffConfig(id))
+            Fault(where + ": buff " + std::to_string(id) + " does not exist");
     }
     void CheckEntries(const std::string& upgrade, const std::string& where) {
         auto groups = ReadUpgradeGroups(upgrade);
@@ -56,7 +57,8 @@ protected:
             Check(g.weight > 0 && total > 0, where + ": an upgrade group without weight");
         }
     }
-    std::optional<std::vector<int32_t>> Ids(const std::string& text, bool skipZero, const std::string& where) {
+    std::optional<std::vector<int32_t>> Ids(const std::string& text, bool skipZero,
+                                            const std::string& where) {
         auto ids = ReadIdList(text, skipZero);
         if (!ids) Fault(where + ": \"" + text + "\" is not an id list");
         return ids;
@@ -76,7 +78,9 @@ protected:
 HeroDataManager* ContentTables::data = nullptr;
 bool ContentTables::loaded = false;
 
-std::string At(const char* table, int64_t id) { return std::string(table) + " " + std::to_string(id); }
+std::string At(const char* table, int64_t id) {
+    return std::string(table) + " " + std::to_string(id);
+}
 
 TEST_F(ContentTables, WeaponsLaunchersAndBullets) {
     std::set<int64_t> tracks;
@@ -105,7 +109,8 @@ TEST_F(ContentTables, WeaponsLaunchersAndBullets) {
             Check(buff.has_value(), where + ": bullet Buff is not a number");
             if (buff) CheckBuff(*buff, where + " bullet");
             Check(b->TrackType >= 0 && b->TrackType <= 4, where + ": unknown track type");
-            Check(!b->Prefab.empty() && !b->FireSound.empty() && !b->HitSound.empty() && !b->HitCrtSound.empty(),
+            Check(!b->Prefab.empty() && !b->FireSound.empty() && !b->HitSound.empty() &&
+                      !b->HitCrtSound.empty(),
                   where + ": bullet without template or sounds");
         }
         bool monsterWeapon = l && l->TargetTag == 1;
@@ -117,7 +122,8 @@ TEST_F(ContentTables, WeaponsLaunchersAndBullets) {
     }
     EXPECT_GE(heroWeapons, 16);
     EXPECT_EQ(tracks, (std::set<int64_t>{0, 1, 2, 3, 4})) << "every track type among the hero's weapons";
-    for (int id : {10300, 10400, 10500}) Check(data->GetWeaponBaseData(id), At("Weapon", id) + " is required");
+    for (int id : {10300, 10400, 10500})
+        Check(data->GetWeaponBaseData(id), At("Weapon", id) + " is required");
 }
 
 TEST_F(ContentTables, WeaponIdEqualsRowWeaponId) {
@@ -145,7 +151,8 @@ TEST_F(ContentTables, WeaponSlots) {
         if (s.SlotType != 0 && s.Hookable == 0) unhookable = true;
     }
     for (int64_t trigger : {1, 2, 3, 4, 5})
-        Check(levelsByTrigger[trigger].size() >= 2, "no auxiliary slot with levels for trigger " + std::to_string(trigger));
+        Check(levelsByTrigger[trigger].size() >= 2,
+              "no auxiliary slot with levels for trigger " + std::to_string(trigger));
     Check(levelsByTrigger[-1].size() >= 2, "no main slot with levels");
     Check(unhookable, "no slot that keeps the next one from hooking on");
     Check(data->GetWeaponSlotData(5001) && data->GetWeaponSlotData(5001)->SlotType == 0,
@@ -166,7 +173,8 @@ TEST_F(ContentTables, UpgradeEntriesPassivesAndBuffs) {
         // Taking an entry applies its buff to the hero; a damage-over-time buff would hurt the hero.
         if (const Buff* b = data->GetBuffConfig(u.Buff)) {
             auto v = ReadBuffValue(b->Value);
-            Check(!v || v->type != 1000, where + ": names the damage-over-time buff " + std::to_string(u.Buff));
+            Check(!v || v->type != 1000,
+                  where + ": names the damage-over-time buff " + std::to_string(u.Buff));
         }
     }
     EXPECT_GE(c().m_Weapon_Passive_UpgradeData.Data.size(), 40u);
@@ -182,7 +190,8 @@ TEST_F(ContentTables, UpgradeEntriesPassivesAndBuffs) {
     EXPECT_GE(c().m_PassiveData.Data.size(), 8u);
 
     std::set<int> attributes;
-    const std::set<int> known = {0, 1, 2, 3, 4, 5, 100, 101, 102, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 300, 1000};
+    const std::set<int> known = {0,   1,   2,   3,   4,   5,   100, 101, 102, 200, 201,
+                                 202, 203, 204, 205, 206, 207, 208, 209, 300, 1000};
     for (const Buff& b : c().m_BuffData.Data) {
         std::string where = At("Buff", b.ID);
         auto v = ReadBuffValue(b.Value);
@@ -204,7 +213,8 @@ TEST_F(ContentTables, MonstersAndTheirDrops) {
         std::string where = At("Monster", m.MonsterID);
         Check(!m.Prefab.empty(), where + ": no template");
         auto drops = ReadPairList(m.DropID);
-        if (!drops) Fault(where + ": DropID does not read");
+        if (!drops)
+            Fault(where + ": DropID does not read");
         else
             for (const IdPair& d : *drops)
                 Check(d.first == 0 || data->GetBattleRewardData(d.first),
@@ -214,9 +224,11 @@ TEST_F(ContentTables, MonstersAndTheirDrops) {
         if (weapons && slots) {
             Check(weapons->size() == slots->size(), where + ": weapons and slots differ in number");
             for (int32_t w : *weapons)
-                Check(w == 0 || data->GetWeaponBaseData(w), where + ": weapon " + std::to_string(w) + " does not exist");
+                Check(w == 0 || data->GetWeaponBaseData(w),
+                      where + ": weapon " + std::to_string(w) + " does not exist");
             for (int32_t s : *slots)
-                Check(s == 0 || data->GetWeaponSlotData(s), where + ": slot " + std::to_string(s) + " does not exist");
+                Check(s == 0 || data->GetWeaponSlotData(s),
+                      where + ": slot " + std::to_string(s) + " does not exist");
         }
         if (m.MovAI == 2)
             Check(ReadWanderParams(m.MovAIValue).has_value(), where + ": wander values do not read");
@@ -228,8 +240,8 @@ TEST_F(ContentTables, MonstersAndTheirDrops) {
     for (const BattleReward& r : c().m_BattleRewardData.Data)
         Check(r.Type == 1 || r.Type == 2, At("BattleReward", r.ID) + ": unknown type");
     for (const BattleDrop& d : c().m_BattleDropData.Data)
-        Check(data->GetBattleRewardData(d.RewardID), At("BattleDrop", d.ID) + ": reward " +
-                                                         std::to_string(d.RewardID) + " does not exist");
+        Check(data->GetBattleRewardData(d.RewardID),
+              At("BattleDrop", d.ID) + ": reward " + std::to_string(d.RewardID) + " does not exist");
 }
 
 TEST_F(ContentTables, StagesAndTheirWaves) {
@@ -250,7 +262,8 @@ TEST_F(ContentTables, StagesAndTheirWaves) {
         }
         Check(times->size() == prices->size() && times->size() == ads->size(),
               where + ": one BattleTime, PriceIndex and ADBuy per wave");
-        Check(static_cast<int64_t>(times->size()) == s.MaxPhase, where + ": MaxPhase must be the number of waves");
+        Check(static_cast<int64_t>(times->size()) == s.MaxPhase,
+              where + ": MaxPhase must be the number of waves");
         Check(times->size() >= 10 && (i == 0 ? times->size() == 10 : times->size() > previousWaves),
               where + ": stage 1 has 10 waves, later stages more");
         previousWaves = times->size();
@@ -261,9 +274,11 @@ TEST_F(ContentTables, StagesAndTheirWaves) {
         if (progress) {
             Check(progress->size() >= 2, where + ": fewer than two progress points");
             Check(rewards.size() >= progress->size(), where + ": a progress point without a reward");
-            for (int32_t p : *progress) Check(p >= 1 && p <= s.MaxPhase, where + ": progress point out of range");
+            for (int32_t p : *progress)
+                Check(p >= 1 && p <= s.MaxPhase, where + ": progress point out of range");
         }
-        for (const std::string& r : rewards) Check(ReadRewardText(r).has_value(), where + ": reward \"" + r + "\"");
+        for (const std::string& r : rewards)
+            Check(ReadRewardText(r).has_value(), where + ": reward \"" + r + "\"");
         for (const std::string* t : {&s.ClearExp, &s.ClearGold}) {
             auto v = ReadIntBarList(*t);
             Check(v && v->size() == 2, where + ": ClearExp/ClearGold must be base|per wave");
@@ -273,11 +288,14 @@ TEST_F(ContentTables, StagesAndTheirWaves) {
         Check(wares && wares->size() == 2, where + ": WaresWeight must be two numbers");
         Check(lvup && lvup->size() == 3, where + ": LvupWeight must be three numbers");
         if (auto ids = Ids(s.UnlockSlot, true, where + " UnlockSlot"))
-            for (int32_t id : *ids) Check(data->GetWeaponSlotData(id), where + ": unlock slot " + std::to_string(id));
+            for (int32_t id : *ids)
+                Check(data->GetWeaponSlotData(id), where + ": unlock slot " + std::to_string(id));
         if (auto ids = Ids(s.UnlockWeapon, true, where + " UnlockWeapon"))
-            for (int32_t id : *ids) Check(data->GetWeaponBaseData(id), where + ": unlock weapon " + std::to_string(id));
+            for (int32_t id : *ids)
+                Check(data->GetWeaponBaseData(id), where + ": unlock weapon " + std::to_string(id));
         if (auto ids = Ids(s.UnlockPassive, true, where + " UnlockPassive"))
-            for (int32_t id : *ids) Check(data->GetPassiveData(id), where + ": unlock passive " + std::to_string(id));
+            for (int32_t id : *ids)
+                Check(data->GetPassiveData(id), where + ": unlock passive " + std::to_string(id));
 
         // Spawn groups: every wave has some, starting at 0 (so the last wave's step is replaced at once),
         // all inside the wave, naming real monsters; the stage ends with a boss.
@@ -287,8 +305,10 @@ TEST_F(ContentTables, StagesAndTheirWaves) {
             for (const MonsterGroup& g : groups) {
                 if (g.Wave != static_cast<int64_t>(w)) continue;
                 if (g.StartTime == 0) atZero = true;
-                Check(g.StartTime < (*times)[w - 1], At("MonsterGroup", g.ID) + ": starts after its wave ends");
-                Check(g.IntervalTime == -1 || g.IntervalTime > 0, At("MonsterGroup", g.ID) + ": bad interval");
+                Check(g.StartTime < (*times)[w - 1],
+                      At("MonsterGroup", g.ID) + ": starts after its wave ends");
+                Check(g.IntervalTime == -1 || g.IntervalTime > 0,
+                      At("MonsterGroup", g.ID) + ": bad interval");
             }
             Check(atZero, where + " wave " + std::to_string(w) + ": no spawn group at time 0");
         }
@@ -303,9 +323,11 @@ TEST_F(ContentTables, StagesAndTheirWaves) {
             }
             for (const IdPair& m : *mons) {
                 const Monster* row = data->GetMonsterConfig(m.first);
-                Check(row, At("MonsterGroup", g.ID) + ": monster " + std::to_string(m.first) + " does not exist");
+                Check(row,
+                      At("MonsterGroup", g.ID) + ": monster " + std::to_string(m.first) + " does not exist");
                 Check(m.second > 0 && m.second <= 20, At("MonsterGroup", g.ID) + ": count out of range");
-                if (row && row->MonsterType == 2 && g.Wave == static_cast<int64_t>(times->size())) boss = true;
+                if (row && row->MonsterType == 2 && g.Wave == static_cast<int64_t>(times->size()))
+                    boss = true;
             }
         }
         Check(boss, where + ": no boss in the last wave");
@@ -329,14 +351,17 @@ TEST_F(ContentTables, FightStyles) {
         if (!positions) Fault(where + ": NeedWeaponAndTag does not read");
         if (!slots || !positions || !order) continue;
         Check(slots->size() == positions->size(), where + ": one NeedWeaponAndTag entry per slot");
-        for (int32_t s : *slots) Check(data->GetWeaponSlotData(s), where + ": slot " + std::to_string(s) + " does not exist");
+        for (int32_t s : *slots)
+            Check(data->GetWeaponSlotData(s), where + ": slot " + std::to_string(s) + " does not exist");
         std::set<int32_t> orders;
         for (const StylePosition& p : *positions) {
             orders.insert(p.order);
-            for (int32_t t : p.tags) Check(knownTags.count(t), where + ": tag " + std::to_string(t) + " on no weapon");
+            for (int32_t t : p.tags)
+                Check(knownTags.count(t), where + ": tag " + std::to_string(t) + " on no weapon");
         }
         for (int32_t o : orders)
-            Check(std::count(order->begin(), order->end(), o) == 1, where + ": order " + std::to_string(o) + " not matched once");
+            Check(std::count(order->begin(), order->end(), o) == 1,
+                  where + ": order " + std::to_string(o) + " not matched once");
         Check(f.UnlockStage == 0 || data->GetLevelConfig(static_cast<int32_t>(f.UnlockStage)),
               where + ": unlock stage " + std::to_string(f.UnlockStage) + " does not exist");
         if (f.UnlockStage == 0) alwaysOpen = true;
@@ -371,7 +396,8 @@ TEST_F(ContentTables, SupportsHeroPoolsAndAccountLevels) {
                 Check(data->GetBuffConfig(row->Buff), where + " level " + std::to_string(lv) + ": buff " +
                                                           std::to_string(row->Buff) + " does not exist");
             if (lv > 0 && lv < maxLv)
-                Check(row->Price > data->GetSupport(static_cast<int32_t>(id), static_cast<int32_t>(lv - 1))->Price,
+                Check(row->Price >
+                          data->GetSupport(static_cast<int32_t>(id), static_cast<int32_t>(lv - 1))->Price,
                       where + ": prices must rise");
         }
     }
@@ -380,9 +406,11 @@ TEST_F(ContentTables, SupportsHeroPoolsAndAccountLevels) {
     ASSERT_NE(hero, nullptr) << "hero 1 is required";
     CheckText(hero->Name, "Player 1 Name");
     if (auto slots = Ids(hero->WeaponSlot, false, "Player 1 WeaponSlot"))
-        for (int32_t s : *slots) Check(s == 0 || data->GetWeaponSlotData(s), "Player 1: slot " + std::to_string(s));
+        for (int32_t s : *slots)
+            Check(s == 0 || data->GetWeaponSlotData(s), "Player 1: slot " + std::to_string(s));
     if (auto weapons = Ids(hero->Weapon, false, "Player 1 Weapon"))
-        for (int32_t w : *weapons) Check(w == 0 || data->GetWeaponBaseData(w), "Player 1: weapon " + std::to_string(w));
+        for (int32_t w : *weapons)
+            Check(w == 0 || data->GetWeaponBaseData(w), "Player 1: weapon " + std::to_string(w));
     Check(hero->MaxWeaponSlot > 0, "Player 1: no power limit");
     struct Wish {
         const std::string* text;
@@ -396,10 +424,12 @@ TEST_F(ContentTables, SupportsHeroPoolsAndAccountLevels) {
             continue;
         }
         for (const IdPair& p : *pairs) {
-            bool exists = wish.name[0] == 'W' && wish.name[6] == 'S' ? data->GetWeaponSlotData(p.second) != nullptr
-                          : wish.name[0] == 'W'                      ? data->GetWeaponBaseData(p.second) != nullptr
-                                                                     : data->GetPassiveData(p.second) != nullptr;
-            Check(p.second == 0 || exists, std::string("Player 1 ") + wish.name + ": id " + std::to_string(p.second));
+            bool exists = wish.name[0] == 'W' && wish.name[6] == 'S'
+                              ? data->GetWeaponSlotData(p.second) != nullptr
+                          : wish.name[0] == 'W' ? data->GetWeaponBaseData(p.second) != nullptr
+                                                : data->GetPassiveData(p.second) != nullptr;
+            Check(p.second == 0 || exists,
+                  std::string("Player 1 ") + wish.name + ": id " + std::to_string(p.second));
         }
     }
 
@@ -423,7 +453,8 @@ TEST_F(ContentTables, SupportsHeroPoolsAndAccountLevels) {
     const auto& levels = c().m_AccountLvData.Data;
     EXPECT_GE(levels.size(), 15u);
     for (size_t i = 1; i < levels.size(); ++i)
-        Check(levels[i].UpgradeExp > levels[i - 1].UpgradeExp, At("AccountLv", levels[i].ID) + ": experience must rise");
+        Check(levels[i].UpgradeExp > levels[i - 1].UpgradeExp,
+              At("AccountLv", levels[i].ID) + ": experience must rise");
 }
 
 TEST_F(ContentTables, FixedTextsAndEveryTextInBothLanguages) {
@@ -437,8 +468,9 @@ TEST_F(ContentTables, FixedTextsAndEveryTextInBothLanguages) {
     for (const Language& l : c().m_LanguageData.Data) {
         Check(seen.insert(l.ID).second, At("Language", l.ID) + ": appears twice");
         Check(!l.EN.empty() && !l.ZH.empty(), At("Language", l.ID) + ": a language is missing");
-        Check(SplitText(l.EN, std::string_view("%s")).size() == SplitText(l.ZH, std::string_view("%s")).size(),
-              At("Language", l.ID) + ": the languages have different numbers of %s markers");
+        Check(
+            SplitText(l.EN, std::string_view("%s")).size() == SplitText(l.ZH, std::string_view("%s")).size(),
+            At("Language", l.ID) + ": the languages have different numbers of %s markers");
     }
     // The texts the game fills keep their markers.
     data->SetSystemLanguage("English");

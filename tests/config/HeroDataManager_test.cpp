@@ -23,14 +23,14 @@ TEST_F(HeroDataManagerTest, TextFillingRules) {
                                      {"ID": 9, "EN": "plain", "ZH": "纯"}]})");
     Load(set);
     using L = std::vector<std::string>;
-    EXPECT_EQ(data.GetCurText(7), "A%sB");                  // no list: marker stays
+    EXPECT_EQ(data.GetCurText(7), "A%sB");  // no list: marker stays
     EXPECT_EQ(data.GetCurText(7, L{"X"}), "AXB");
-    EXPECT_EQ(data.GetCurText(7, L{}), "AB");               // empty list: marker disappears
-    EXPECT_EQ(data.GetCurText(7, L{"X", "Y"}), "AXBY");     // one more entry is appended
-    EXPECT_EQ(data.GetCurText(7, L{"X", "Y", "Z"}), "AXBY"); // further entries are dropped
+    EXPECT_EQ(data.GetCurText(7, L{}), "AB");                 // empty list: marker disappears
+    EXPECT_EQ(data.GetCurText(7, L{"X", "Y"}), "AXBY");       // one more entry is appended
+    EXPECT_EQ(data.GetCurText(7, L{"X", "Y", "Z"}), "AXBY");  // further entries are dropped
     EXPECT_EQ(data.GetCurText(8, L{"3"}), "3 of ");
     EXPECT_EQ(data.GetCurText(9, L{"!"}), "plain!");
-    EXPECT_EQ(data.GetCurText(123), "123");                 // no row: the id in decimal
+    EXPECT_EQ(data.GetCurText(123), "123");  // no row: the id in decimal
     EXPECT_EQ(data.GetCurText(-5, L{"x"}), "-5x");
 }
 
@@ -74,7 +74,8 @@ TEST_F(HeroDataManagerTest, AccountLevels) {
         int64_t level;  // 0: no row
         int64_t pre;    // 0: no previous row
     };
-    const Case cases[] = {{0, 1, 0}, {99, 1, 0}, {100, 2, 1}, {599, 3, 2}, {600, 0, 2}, {100000, 0, 2}, {-1, 1, 0}};
+    const Case cases[] = {{0, 1, 0},   {99, 1, 0},     {100, 2, 1}, {599, 3, 2},
+                          {600, 0, 2}, {100000, 0, 2}, {-1, 1, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exp);
         const AccountLv* pre = nullptr;
@@ -89,7 +90,8 @@ TEST_F(HeroDataManagerTest, FirstRowWinsAndKeysAreTheSpecifiedFields) {
     set.Set("Stage", R"({"Data": [{"ID": 1, "Prefab": "first"}, {"ID": 1, "Prefab": "second"}]})");
     set.Set("Monster", R"({"Data": [{"ID": 5, "MonsterID": 1, "Prefab": "Dummy"},
                                     {"ID": 1, "MonsterID": 2, "Prefab": "Crawler"}]})");
-    set.Set("Support", R"({"Data": [{"SupportID": 7, "Lv": 0, "Price": 10}, {"SupportID": 7, "Lv": 3, "Price": 40},
+    set.Set("Support",
+            R"({"Data": [{"SupportID": 7, "Lv": 0, "Price": 10}, {"SupportID": 7, "Lv": 3, "Price": 40},
                                     {"SupportID": 8, "Lv": 3, "Price": 99}, {"SupportID": 7, "Lv": 3, "Price": 1}]})");
     set.Set("Weapon", R"({"Data": [{"ID": 1, "WeaponID": 10300}]})");
     set.Set("Weapon_Launcher", R"({"Data": [{"ID": 10300, "LauncherID": 20}]})");
@@ -167,7 +169,8 @@ TEST_F(HeroDataManagerTest, BrokenPoolTextIsLoggedAndStopsThePool) {
     Load(set);
     LogCapture log;
     EXPECT_EQ(data.GetBattleShopWeapons({101}), (std::vector<int32_t>{10100}));
-    EXPECT_TRUE(log.Contains("config: table Stage, ID 1, field UnlockWeapon: \"11100|oops\" is not an id list"));
+    EXPECT_TRUE(
+        log.Contains("config: table Stage, ID 1, field UnlockWeapon: \"11100|oops\" is not an id list"));
     EXPECT_TRUE(data.GetBattleShopSlots({}).empty());
     EXPECT_TRUE(log.Contains("config: table Etc, ID 3, field Value: \"5001|x\" is not an id list"));
     EXPECT_TRUE(data.GetBattleShopPassives({}).empty());

@@ -58,7 +58,8 @@ TEST(TableText, UpgradeGroups) {
     EXPECT_EQ((*groups)[1].entries, (std::vector<IdPair>{{303, 100}}));
     EXPECT_FALSE(ReadUpgradeGroups("60;301"));
     EXPECT_FALSE(ReadUpgradeGroups("x;301_5"));
-    EXPECT_EQ(UpgradeEntryIds("60;301_50;302_50|40;303_100;bad;1_2_3"), (std::vector<int32_t>{301, 302, 303}));
+    EXPECT_EQ(UpgradeEntryIds("60;301_50;302_50|40;303_100;bad;1_2_3"),
+              (std::vector<int32_t>{301, 302, 303}));
 }
 
 TEST(TableText, RewardTextsAndFixedShapes) {
