@@ -23,7 +23,7 @@ auto Find(const Map& map, int64_t key) -> typename Map::mapped_type {
 
 }  // namespace
 
-HeroDataManager::HeroDataManager() = default;
+HeroDataManager::HeroDataManager() { ClaimInstance(this); }
 HeroDataManager::~HeroDataManager() = default;
 
 bool HeroDataManager::Init(const TableTextProvider& provider) {

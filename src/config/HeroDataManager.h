@@ -8,8 +8,10 @@
 // manager and never change after Init.
 #pragma once
 
+#include "app/SingleInstance.h"
 #include "config/ConfigLoader.h"
 #include "config/ConfigRows.h"
+#include "platform/core/Component.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,10 +23,10 @@
 
 namespace cb {
 
-class HeroDataManager {
+class HeroDataManager : public Component, public SingleInstance<HeroDataManager> {
 public:
     HeroDataManager();
-    ~HeroDataManager();
+    ~HeroDataManager() override;
     HeroDataManager(const HeroDataManager&) = delete;
     HeroDataManager& operator=(const HeroDataManager&) = delete;
 
