@@ -1,0 +1,200 @@
+// The battle scene's manager: builds the battle (stage row, level map, hero, spawn schedule, battle
+// screen), runs the wave clock, moves the battle through its states (LevelStates), reacts to the
+// game events, and owns the battle's registries: the spawn schedule with its warnings and monster
+// creation, the dropped items and their collection, the projectile registry and the pools of
+// floating numbers. One instance per battle scene, reached through HeroLevelManager::Instance().
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/HeroGameEvents.h"
+#include "app/SingleInstance.h"
+#include "battle/level/BulletBase.h"
+#include "battle/level/LevelStates.h"
+#include "battle/level/RefreshInfo.h"
+#include "pathgrid/MyTile.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+#include "platform/routine/Routine.h"
+
+namespace cb {
+
+class HeroCharacter;
+class Battle_Main;
+class BloodText;
+class DropItem;
+class RefreshNotice;
+class GameRecord;
+class LevelRecord;
+
+class HeroLevelManager : public Component, public SingleInstance<HeroLevelManager> {
+public:
+    static constexpr int32_t MAX_WEAPON_BAG_SLOT = 5;
+    static constexpr int32_t MAX_PASSIVE_CNT = 4;
+
+    // Names the level relies on in its templates and scene.
+    static constexpr const char* kEnemiesNode = "Enemies";
+    static constexpr const char* kPlayerCheckPoint = "CheckPoint_Player/PlayerCheckPoint";
+    static constexpr const char* kConfinerNode = "confiner";
+    static constexpr const char* kMoveTipTemplate = "Battle_Main_MoveTip";
+    static constexpr const char* kTestNodesTemplate = "TestNodes";
+
+    HeroLevelManager();
+    ~HeroLevelManager() override;
+
+    // --- Lifecycle ------------------------------------------------------------------------------
+    LevelStates CurrentLevelState = LevelStates::None;
+    std::string CurrentLevelName;
+    int32_t CurrentLevelId = 0;
+    std::vector<int32_t> WaveTimes;         // whole seconds per wave
+    std::vector<float> WavePriceIndexes;    // per-wave shop price factor
+    std::vector<int32_t> RecommedRate;      // per-wave recommendation chance in 1/10000
+    int32_t wave = 0;                       // 0 before the first wave, 1 during the first
+    float waveSec = 0;                      // seconds left in the current wave
+    float totalSec = 0;                     // seconds since the current wave started
+    Ref<GameObject> Level;
+    Ref<Transform> EnemiesRoot;
+    std::string CurrentHeroName;
+    Ref<HeroCharacter> _character;
+    float SpawnDelay = 0;
+    Ref<GameObject> mainCamera, uiCamera, uiCanvas;
+    Ref<Battle_Main> mainUI;
+    Ref<GameObject> prepareUI;
+    // The level's walkable grid, set by the path grid; none until the map has started.
+    std::shared_ptr<const TileArray> tiles;
+    MyTile left_top, right_top, left_bottom, right_bottom;
+    int64_t monsterUnique = 0;
+    // The follow camera's orthographic size chosen at initialisation (half the view height).
+    float cameraOrthographicSize = 0;
+
+    // Called by the game manager once the battle scene has loaded.
+    void Init();
+    void ToNextWave();
+    void OnFixed();
+    void OnGameEnd();
+    // The hero's death sequence: raises GameFailed and reports the failed stage.
+    void GameFailed();
+    // Puts every monster under EnemiesRoot through its death handling (with drops when `drop`).
+    void ClearMonster(bool drop);
+    void AddMonster(HeroCharacter* character);
+    void RemovePrepareUI();
+    // True when the state is Pause or the frame's time step is 0.
+    bool Pause() const;
+    // The four corner tiles of the walkable area, from `tiles`.
+    void GetBounds();
+    bool IsValidePosition(Vec3 worldPosition) const;
+    int64_t GetMonsterUnique();
+    void OpenRemindWindow(int32_t textId);
+    void OpenRemindWindow(const std::string& text);
+    // Where notice bars go (the panel manager binds it); absent → the text goes to the debug log.
+    std::function<void(const std::string&)> ShowNotice;
+
+    int32_t WaveCount() const { return static_cast<int32_t>(WaveTimes.size()); }
+
+    // --- Spawning -------------------------------------------------------------------------------
+    std::vector<RefreshInfo> refreshInfos;
+    std::optional<RefreshInfo> CurrentRefresh;
+    std::deque<RefreshNode> refreshNodes;
+    std::vector<RefreshNotice*> RefreshNotices;
+    std::deque<RefreshNotice*> RefreshNoticePool;
+    std::vector<RefreshNotice*> RefreshNoticeRemoveList;
+
+    void LoadRefreshConfigNew();
+    void LoadRefreshConfig() { LoadRefreshConfigNew(); }
+    void CheckRefresh(float curSec);
+    std::vector<Vec2> FindRefreshMonsterPos();
+    void CreateRefreshNotice(int32_t monsterId, Vec2 position);
+    void RecoveryRefreshNotice(RefreshNotice& notice);
+    void RecoveryRefreshNotices();
+    // Creates a monster at `position`; returns it (none when its row or template is missing).
+    HeroCharacter* CreateMonster(Vec2 position, int32_t monsterId);
+    // Empties the queue of spawn positions and ends every warning without a monster.
+    void ClearRefreshNotices();
+
+    // --- Drops ----------------------------------------------------------------------------------
+    std::map<int64_t, std::deque<Ref<DropItem>>> _dropItemPool;
+    std::vector<Ref<DropItem>> dropItems;
+
+    DropItem* CreateDropItem(int64_t MonsterId);
+    void RecoveryDropItem(DropItem& item);
+    void CollectDropItems();
+    // Where dropped gold flies at a wave's end; the battle screen's crystal box button when unset.
+    Ref<Transform> collectTarget;
+
+    // --- Projectile registry and floating numbers ----------------------------------------------
+    void AddBullet(std::shared_ptr<BulletBase> b);
+    void DestroyBullet(BulletBase* b);
+    bool CheckBulletDisapare(Vec2 pos) const;
+    void ClearBulltes();
+    // The registry's frame pass: removes retired projectiles' objects, updates the live ones.
+    void UpdateBullets();
+    size_t BulletCount() const;
+    size_t RetiredBulletCount() const { return _destroyList.size(); }
+    bool HasBullet(const BulletBase* b) const;
+
+    Ref<Transform> BloodTextRoot;
+    std::string HitBloodTextTemplate = "BloodText_Hit";
+    std::string CriticalBloodTextTemplate = "BloodText_Critical";
+    std::string HealthBloodTextTemplate = "BloodText_Health";
+    std::deque<Ref<BloodText>> Hit_BloodTextPool, Critical_BloodTextPool, Health_BloodTextPool;
+    BloodText* CreateHitBloodText();
+    BloodText* CreateCriticalBloodText();
+    BloodText* CreateHealthBloodText();
+
+    // --- Screen points of the world camera (drop collection) ------------------------------------
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+
+    // --- Component ------------------------------------------------------------------------------
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    static void Register();
+
+    // Where the battle's records are; the data manager's when unset.
+    static inline std::function<GameRecord*()> GameRecordSource;
+    static inline std::function<LevelRecord*()> LevelRecordSource;
+    static GameRecord* CurrentGameRecord();
+    static LevelRecord* CurrentLevelRecord();
+
+private:
+    struct BulletEntry {
+        std::shared_ptr<BulletBase> bullet;
+        bool retired = false;
+    };
+
+    Routine InitProcess();
+    Routine CollectDropItemsProcess();
+    bool LoadLevelConfig();
+    void InstantiatePlayableCharacters();
+    void Initialization();
+    void ApplyCameraZoom();
+    void OnGameEvent(const HeroGameEvents& e);
+    void QueueSpawns(RefreshMonsterInfo& info);
+    BloodText* CreateBloodText(std::deque<Ref<BloodText>>& pool, const std::string& templateName, bool keepAnchor);
+    GameObject* InstanceTemplate(const std::string& name, Transform* parent);
+    Vec3 PlayerCheckPointPosition() const;
+
+    EventListener<HeroGameEvents> _events;
+    std::vector<std::unique_ptr<RefreshNotice>> _notices;  // every warning ever made (pooled)
+    std::vector<BulletEntry> _bullets;
+    std::vector<std::shared_ptr<BulletBase>> _destroyList;
+    int _bulletPassDepth = 0;
+    bool _bulletsCompact = false;
+    RoutineHandle _initRoutine;
+    RoutineHandle _collectRoutine;
+};
+
+}  // namespace cb

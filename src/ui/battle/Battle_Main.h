@@ -1,0 +1,70 @@
+// The battle screen's controller (flow only: what opens and closes when): it turns the game events
+// of a battle into screen changes — the top bar during a wave, the wave-clear notice and the crystal
+// box button while dropped items fly in, the wave break (preparation area and shop) after them, the
+// pause dialog and the result screen — and starts the drop collection. Lives on the scene object
+// "Battle_Main"; the battle manager calls Init once the level is loaded.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/HeroGameEvents.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+
+namespace cb {
+
+// Which window the wave break opened.
+enum class WaveBreakWindow { None, Shop, GuideBuyWeapon, GuideChangeSlot, SelectStyle };
+
+class Battle_Main : public Component {
+public:
+    static constexpr const char* kObjectName = "Battle_Main";
+
+    // Screen nodes below "Battle_Main" (found by Init when not set in the scene).
+    Ref<GameObject> CollectBtn;   // "CrystalBoxBtn"
+    Ref<GameObject> ClearNotice;  // "WaveClear"
+    Ref<GameObject> TopArea;      // "TopArea"
+    Ref<GameObject> PrepareArea;  // "Preparation"
+    Ref<GameObject> PauseWindow;  // "PauseWindow"
+    Ref<GameObject> GameOverWindow;  // "GameOverWindow"
+    bool runTestMode = false;
+
+    // What the screen shows, as the areas would draw it.
+    int64_t shownColdDown = 0;  // countdown seconds on the top bar
+    int32_t shownWave = 0, shownMaxWave = 0;
+    int32_t shownGold = 0;       // battle gold on the top bar
+    int32_t shownGoldStore = 0;  // gold store on the crystal box button
+    bool waveBreakOpen = false;
+    WaveBreakWindow waveBreakWindow = WaveBreakWindow::None;
+    int32_t waveBreaks = 0;      // wave breaks opened in this battle
+    bool gameOverShown = false;
+    bool gameOverWin = false;
+    bool pauseShown = false;
+    bool initialised = false;
+
+    // Called once by the battle manager when the level has been loaded.
+    void Init();
+    // The preparation area's start button: starts the next wave.
+    void StartNextWave();
+    // The pause button and the pause dialog's resume button.
+    void PressPause();
+    void PressResume();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Register();
+
+private:
+    void OnGameEvent(const HeroGameEvents& e);
+    void OpenWaveBreak();
+    void UpdateCollectButton();
+    void SetHeroStopped(bool stopped);
+    static void Show(const Ref<GameObject>& node, bool shown);
+
+    EventListener<HeroGameEvents> _events;
+};
+
+}  // namespace cb
