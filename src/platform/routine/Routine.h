@@ -141,6 +141,8 @@ struct RealSeconds {
 };
 
 // Checked once a frame, from the next frame on, until it returns true.
+// With g++ 12 a temporary in a co_await expression can be destroyed twice: keep what the predicate
+// captures trivially destructible (references, pointers, numbers), not owning objects.
 struct Until {
     explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
