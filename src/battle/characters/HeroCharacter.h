@@ -106,19 +106,22 @@ public:
     bool Dashing() const { return bForward; }
     bool ShareRedRunning() const { return bShareRed; }
 
+    // Whether the "Model" node's circle trigger is on (false when there is none).
+    bool ModelTriggerEnabled() const;
+
     void Update() override;
-    void OnDestroy() override;
 
     static void Register();
 
 private:
     Routine DeathRoutine(bool drop);
+    void DestroyBody();
     void StopDash();
     void SetModelTrigger(bool enabled);
     void SetGlowHurt(float v);
     void SetGlowReady(float v);
     void SetModelAlpha(float a);
-    void ApplyRowBuff(int64_t buffId, int32_t source, const char* what);
+    bool ApplyRowBuff(int64_t buffId, int32_t source);
     // One flash step; answers the new glow value.
     static void FlashStep(bool& running, int32_t& totalFrame, int32_t& changeFrame, int32_t frames,
                           int32_t changeFrames, float& glow);

@@ -1,0 +1,130 @@
+#include "battle/characters/CharacterBuff.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "battle/characters/HeroCharacter.h"
+#include "config/ConfigRows.h"
+#include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/time/Time.h"
+
+namespace cb {
+
+namespace {
+
+bool ParseInt(std::string_view text, int32_t& out) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty()) return false;
+    if (text.front() == '+') text.remove_prefix(1);
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+bool CharacterBuff::ParseBuffValue(const std::string& value, int32_t& type, int32_t& amount) {
+    type = 0;
+    amount = 0;
+    size_t sep = value.find('_');
+    if (sep == std::string::npos || value.find('_', sep + 1) != std::string::npos) return false;
+    int32_t t = 0, a = 0;
+    if (!ParseInt(std::string_view(value).substr(0, sep), t) || !ParseInt(std::string_view(value).substr(sep + 1), a))
+        return false;
+    type = t;
+    amount = a;
+    return true;
+}
+
+bool CharacterBuff::ApplyRow(const Buff& buffdata, BuffSourceEnum src) {
+    int32_t type = 0, amount = 0;
+    if (!ParseBuffValue(buffdata.Value, type, amount)) {
+        Log::Errorf("Buff {} has an unreadable Value \"{}\"; it is not applied", buffdata.ID, buffdata.Value);
+        return false;
+    }
+    UpdateBuff(buffdata, src, static_cast<BuffAttrbuteTypeEnum>(type), amount, static_cast<int32_t>(buffdata.Time),
+               static_cast<int32_t>(buffdata.Interval));
+    return true;
+}
+
+HeroCharacter* CharacterBuff::Owner() {
+    if (!_owner) _owner = Ref<HeroCharacter>(gameObject().GetComponent<HeroCharacter>());
+    return _owner.Get();
+}
+
+void CharacterBuff::NotifyChanged() {
+    if (BuffUpdate) BuffUpdate(buffList);
+}
+
+std::unique_ptr<BuffStruct> CharacterBuff::NewBuff(const Buff& buffdata, BuffSourceEnum src, BuffAttrbuteTypeEnum type,
+                                                   int32_t value, int32_t duration, int32_t interval) {
+    auto buff = std::make_unique<BuffStruct>();
+    buff->SetData(buffdata, src, type, value, duration, interval);
+    buff->_owner = Ref<HeroCharacter>(Owner());
+    Ref<CharacterBuff> self(this);
+    buff->Remove = [self](BuffStruct& b) {
+        if (CharacterBuff* list = self.Get()) list->RemoveBuff(b);
+    };
+    return buff;
+}
+
+void CharacterBuff::UpdateBuff(const Buff& buffdata, BuffSourceEnum src, BuffAttrbuteTypeEnum type, int32_t value,
+                               int32_t duration, int32_t interval) {
+    // Only the first instance with this ID is examined.
+    for (auto& b : buffList) {
+        if (b->ID != buffdata.ID) continue;
+        if (!b->isOnly && b->source != src) {
+            buffList.push_back(NewBuff(buffdata, src, type, value, duration, interval));
+            NotifyChanged();
+        } else if (b->LevelUp(value, duration, interval)) {
+            NotifyChanged();
+        }
+        return;
+    }
+    if (buffdata.MutexID != 0) {
+        for (auto& b : buffList) {
+            if (b->mutexID != buffdata.MutexID) continue;
+            if (buffdata.MutexLv < b->mutexLevel) return;  // a weaker buff of the group is dropped
+            b->SetData(buffdata, src, type, value, duration, interval);
+            NotifyChanged();
+            return;
+        }
+    }
+    buffList.push_back(NewBuff(buffdata, src, type, value, duration, interval));
+    NotifyChanged();
+}
+
+void CharacterBuff::RefreshBuffByQuest() { NotifyChanged(); }
+
+void CharacterBuff::RemoveBuff(BuffStruct& buff) {
+    if (std::find(removeList.begin(), removeList.end(), &buff) == removeList.end()) removeList.push_back(&buff);
+}
+
+void CharacterBuff::Update() {
+    checkTime += Time::deltaTime();
+    if (checkTime >= 1.0f) {
+        checkTime = 0;
+        Check();
+    }
+}
+
+void CharacterBuff::Check() {
+    // By index: an execution may apply further buffs (appended while we walk).
+    for (size_t i = 0; i < buffList.size(); ++i) buffList[i]->OnUpdate();
+    bool removed = false;
+    for (BuffStruct* gone : removeList) {
+        auto it = std::find_if(buffList.begin(), buffList.end(), [gone](const auto& b) { return b.get() == gone; });
+        if (it != buffList.end()) {
+            buffList.erase(it);
+            removed = true;
+        }
+    }
+    removeList.clear();
+    if (removed) NotifyChanged();
+}
+
+void CharacterBuff::Register() { ComponentRegistry::Instance().Register<CharacterBuff>("CharacterBuff"); }
+
+}  // namespace cb

@@ -1,0 +1,47 @@
+#include "battle/characters/DetectionCtrl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/characters/CharacterAttribute.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/HeroCharacter.h"
+#include "platform/core/GameObject.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace cb {
+
+void DetectionCtrl::Awake() {
+    _character = Ref<HeroCharacter>(gameObject().GetComponent<HeroCharacter>());
+}
+
+void DetectionCtrl::Update() {
+    HeroCharacter* hero = _character.Get();
+    if (!hero) return;
+    float atkRange = hero->attribute ? hero->attribute->RealAtkRange : 0;
+    float radius = 0;
+    auto& weapons = CharacterLinks::Get().weapons;
+    if (weapons.AutoWeaponRanges) {
+        for (const AutoWeaponRange& w : weapons.AutoWeaponRanges(*hero))
+            radius = std::max(radius, (1 + (atkRange + w.additionRange) / 10000.0f) *
+                                          static_cast<float>(w.weaponRange) / 10000.0f);
+    }
+    _radius = radius;
+    Transform* damage = transform().Find("DamageTrigger");
+    Vec2 centre = (damage ? damage->position() : transform().position()).xy();
+    int count = std::max(pointCnt, 0);
+    _points.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        float theta = 360.0f / static_cast<float>(count) * static_cast<float>(i) * kDeg2Rad;
+        _points[static_cast<size_t>(i)] = Vec3(centre + Vec2(std::cos(theta), std::sin(theta)) * radius, 0);
+    }
+}
+
+void DetectionCtrl::Register() {
+    ComponentRegistry::Instance()
+        .Register<DetectionCtrl>("DetectionCtrl")
+        .Field("LineWidth", &DetectionCtrl::LineWidth)
+        .Field("pointCnt", &DetectionCtrl::pointCnt);
+}
+
+}  // namespace cb

@@ -1,0 +1,137 @@
+#include "battle/characters/HeroAIMoveController.h"
+
+#include <cstdlib>
+
+#include "app/Util.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/HeroCharacter.h"
+#include "battle/characters/HeroHealth.h"
+#include "battle/characters/HeroMovement.h"
+#include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/time/Time.h"
+
+namespace cb {
+
+namespace {
+
+constexpr int32_t kWandering = 2;
+
+bool HeroIsDead(const HeroCharacter& hero) {
+    if (hero.State == HeroCharacterState::DEATH) return true;
+    HeroHealth* health = hero.Health();
+    return health && health->Dead();
+}
+
+}  // namespace
+
+void HeroAIMoveController::Awake() {
+    auto& level = CharacterLinks::Get().level;
+    if (!pathfinder && level.Grid) pathfinder = level.Grid();
+}
+
+HeroMovement* HeroAIMoveController::Movement() {
+    if (!movement) movement = Ref<HeroMovement>(gameObject().GetComponent<HeroMovement>());
+    return movement.Get();
+}
+
+void HeroAIMoveController::SetSegment(Vec2 dir, Vec2 end) {
+    _dir = dir;
+    if (HeroMovement* m = Movement()) m->Set(dir, end);
+}
+
+void HeroAIMoveController::Update() {
+    // 1. The target.
+    HeroCharacter* hero = HeroCharacter::Hero();
+    Target = hero && !HeroIsDead(*hero) ? Ref<GameObject>(&hero->gameObject()) : Ref<GameObject>();
+
+    // 2. Gather this frame's point.
+    if (pathfinder) {
+        if (AI_Type == kWandering) {
+            if (static_cast<float>(Time::time()) - LastRandomTime >= RandomInterval)
+                _tmpNodes.push_back(RandomPos.xy());
+        } else if (GameObject* target = Target.Get()) {
+            _tmpNodes.push_back(target->transform().position().xy());
+        }
+    }
+    // 3. Take it over as the path.
+    if (!_tmpNodes.empty()) {
+        _path = _tmpNodes;
+        _tmpNodes.clear();
+    }
+
+    // 4. Move.
+    const Vec2 position = transform().position().xy();
+    if (_path.empty()) {
+        SetSegment(Vec2{}, position);
+        return;
+    }
+    TargetPos = _path.front();
+    _path.erase(_path.begin());
+    const Vec2 d = TargetPos - position;
+    const float c = d.Magnitude();
+    if (AI_Type == kWandering) {
+        SetSegment(d, TargetPos);
+        return;
+    }
+    if (c >= FarDis) {
+        isForward = true;
+        SetSegment(d, TargetPos);  // approach
+    }
+    if (c <= NearDis) {
+        isForward = false;
+        SetSegment(-d, position - d);  // back away by the same distance
+    }
+    if ((isForward && c <= StopDis) || (!isForward && c >= StopDis)) {
+        SetSegment(d, position);       // face the hero
+        SetSegment(Vec2{}, position);  // and stand
+    }
+}
+
+void HeroAIMoveController::RefreshRandomState() {
+    LastRandomTime = static_cast<float>(Time::time());
+    float v[4] = {0, 0, 0, 0};
+    size_t start = 0;
+    int count = 0;
+    while (count < 4) {
+        size_t at = param.find('|', start);
+        std::string piece = param.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        char* end = nullptr;
+        v[count++] = static_cast<float>(std::strtod(piece.c_str(), &end));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    if (count < 4) Log::Errorf("Wandering monster: MovAIValue \"{}\" needs four numbers; missing ones count as 0", param);
+    RandomInterval = Util::Random(v[0] / 1000.0f, v[1] / 1000.0f);
+    RandomPos = GetMovePos(v[2] / 10000.0f, v[3] / 10000.0f);
+}
+
+Vec3 HeroAIMoveController::GetMovePos(float min_radio, float max_radio) {
+    const Vec2 me = transform().position().xy();
+    if (!pathfinder) return Vec3(me, 0);
+    const WanderGrid& grid = *pathfinder;
+    std::vector<Vec2> candidates;
+    for (Vec2 tile : grid.walkable) {
+        if (!(tile.x > grid.leftBottom.x && tile.x < grid.rightTop.x && tile.y > grid.leftBottom.y &&
+              tile.y < grid.rightTop.y))
+            continue;
+        float distance = Vec2::Distance(tile, me);
+        if (distance >= min_radio && distance <= max_radio) candidates.push_back(tile);
+    }
+    if (candidates.empty()) return RandomPos;
+    int32_t index = Util::Random(0, static_cast<int32_t>(candidates.size()));
+    return Vec3(candidates[static_cast<size_t>(index)], 0);
+}
+
+void HeroAIMoveController::Register() {
+    ComponentRegistry::Instance()
+        .Register<HeroAIMoveController>("HeroAIMoveController")
+        .Field("AI_Type", &HeroAIMoveController::AI_Type)
+        .Field("NearDis", &HeroAIMoveController::NearDis)
+        .Field("StopDis", &HeroAIMoveController::StopDis)
+        .Field("FarDis", &HeroAIMoveController::FarDis)
+        .Field("param", &HeroAIMoveController::param);
+}
+
+}  // namespace cb

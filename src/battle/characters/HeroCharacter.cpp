@@ -1,0 +1,518 @@
+#include "battle/characters/HeroCharacter.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Const.h"
+#include "app/HeroGameEvents.h"
+#include "app/HeroGameManager.h"
+#include "app/Util.h"
+#include "battle/characters/BloodBar.h"
+#include "battle/characters/CharacterAttribute.h"
+#include "battle/characters/CharacterBuff.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/DetectionCtrl.h"
+#include "battle/characters/HeroAIMoveController.h"
+#include "battle/characters/HeroHealth.h"
+#include "battle/characters/HeroMovement.h"
+#include "battle/characters/NearCheck.h"
+#include "config/ConfigRows.h"
+#include "config/HeroDataManager.h"
+#include "platform/app/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/time/Time.h"
+
+namespace cb {
+
+namespace {
+
+constexpr int64_t kDeathTrigger = 3;  // WeaponSlot TriggerType: fires when the owner dies
+constexpr int64_t kRewardGold = 1;    // DropItemType GOLD
+constexpr int64_t kRewardRestore = 2;  // DropItemType RESTORE
+
+template <typename T>
+T* GetOrAdd(GameObject& go) {
+    if (T* c = go.GetComponent<T>()) return c;
+    return go.AddComponent<T>();
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t at = text.find(sep, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+// A decimal number; 0 (logged) when the text is not one.
+float ParseDecimal(const std::string& text, const char* what, int64_t rowId) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    double v = std::strtod(begin, &end);
+    while (end && *end == ' ') ++end;
+    if (end == begin || (end && *end != '\0')) {
+        Log::Errorf("Monster {}: {} \"{}\" is not a number; 0 is used", rowId, what, text);
+        return 0;
+    }
+    return static_cast<float>(v);
+}
+
+// The fraction of the segment start → end reached after moving `step` beyond the distance already
+// covered from start.
+float SegmentFraction(Vec2 start, Vec2 end, Vec2 position, float step) {
+    float length = (end - start).Magnitude();
+    if (length <= 1e-6f) return 1.0f;
+    float covered = (position - start).Magnitude();
+    return Clamp01((step + covered) / length);
+}
+
+float Now() { return static_cast<float>(Time::time()); }
+
+}  // namespace
+
+// --- Init -------------------------------------------------------------------------------------
+
+void HeroCharacter::Init() {
+    auto& links = CharacterLinks::Get();
+    GameObject& go = gameObject();
+    HeroDataManager* data = HeroDataManager::Instance();
+    const bool hero = CharacterType == HeroCharacterType::Player;
+    Ref<HeroCharacter> self(this);
+
+    // 1. Identity.
+    if (hero) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) RoleID = gm->HeroID;
+        GetOrAdd<DetectionCtrl>(go);
+        s_hero = self;
+    } else if (links.level.GetMonsterUnique) {
+        Unique = links.level.GetMonsterUnique();
+    }
+    // 2.
+    Level = 1;
+
+    // 3. Attribute block and buff list, each bound to the other.
+    CharacterAttribute* attr = GetOrAdd<CharacterAttribute>(go);
+    CharacterBuff* buffList = GetOrAdd<CharacterBuff>(go);
+    attribute = Ref<CharacterAttribute>(attr);
+    buffs = Ref<CharacterBuff>(buffList);
+    Ref<CharacterAttribute> attrRef = attribute;
+    Ref<CharacterBuff> buffRef = buffs;
+    buffList->BuffUpdate = [attrRef](const BuffList& list) {
+        if (CharacterAttribute* a = attrRef.Get()) a->UpdateAttributes(list);
+    };
+    attr->reqRefreshBuff = [buffRef]() {
+        if (CharacterBuff* b = buffRef.Get()) b->RefreshBuffByQuest();
+    };
+
+    // 4. Base values from the table row.
+    attr->UpdateBaseAttrs(CharacterType, RoleID);
+
+    // 5. Movement.
+    HeroMovement* movement = GetOrAdd<HeroMovement>(go);
+    _movement = Ref<HeroMovement>(movement);
+    movement->_owner = self;
+    movement->ChangeState = [self](HeroCharacterState s) {
+        if (HeroCharacter* c = self.Get()) c->ChangeState(s);
+    };
+    movement->SetMove = [self](Vec2 start, Vec2 end) {
+        if (HeroCharacter* c = self.Get()) c->SetMove(start, end);
+    };
+    Ref<HeroMovement> movementRef = _movement;
+    StopMovement = [movementRef](bool stop) {
+        if (HeroMovement* m = movementRef.Get()) m->SetStop(stop);
+    };
+    Forwarding = [movementRef](bool forwarding) {
+        if (HeroMovement* m = movementRef.Get()) m->Forwarding(forwarding);
+    };
+
+    // 6. Health.
+    HeroHealth* health = GetOrAdd<HeroHealth>(go);
+    _health = Ref<HeroHealth>(health);
+    health->OnUpdateHealth = [self](int32_t cur) {
+        if (HeroCharacter* c = self.Get()) c->OnUpdateCurrentHealth(cur);
+    };
+    health->OnDeath = [self](bool drop) {
+        if (HeroCharacter* c = self.Get()) c->Death(drop);
+    };
+
+    // 7.
+    ResetHp();
+
+    // 8. Weapon store.
+    weaponAttachment = Ref<Transform>(transform().Find("Model/WeaponAttachment"));
+    if (links.weapons.Attach) links.weapons.Attach(*this, weaponAttachment.Get(), *attr);
+
+    // 9. Health bar, monster sensors and behaviour.
+    std::string prefab;
+    if (hero) {
+        const Player* row = data ? data->GetPlayerBaseData(RoleID) : nullptr;
+        if (row) prefab = row->Prefab;
+        Transform* barNode = transform().Find("BloodBar");
+        if (BloodBar* bar = barNode ? barNode->gameObject().GetComponent<BloodBar>() : nullptr) {
+            Ref<BloodBar> barRef(bar);
+            health->SetBloodBar = [barRef](float cur, float max) {
+                if (BloodBar* b = barRef.Get()) b->SetBar(cur, max);
+            };
+        }
+    } else {
+        const Monster* row = data ? data->GetMonsterConfig(RoleID) : nullptr;
+        if (row) prefab = row->Prefab;
+        Transform* modelNode = weaponAttachment ? weaponAttachment->parent() : transform().Find("Model");
+        if (modelNode) GetOrAdd<NearCheck>(modelNode->gameObject())->_owner = self;
+        if (row && (row->MonsterType == 1 || row->MonsterType == 2)) {
+            Transform* barNode = transform().Find("BloodBar");
+            Transform* first = barNode ? barNode->GetChild(0) : nullptr;
+            if (BloodBar* bar = first ? first->gameObject().GetComponent<BloodBar>() : nullptr) {
+                Ref<BloodBar> barRef(bar);
+                health->SetBloodBar = [barRef](float cur, float max) {
+                    if (BloodBar* b = barRef.Get()) b->SetBar(cur, max);
+                };
+            }
+        }
+        HeroAIMoveController* ai = go.GetComponent<HeroAIMoveController>();
+        if (ai && row) {
+            if (row->MovAI != 2) {
+                std::vector<std::string> parts = Split(row->MovAIValue, '|');
+                if (parts.size() >= 3) {
+                    ai->NearDis = ParseDecimal(parts[0], "MovAIValue", row->ID) / 10000.0f;
+                    ai->StopDis = ParseDecimal(parts[1], "MovAIValue", row->ID) / 10000.0f;
+                    ai->FarDis = ParseDecimal(parts[2], "MovAIValue", row->ID) / 10000.0f;
+                } else {
+                    ai->NearDis = ai->StopDis = ai->FarDis = 0;
+                }
+            } else {
+                ai->AI_Type = 2;
+                ai->param = row->MovAIValue;
+                Ref<HeroAIMoveController> aiRef(ai);
+                RefreshRandomMove = [aiRef]() {
+                    if (HeroAIMoveController* a = aiRef.Get()) a->RefreshRandomState();
+                };
+            }
+        }
+    }
+
+    // 10. Animation.
+    AnimationName = std::string(CharacterTypeName(CharacterType)) + "_" + prefab + "_anim";
+    if (links.presentation.AnimationInit) links.presentation.AnimationInit(*this);
+}
+
+void HeroCharacter::ResetHp() {
+    _deathStarted = false;
+    _deathRoutine = false;
+    HeroHealth* health = Health();
+    CharacterAttribute* attr = attribute.Get();
+    if (!health || !attr) return;
+    health->Init(attr->RealMaxHp);
+}
+
+void HeroCharacter::OnUpdateCurrentHealth(int32_t cur) {
+    if (CharacterAttribute* attr = attribute.Get()) attr->OnRefreshHealth(cur);
+}
+
+HeroHealth* HeroCharacter::Health() const { return _health.Get(); }
+HeroMovement* HeroCharacter::Movement() const { return _movement.Get(); }
+
+GameObject* HeroCharacter::Model() const {
+    Transform* model = transform().Find("Model");
+    return model ? &model->gameObject() : nullptr;
+}
+
+Vec2 HeroCharacter::BloodStartPosition() const {
+    if (Transform* t = transform().Find("DamageTrigger")) return t->position().xy();
+    return transform().position().xy();
+}
+
+// --- Support buffs and passives ------------------------------------------------------------------
+
+bool HeroCharacter::ApplyRowBuff(int64_t buffId, int32_t source) {
+    HeroDataManager* data = HeroDataManager::Instance();
+    const Buff* buff = data ? data->GetBuffConfig(buffId) : nullptr;
+    CharacterBuff* list = buffs.Get();
+    if (!buff || !list) return false;
+    return list->ApplyRow(*buff, static_cast<BuffSourceEnum>(source));
+}
+
+void HeroCharacter::SetSupportBuff() {
+    auto& record = CharacterLinks::Get().record;
+    HeroDataManager* data = HeroDataManager::Instance();
+    if (!record.SupportLevels || !data) return;
+    for (auto [supportId, level] : record.SupportLevels()) {
+        const Support* row = data->GetSupport(supportId, level);
+        if (!row) continue;
+        ApplyRowBuff(row->Buff, static_cast<int32_t>(BuffSourceEnum::SUPPORT));
+    }
+}
+
+bool HeroCharacter::AddPassive(int32_t pid) {
+    if (PassiveList.count(pid) || PassiveCount() >= MAX_PASSIVE_CNT) return false;
+    PassiveList[pid];
+    HeroDataManager* data = HeroDataManager::Instance();
+    const Passive* row = data ? data->GetPassiveData(pid) : nullptr;
+    if (!row) {
+        Log::Warningf("No Passive row for passive {}; it is held without a buff", pid);
+        return false;
+    }
+    return ApplyRowBuff(row->Buff, static_cast<int32_t>(BuffSourceEnum::PASSIVE));
+}
+
+void HeroCharacter::UpgradePassive(int32_t passiveID, int32_t entryId) {
+    PassiveList[passiveID][entryId] += 1;
+    HeroDataManager* data = HeroDataManager::Instance();
+    const Weapon_Passive_Upgrade* row = data ? data->GetWeapon_Passive_Upgrade(entryId) : nullptr;
+    if (!row) return;
+    ApplyRowBuff(row->Buff, static_cast<int32_t>(BuffSourceEnum::ENTRY));
+}
+
+int32_t HeroCharacter::PassiveLevel(int32_t passiveID) const {
+    auto it = PassiveList.find(passiveID);
+    if (it == PassiveList.end()) return 0;
+    int32_t sum = 0;
+    for (auto& [entry, count] : it->second) sum += count;
+    return sum;
+}
+
+const HeroCharacter::PassiveEntries* HeroCharacter::GetPassives(int32_t pid) const {
+    auto it = PassiveList.find(pid);
+    return it == PassiveList.end() ? nullptr : &it->second;
+}
+
+// --- Pick-ups -------------------------------------------------------------------------------------
+
+void HeroCharacter::PickUp(const BattleReward& data) {
+    auto& links = CharacterLinks::Get();
+    if (data.Type == kRewardGold) {
+        if (links.record.AddBattleGold) links.record.AddBattleGold(data.Parameter);
+        else Log::Errorf("Picked up {} gold with no battle record to keep it", data.Parameter);
+        HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold, Ref<HeroCharacter>(this));
+        if (links.presentation.PlaySound) links.presentation.PlaySound("SE_Battle_Pick up Crystal");
+    } else if (data.Type == kRewardRestore) {
+        if (links.presentation.PlaySound) links.presentation.PlaySound("SE_Battle_Pick up Item");
+        int64_t heal = data.Parameter + (attribute ? attribute->RealHpRestore : 0);
+        if (HeroHealth* health = Health()) health->OnDamage(*this, static_cast<int32_t>(-heal), false, 0);
+    }
+}
+
+// --- State, movement, dash, knock-back ---------------------------------------------------------
+
+void HeroCharacter::ChangeState(HeroCharacterState s) {
+    if (s == State) return;
+    State = s;
+    auto& presentation = CharacterLinks::Get().presentation;
+    if (presentation.AnimationExcute) presentation.AnimationExcute(*this);
+    if (s == HeroCharacterState::IDLE && RefreshRandomMove) RefreshRandomMove();
+}
+
+void HeroCharacter::SetMove(Vec2 start, Vec2 end) {
+    if (State != HeroCharacterState::WALKING && State != HeroCharacterState::PREPARE_SKILL &&
+        State != HeroCharacterState::USE_SKILL)
+        return;
+    auto& level = CharacterLinks::Get().level;
+    const float dt = Time::deltaTime();
+    const Vec2 position = transform().position().xy();
+
+    if (!bForward) {
+        if (level.CurrentLevelState && level.CurrentLevelState() == LevelStateValue::Prepare) {
+            if (level.RemovePrepareUI) level.RemovePrepareUI();
+            HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
+        }
+        float speed = attribute ? attribute->RealMoveSpeed : 0;
+        if (speed == 0) return;
+        float t = SegmentFraction(start, end, position, speed * dt);
+        transform().SetPosition(Vec3(start + (end - start) * t, 0));
+        return;
+    }
+
+    float t = SegmentFraction(start, _forward_endPos, position, _forward_speed * dt);
+    Vec2 candidate = start + (_forward_endPos - start) * t;
+    if (level.IsValidePosition && !level.IsValidePosition(Vec3(candidate, 0))) {
+        StopDash();
+        return;
+    }
+    transform().SetPosition(Vec3(candidate, 0));
+    if (Vec2::Distance(candidate, _forward_endPos) > 0.01f) return;
+    transform().SetPosition(Vec3(_forward_endPos, 0));
+    StopDash();
+}
+
+void HeroCharacter::StartForward() {
+    bForward = true;
+    SetModelTrigger(false);
+}
+
+void HeroCharacter::StopDash() {
+    bForward = false;
+    if (Forwarding) Forwarding(false);
+    SetModelTrigger(true);
+    ChangeState(HeroCharacterState::WALKING);
+}
+
+void HeroCharacter::SetModelTrigger(bool enabled) {
+    // The circle on the "Model" node (the parent of the weapon attachment).
+    Transform* model = weaponAttachment ? weaponAttachment->parent() : transform().Find("Model");
+    if (!model) return;
+    if (CircleCollider2D* circle = model->gameObject().GetComponent<CircleCollider2D>()) circle->SetEnabled(enabled);
+}
+
+bool HeroCharacter::ModelTriggerEnabled() const {
+    Transform* model = weaponAttachment ? weaponAttachment->parent() : transform().Find("Model");
+    CircleCollider2D* circle = model ? model->gameObject().GetComponent<CircleCollider2D>() : nullptr;
+    return circle && circle->enabled();
+}
+
+void HeroCharacter::BeatBack(Vec3 StartPos, int32_t trust) {
+    const float now = Now();
+    if (_last_beatback_time != 0 && now - _last_beatback_time < GameConst().BEAT_BACK_COOLDOWN) return;
+    _last_beatback_time = now;
+    if (StopMovement) StopMovement(true);
+    bBeatBack = true;
+    Vec3 d = transform().position() - StartPos;
+    float length = d.Magnitude();
+    _beatBackDir = length > 0.00001f ? Vec2(d.x / length, d.y / length) : Vec2{};
+    _beatBackTotal = 0;
+    if (trust >= 0) {
+        _beatBackDuration = 0.08f;
+        _beatBackSpeed = 2.0f * static_cast<float>(trust) + 1.0f;
+    } else {
+        _beatBackDuration = 0;
+        _beatBackSpeed = 0;
+    }
+}
+
+// --- Flashes ----------------------------------------------------------------------------------------
+
+void HeroCharacter::ShareRed() {
+    shareTotalFrame = 0;
+    bShareRed = true;
+    shareChangeFrame = GameConst().SHARE_RED_CHANGE_FRAME;
+}
+
+void HeroCharacter::SetShareYellow(bool on) {
+    bShareYellow = on;
+    if (on) {
+        shareYellowTotalFrame = 0;
+        shareYellowChangeFrame = GameConst().SHARE_YELLOW_CHANGE_FRAME;
+    } else {
+        SetGlowReady(0);
+    }
+}
+
+void HeroCharacter::FlashStep(bool& running, int32_t& totalFrame, int32_t& changeFrame, int32_t frames,
+                              int32_t changeFrames, float& glow) {
+    if (!running) return;
+    if (totalFrame < frames) {
+        if (changeFrame < changeFrames) {
+            ++changeFrame;
+        } else {
+            glow = glow != 0 ? 0.0f : 10.0f;
+            ++totalFrame;
+            changeFrame = 1;
+        }
+    } else {
+        glow = 0;
+        running = false;
+    }
+}
+
+void HeroCharacter::SetGlowHurt(float v) { _material.GlowIntensityHurt = v; }
+void HeroCharacter::SetGlowReady(float v) { _material.GlowIntensityReady = v; }
+void HeroCharacter::SetModelAlpha(float a) { _material.Alpha = a; }
+
+void HeroCharacter::UseSkill(HeroSkillAnimations* anim) {
+    auto& presentation = CharacterLinks::Get().presentation;
+    if (presentation.UseSkill) presentation.UseSkill(*this, anim);
+}
+
+void HeroCharacter::Update() {
+    const float dt = Time::deltaTime();
+    if (bBeatBack && State != HeroCharacterState::DEATH) {
+        Vec2 step = _beatBackDir * (_beatBackSpeed * dt);
+        transform().Translate(Vec3(step, 0));
+        _beatBackTotal += dt;
+        if (_beatBackTotal >= _beatBackDuration) {
+            bBeatBack = false;
+            if (StopMovement) StopMovement(false);
+            return;
+        }
+    }
+    const Const& c = GameConst();
+    float hurt = _material.GlowIntensityHurt;
+    FlashStep(bShareRed, shareTotalFrame, shareChangeFrame, c.SHARE_RED_FRAME, c.SHARE_RED_CHANGE_FRAME, hurt);
+    if (hurt != _material.GlowIntensityHurt) SetGlowHurt(hurt);
+    float ready = _material.GlowIntensityReady;
+    FlashStep(bShareYellow, shareYellowTotalFrame, shareYellowChangeFrame, c.SHARE_YELLOW_FRAME,
+              c.SHARE_YELLOW_CHANGE_FRAME, ready);
+    if (ready != _material.GlowIntensityReady) SetGlowReady(ready);
+}
+
+// --- Death ------------------------------------------------------------------------------------------
+
+void HeroCharacter::Death(bool drop) {
+    if (_deathStarted) return;  // once per life
+    _deathStarted = true;
+    ChangeState(HeroCharacterState::DEATH);
+    if (StopMovement) StopMovement(true);
+    DestroyBody();
+
+    auto& weapons = CharacterLinks::Get().weapons;
+    if (weapons.Slots) {
+        for (const TriggerSlotView& slot : weapons.Slots(*this)) {
+            if (slot.triggerType != kDeathTrigger) continue;
+            int32_t r = Util::Random(0, 10000);
+            if (slot.triggerValue2 > r && slot.fire) slot.fire();
+        }
+    }
+    OnDeath(drop);
+}
+
+void HeroCharacter::OnDeath(bool drop) {
+    if (_deathRoutine) return;
+    _deathRoutine = true;
+    StartRoutine(DeathRoutine(drop));
+}
+
+void HeroCharacter::DestroyBody() {
+    if (Rigidbody2D* body = gameObject().GetComponent<Rigidbody2D>()) Destroy(body);
+}
+
+Routine HeroCharacter::DeathRoutine(bool drop) {
+    auto& level = CharacterLinks::Get().level;
+    if (CharacterType == HeroCharacterType::Player) {
+        ChangeState(HeroCharacterState::DEATH);
+        if (level.SetLevelState) level.SetLevelState(LevelStateValue::End);
+        co_await Seconds(3.5);
+        if (level.GameFailed) level.GameFailed();
+        else HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed, Ref<HeroCharacter>(this));
+        co_await NextFrame();
+        co_return;
+    }
+    while (true) {
+        co_await EndOfFrame();
+        SetModelAlpha(_material.Alpha - GameConst().DEAD_ALPHA_DEC);
+        if (_material.Alpha <= 0) {
+            Vec3 lastPosition = transform().position();
+            int64_t roleId = RoleID;
+            Destroy(&gameObject());
+            if (drop && level.DropItemAt) level.DropItemAt(roleId, lastPosition);
+            co_return;
+        }
+    }
+}
+
+void HeroCharacter::Register() {
+    ComponentRegistry::Instance()
+        .Register<HeroCharacter>("HeroCharacter")
+        .Field("CharacterType", &HeroCharacter::CharacterType)
+        .Field("Unique", &HeroCharacter::Unique)
+        .Field("RoleID", &HeroCharacter::RoleID);
+}
+
+}  // namespace cb
