@@ -36,6 +36,7 @@ class DropItem;
 class RefreshNotice;
 class GameRecord;
 class LevelRecord;
+struct WanderGrid;
 
 class HeroLevelManager : public Component, public SingleInstance<HeroLevelManager> {
 public:
@@ -175,6 +176,8 @@ private:
         bool retired = false;
     };
 
+    void BindLinks();
+    void UnbindLinks();
     Routine InitProcess();
     Routine CollectDropItemsProcess();
     bool LoadLevelConfig();
@@ -186,6 +189,8 @@ private:
     BloodText* CreateBloodText(std::deque<Ref<BloodText>>& pool, const std::string& templateName, bool keepAnchor);
     GameObject* InstanceTemplate(const std::string& name, Transform* parent);
     Vec3 PlayerCheckPointPosition() const;
+    // The level's "confiner" polygon in world points (empty when the level has none).
+    std::vector<Vec2> ConfinerPolygon() const;
 
     EventListener<HeroGameEvents> _events;
     std::vector<std::unique_ptr<RefreshNotice>> _notices;  // every warning ever made (pooled)
@@ -195,6 +200,9 @@ private:
     bool _bulletsCompact = false;
     RoutineHandle _initRoutine;
     RoutineHandle _collectRoutine;
+    std::shared_ptr<const WanderGrid> _wanderGrid;
+    bool _boundGoldLink = false, _boundSupportLink = false;
+    bool _boundTelemetry = false;
 };
 
 }  // namespace cb

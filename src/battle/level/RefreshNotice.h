@@ -21,6 +21,8 @@ public:
     Ref<GameObject> Anim;
     int32_t MonsterId = 0;
     float TotalSec = 0;
+    // Where the warning stands (kept also when the visual could not be made).
+    Vec2 Position;
     std::function<void(Vec2 position, int32_t monsterId)> CreateMonster;
     std::function<void(RefreshNotice& notice)> Recovery;
 

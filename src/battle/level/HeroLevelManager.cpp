@@ -1,0 +1,604 @@
+// The battle manager's lifecycle: initialisation, the wave clock, the level states and the
+// reactions to the game events.
+#include "battle/level/HeroLevelManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/HeroGameManager.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/HeroCharacter.h"
+#include "battle/characters/HeroHealth.h"
+#include "battle/level/BloodText.h"
+#include "battle/level/DropItem.h"
+#include "battle/level/LevelAssets.h"
+#include "battle/level/RefreshNotice.h"
+#include "config/HeroDataManager.h"
+#include "config/TableText.h"
+#include "pathgrid/PathFinder.h"
+#include "platform/app/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/render/Camera2D.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/time/Time.h"
+#include "record/GameRecord.h"
+#include "record/LevelRecord.h"
+#include "services/HttpManager.h"
+#include "ui/battle/Battle_Main.h"
+
+namespace cb {
+
+namespace {
+
+std::vector<std::string> SplitText(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        size_t pos = text.find(sep, start);
+        out.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos) break;
+        start = pos + 1;
+    }
+    return out;
+}
+
+// A whole decimal number (surrounding blanks allowed), or nothing.
+std::optional<int64_t> ParseInteger(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t");
+    size_t e = text.find_last_not_of(" \t");
+    if (b == std::string::npos) return std::nullopt;
+    std::string t = text.substr(b, e - b + 1);
+    try {
+        size_t used = 0;
+        long long v = std::stoll(t, &used, 10);
+        if (used != t.size()) return std::nullopt;
+        return static_cast<int64_t>(v);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> ParseDecimal(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t");
+    size_t e = text.find_last_not_of(" \t");
+    if (b == std::string::npos) return std::nullopt;
+    std::string t = text.substr(b, e - b + 1);
+    try {
+        size_t used = 0;
+        double v = std::stod(t, &used);
+        if (used != t.size()) return std::nullopt;
+        return v;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+Camera2D* FollowCamera(GameObject* mainCamera) {
+    if (mainCamera) {
+        if (Transform* v = mainCamera->transform().Find("virtualcamera"))
+            if (auto* cam = v->gameObject().GetComponent<Camera2D>()) return cam;
+        if (auto* cam = mainCamera->GetComponent<Camera2D>()) return cam;
+    }
+    return Camera2D::Main();
+}
+
+}  // namespace
+
+HeroLevelManager::HeroLevelManager() { ClaimInstance(this); }
+
+HeroLevelManager::~HeroLevelManager() = default;
+
+GameRecord* HeroLevelManager::CurrentGameRecord() { return GameRecordSource ? GameRecordSource() : nullptr; }
+
+LevelRecord* HeroLevelManager::CurrentLevelRecord() { return LevelRecordSource ? LevelRecordSource() : nullptr; }
+
+// --- Component ------------------------------------------------------------------------------------
+
+void HeroLevelManager::OnEnable() {
+    _events.Listen([this](const HeroGameEvents& e) { OnGameEvent(e); });
+    BindLinks();
+}
+
+void HeroLevelManager::OnDisable() {
+    _events.Stop();
+    UnbindLinks();
+}
+
+void HeroLevelManager::OnDestroy() {
+    // The pooled warnings' visuals go with the scene; the game clock must not stay stopped.
+    if (CurrentLevelState == LevelStates::Pause) Time::SetTimeScale(1);
+}
+
+void HeroLevelManager::BindLinks() {
+    Ref<HeroLevelManager> self(this);
+    CharacterLinks::Level& level = CharacterLinks::Get().level;
+    level.GetMonsterUnique = [self]() -> int64_t { return self ? self->GetMonsterUnique() : 0; };
+    level.CurrentLevelState = [self]() -> int32_t {
+        return self ? static_cast<int32_t>(self->CurrentLevelState) : LevelStateValue::None;
+    };
+    level.SetLevelState = [self](int32_t s) {
+        if (self) self->CurrentLevelState = static_cast<LevelStates>(s);
+    };
+    level.RemovePrepareUI = [self]() {
+        if (self) self->RemovePrepareUI();
+    };
+    level.IsValidePosition = [self](Vec3 p) { return self ? self->IsValidePosition(p) : true; };
+    level.Pause = [self]() { return self ? self->Pause() : false; };
+    level.GameFailed = [self]() {
+        if (self) self->GameFailed();
+    };
+    level.DropItemAt = [self](int64_t roleId, Vec3 position) {
+        if (!self) return;
+        if (DropItem* item = self->CreateDropItem(roleId)) item->Init(position);
+    };
+    level.ShowBloodText = [self](BloodTextKind kind, Vec3 position, int32_t amount) {
+        if (!self) return;
+        std::deque<Ref<BloodText>>* pool = nullptr;
+        BloodText* text = nullptr;
+        switch (kind) {
+            case BloodTextKind::Critical:
+                text = self->CreateCriticalBloodText();
+                pool = &self->Critical_BloodTextPool;
+                break;
+            case BloodTextKind::Health:
+                text = self->CreateHealthBloodText();
+                pool = &self->Health_BloodTextPool;
+                break;
+            case BloodTextKind::Hit:
+            default:
+                text = self->CreateHitBloodText();
+                pool = &self->Hit_BloodTextPool;
+                break;
+        }
+        if (!text) return;
+        text->Recovery = [self, pool](BloodText& t) {
+            if (self) pool->push_back(Ref<BloodText>(&t));
+        };
+        text->Set(position.xy(), amount);
+    };
+    level.Grid = [self]() -> std::shared_ptr<const WanderGrid> { return self ? self->_wanderGrid : nullptr; };
+
+    CharacterLinks::Record& record = CharacterLinks::Get().record;
+    if (!record.AddBattleGold) {
+        record.AddBattleGold = [](int64_t amount) {
+            if (LevelRecord* r = CurrentLevelRecord()) r->AddGold(amount);
+        };
+        _boundGoldLink = true;
+    }
+    if (!record.SupportLevels) {
+        record.SupportLevels = []() {
+            std::vector<std::pair<int32_t, int32_t>> out;
+            if (GameRecord* r = CurrentGameRecord())
+                for (const auto& [id, lv] : r->supportInfos) out.emplace_back(id, lv);
+            return out;
+        };
+        _boundSupportLink = true;
+    }
+
+    if (HttpManager* http = HttpManager::Instance()) {
+        if (!http->currentLevelId && !http->currentWave) {
+            http->currentLevelId = []() -> int64_t {
+                HeroLevelManager* m = Instance();
+                return m ? m->CurrentLevelId : 0;
+            };
+            http->currentWave = []() -> int32_t {
+                HeroLevelManager* m = Instance();
+                return m ? m->wave : 0;
+            };
+            _boundTelemetry = true;
+        }
+    }
+}
+
+void HeroLevelManager::UnbindLinks() {
+    CharacterLinks::Get().level = {};
+    if (_boundGoldLink) CharacterLinks::Get().record.AddBattleGold = {};
+    if (_boundSupportLink) CharacterLinks::Get().record.SupportLevels = {};
+    _boundGoldLink = _boundSupportLink = false;
+    if (_boundTelemetry) {
+        if (HttpManager* http = HttpManager::Instance()) {
+            http->currentLevelId = {};
+            http->currentWave = {};
+        }
+        _boundTelemetry = false;
+    }
+}
+
+// --- Initialisation -------------------------------------------------------------------------------
+
+void HeroLevelManager::Init() {
+    if (!uiCanvas)
+        if (GameObject* canvas = gameObject().world().Find("UICanvas")) uiCanvas = Ref<GameObject>(canvas);
+    if (_initRoutine.Running()) return;
+    _initRoutine = StartRoutine(InitProcess());
+}
+
+Routine HeroLevelManager::InitProcess() {
+    // 1. The configuration must be there.
+    while (true) {
+        HeroDataManager* dm = HeroDataManager::Instance();
+        if (dm && dm->OK) break;
+        co_await EndOfFrame();
+    }
+    // 2. Camera zoom.
+    ApplyCameraZoom();
+    // 3.
+    monsterUnique = 0;
+    // 4.
+    if (!LoadLevelConfig()) co_return;
+    // 5.
+    GameObject* level = LoadLevelAsset(CurrentLevelName);
+    if (!level) {
+        Log::Errorf("Level template '{}' could not be instanced; the battle stops here", CurrentLevelName);
+        co_return;
+    }
+    Level = Ref<GameObject>(level);
+    // The grid is built when the map starts; build it now so the bounds are known at once.
+    if (PathFinder* pf = level->GetComponentInChildren<PathFinder>()) pf->BuildGrid();
+    // 6.
+    if (SpawnDelay > 0) co_await Seconds(SpawnDelay);
+    if (!Level) co_return;
+    // 7.
+    Transform* enemies = Level->transform().Find(kEnemiesNode);
+    if (!enemies) {
+        Log::Warningf("Level '{}' has no node \"{}\"; one is made", CurrentLevelName, kEnemiesNode);
+        enemies = &CreateObject(kEnemiesNode, &Level->transform())->transform();
+    }
+    EnemiesRoot = Ref<Transform>(enemies);
+    // 8.
+    InstantiatePlayableCharacters();
+    if (!_character) co_return;
+    // 9.
+    LoadRefreshConfigNew();
+    // 10.
+    Initialization();
+    // 11.
+    if (!mainUI)
+        if (GameObject* ui = gameObject().world().Find(Battle_Main::kObjectName))
+            mainUI = Ref<Battle_Main>(ui->GetComponent<Battle_Main>());
+    // 12.
+    if (LevelRecord* r = CurrentLevelRecord()) r->stage = CurrentLevelId * 100 + 1;
+    // 13.
+    if (Battle_Main* ui = mainUI.Get()) ui->Init();
+    else Log::Error("The battle scene has no \"Battle_Main\" screen");
+    // 14. The camera follows the hero inside the level's bounds.
+    if (Camera2D* cam = FollowCamera(mainCamera.Get())) {
+        cam->Follow(&_character->transform());
+        std::vector<Vec2> confiner = ConfinerPolygon();
+        if (confiner.size() >= 3) cam->SetConfiner(std::move(confiner));
+        cam->SnapToTarget();
+    }
+    HeroCameraEvent::Trigger(HeroCameraEventTypes::SetTargetCharacter, _character);
+    // 15.
+    Transform* canvas = uiCanvas ? &uiCanvas->transform() : nullptr;
+    if (GameObject* tip = LoadLevelAsset(kMoveTipTemplate, canvas)) {
+        tip->transform().SetLocalScale({1, 1, 1});
+        prepareUI = Ref<GameObject>(tip);
+    }
+    // 16.
+    CurrentLevelState = LevelStates::Prepare;
+    if (HttpManager* http = HttpManager::Instance()) http->SendEnterStage();
+}
+
+void HeroLevelManager::ApplyCameraZoom() {
+    Camera2D* cam = FollowCamera(mainCamera.Get());
+    PixelSize screen = cam ? cam->viewportSize() : kReferenceCanvas;
+    const float w = static_cast<float>(screen.width > 0 ? screen.width : kReferenceCanvas.width);
+    const float h = static_cast<float>(screen.height > 0 ? screen.height : kReferenceCanvas.height);
+    cameraOrthographicSize = h / w * 15.0f / 1.7777778f;
+    if (cam) cam->SetOrthographicSize(cameraOrthographicSize);
+    Log::Infof("x:{}y:{}", screen.width, screen.height);
+}
+
+bool HeroLevelManager::LoadLevelConfig() {
+    HeroDataManager* dm = HeroDataManager::Instance();
+    const Stage* stage = dm ? dm->GetCurrentLevelConfig() : nullptr;
+    if (!stage) {
+        Log::Error("No Stage row for the current stage; the battle cannot be built");
+        return false;
+    }
+    CurrentLevelName = stage->Prefab;
+    CurrentLevelId = static_cast<int32_t>(stage->ID);
+    WaveTimes.clear();
+    for (const std::string& piece : SplitText(stage->BattleTime, '|')) {
+        auto ms = ParseInteger(piece);
+        if (!ms) {
+            Log::Errorf("Stage {} BattleTime piece '{}' is not a number", stage->ID, piece);
+            continue;
+        }
+        WaveTimes.push_back(static_cast<int32_t>(*ms / 1000));
+    }
+    for (const std::string& piece : SplitText(stage->PriceIndex, '|')) {
+        auto v = ParseDecimal(piece);
+        if (!v) {
+            Log::Errorf("Stage {} PriceIndex piece '{}' is not a number", stage->ID, piece);
+            continue;
+        }
+        WavePriceIndexes.push_back(static_cast<float>(*v / 10000.0));
+    }
+    for (const std::string& piece : SplitText(stage->ADBuy, '|')) {
+        auto v = ParseInteger(piece);
+        if (!v) {
+            Log::Errorf("Stage {} ADBuy piece '{}' is not a number", stage->ID, piece);
+            continue;
+        }
+        RecommedRate.push_back(static_cast<int32_t>(*v));
+    }
+    wave = 0;
+    return true;
+}
+
+std::vector<Vec2> HeroLevelManager::ConfinerPolygon() const {
+    return {};
+}
+
+Vec3 HeroLevelManager::PlayerCheckPointPosition() const {
+    if (GameObject* level = Level.Get())
+        if (Transform* cp = level->transform().Find(kPlayerCheckPoint)) return cp->position();
+    return {};
+}
+
+void HeroLevelManager::InstantiatePlayableCharacters() {
+    HeroDataManager* dm = HeroDataManager::Instance();
+    HeroGameManager* gm = HeroGameManager::Instance();
+    const int32_t heroId = gm ? gm->HeroID : 1;
+    const Player* row = dm ? dm->GetPlayerBaseData(heroId) : nullptr;
+    if (!row) {
+        Log::Errorf("No Player row with RoleID {}; the battle has no hero", heroId);
+        return;
+    }
+    CurrentHeroName = row->Prefab;
+    GameObject* heroObj = LoadLevelAsset(CurrentHeroName);
+    if (!heroObj) {
+        Log::Errorf("Hero template '{}' could not be instanced; the battle has no hero", CurrentHeroName);
+        return;
+    }
+    HeroCharacter* hero = heroObj->GetComponent<HeroCharacter>();
+    if (!hero) {
+        Log::Errorf("Hero template '{}' has no HeroCharacter; the battle has no hero", CurrentHeroName);
+        Destroy(heroObj);
+        return;
+    }
+    _character = Ref<HeroCharacter>(hero);
+    heroObj->transform().SetPosition(PlayerCheckPointPosition());
+    hero->Init();
+    hero->SetSupportBuff();
+}
+
+void HeroLevelManager::Initialization() {
+    waveSec = WaveTimes.empty() ? 0.0f : static_cast<float>(WaveTimes[0]);
+    if (LevelRecord* r = CurrentLevelRecord()) {
+        r->stage = 0;
+        r->gold = 0;
+        r->goldStore = 0;
+    }
+    if (GameRecord* g = CurrentGameRecord()) g->styleId = 0;
+}
+
+// --- Waves ----------------------------------------------------------------------------------------
+
+void HeroLevelManager::ToNextWave() {
+    if (CurrentLevelState != LevelStates::Prepare && CurrentLevelState != LevelStates::Fix) return;
+    if (wave >= WaveCount()) {
+        Log::Warningf("Stage {} has no wave {}; the next wave cannot start", CurrentLevelId, wave + 1);
+        return;
+    }
+    _collectRoutine.Stop();
+    wave += 1;
+    LoadRefreshConfigNew();
+    CurrentLevelState = LevelStates::Running;
+    waveSec = static_cast<float>(WaveTimes[static_cast<size_t>(wave - 1)]);
+    if (HeroCharacter* hero = _character.Get()) {
+        hero->ResetHp();
+        hero->transform().SetPosition(PlayerCheckPointPosition());
+    }
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameStart, {}, waveSec, wave, WaveCount());
+}
+
+void HeroLevelManager::Update() {
+    if (CurrentLevelState != LevelStates::Pause) UpdateBullets();
+    if (CurrentLevelState != LevelStates::Running) return;
+
+    const float dt = Time::deltaTime();
+    waveSec -= dt;
+    totalSec += dt;
+    HeroGameEvents::Trigger(HeroGameEventTypes::UpdateUISec, {}, waveSec);
+    HeroGameEvents::Trigger(HeroGameEventTypes::UpdateTotalSec, {}, totalSec);
+
+    if (waveSec <= 0) {
+        if (wave < WaveCount()) {
+            CurrentLevelState = LevelStates::Fix;
+            HeroGameEvents::Trigger(HeroGameEventTypes::GameFix, {}, waveSec, wave, WaveCount());
+        } else {
+            CurrentLevelState = LevelStates::End;
+            HeroGameEvents::Trigger(HeroGameEventTypes::GameWin, {}, waveSec, wave, WaveCount());
+            if (HttpManager* http = HttpManager::Instance()) http->SendVictory();
+        }
+    }
+    // The wave may have just ended (or the battle): no spawning outside a running wave.
+    if (CurrentLevelState != LevelStates::Running) return;
+
+    // The spawn step: schedule, warnings, recycling, and at most one new warning per frame.
+    CheckRefresh(totalSec);
+    const float noticeSeconds = GameConst().REFRESH_NOTICE_SECOND;
+    std::vector<RefreshNotice*> active = RefreshNotices;
+    for (RefreshNotice* n : active) n->Update(dt, noticeSeconds);
+    RecoveryRefreshNotices();
+    if (!refreshNodes.empty()) {
+        RefreshNode node = refreshNodes.front();
+        refreshNodes.pop_front();
+        CreateRefreshNotice(node.MonsterId, node.pos);
+    }
+}
+
+void HeroLevelManager::OnFixed() {
+    if (LevelRecord* r = CurrentLevelRecord()) r->stage += 1;
+    totalSec = 0;
+    ClearRefreshNotices();
+    ClearMonster(false);
+    ClearBulltes();
+    if (HeroCharacter* hero = _character.Get()) hero->ChangeState(HeroCharacterState::IDLE);
+    HeroGameEvents::Trigger(HeroGameEventTypes::CollectGold, {}, waveSec, wave, WaveCount());
+    if (HttpManager* http = HttpManager::Instance()) http->SendPhaseClear();
+}
+
+void HeroLevelManager::OnGameEnd() {
+    CurrentLevelState = LevelStates::End;
+    HeroCharacter* hero = _character.Get();
+    if (hero && hero->StopMovement) hero->StopMovement(true);
+    ClearRefreshNotices();
+    if (hero) hero->ChangeState(HeroCharacterState::IDLE);
+    ClearMonster(false);
+}
+
+void HeroLevelManager::GameFailed() {
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed, {}, waveSec, wave, WaveCount());
+    if (HttpManager* http = HttpManager::Instance()) http->SendFailed();
+}
+
+void HeroLevelManager::ClearMonster(bool drop) {
+    Transform* root = EnemiesRoot.Get();
+    if (!root) return;
+    std::vector<Ref<HeroCharacter>> monsters;
+    for (Transform* child : root->children())
+        if (auto* c = child->gameObject().GetComponent<HeroCharacter>()) monsters.emplace_back(c);
+    for (auto& m : monsters) {
+        HeroCharacter* c = m.Get();
+        if (!c) continue;
+        if (HeroHealth* h = c->Health()) h->ProcessDeath(drop);
+    }
+}
+
+void HeroLevelManager::AddMonster(HeroCharacter* character) {
+    if (!character) return;
+    if (Transform* root = EnemiesRoot.Get()) character->transform().SetParent(root, true);
+}
+
+void HeroLevelManager::RemovePrepareUI() {
+    if (GameObject* tip = prepareUI.Get()) Destroy(tip);
+    prepareUI.Reset();
+}
+
+bool HeroLevelManager::Pause() const { return CurrentLevelState == LevelStates::Pause || Time::deltaTime() == 0; }
+
+void HeroLevelManager::GetBounds() {
+    _wanderGrid.reset();
+    if (!tiles) return;
+    bool found = false;
+    auto grid = std::make_shared<WanderGrid>();
+    for (const auto& column : *tiles) {
+        for (const MyTile& t : column) {
+            if (!t.IsWalkable()) continue;
+            const Vec3 p = t.WorldPosition();
+            grid->walkable.push_back(p.xy());
+            if (!found) {
+                left_bottom = right_bottom = left_top = right_top = t;
+                found = true;
+                continue;
+            }
+            Vec3 lb = left_bottom.WorldPosition(), rb = right_bottom.WorldPosition();
+            Vec3 lt = left_top.WorldPosition(), rt = right_top.WorldPosition();
+            if (p.x <= lb.x && p.y <= lb.y) left_bottom = t;
+            if (p.x >= rb.x && p.y <= rb.y) right_bottom = t;
+            if (p.x <= lt.x && p.y >= lt.y) left_top = t;
+            if (p.x >= rt.x && p.y >= rt.y) right_top = t;
+        }
+    }
+    grid->leftBottom = left_bottom.WorldPosition().xy();
+    grid->rightTop = right_top.WorldPosition().xy();
+    _wanderGrid = grid;
+}
+
+bool HeroLevelManager::IsValidePosition(Vec3 p) const {
+    return p.x < right_top.WorldPosition().x && p.x > left_top.WorldPosition().x &&
+           p.y < left_top.WorldPosition().y - 1 && p.y > left_bottom.WorldPosition().y;
+}
+
+int64_t HeroLevelManager::GetMonsterUnique() { return ++monsterUnique; }
+
+void HeroLevelManager::OpenRemindWindow(int32_t textId) {
+    HeroDataManager* dm = HeroDataManager::Instance();
+    OpenRemindWindow(dm ? dm->GetCurText(textId) : std::to_string(textId));
+}
+
+void HeroLevelManager::OpenRemindWindow(const std::string& text) {
+    if (ShowNotice) ShowNotice(text);
+    else Log::Infof("Notice: {}", text);
+}
+
+// --- Game events ----------------------------------------------------------------------------------
+
+void HeroLevelManager::OnGameEvent(const HeroGameEvents& e) {
+    switch (e.EventType) {
+        case HeroGameEventTypes::ToNextWave:
+            ToNextWave();
+            break;
+        case HeroGameEventTypes::GameFix:
+            OnFixed();
+            break;
+        case HeroGameEventTypes::OpenFixUI: {
+            GameRecord* g = CurrentGameRecord();
+            HeroDataManager* dm = HeroDataManager::Instance();
+            if (g && dm) {
+                g->SaveStageProgress(CurrentLevelId, wave + 1, false, *dm);
+                g->Save();
+            }
+            break;
+        }
+        case HeroGameEventTypes::GameWin:
+        case HeroGameEventTypes::GameFailed:
+            OnGameEnd();
+            break;
+        case HeroGameEventTypes::GamePause:
+            if (CurrentLevelState == LevelStates::Running) {
+                CurrentLevelState = LevelStates::Pause;
+                Time::SetTimeScale(0);
+            }
+            break;
+        case HeroGameEventTypes::GameUnPause:
+            if (CurrentLevelState == LevelStates::Pause) {
+                CurrentLevelState = LevelStates::Running;
+                Time::SetTimeScale(1);
+            }
+            break;
+        case HeroGameEventTypes::RefreshMonster:
+            AddMonster(e.OriginCharacter.Get());
+            break;
+        case HeroGameEventTypes::ToolEndLevel:
+            waveSec = 0;
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Screen points ----------------------------------------------------------------------------------
+
+Vec3 HeroLevelManager::WorldToScreenPoint(Vec3 world) const {
+    if (Camera2D* cam = FollowCamera(mainCamera.Get())) return Vec3(cam->WorldToScreen(world), world.z);
+    return Vec3(CameraView{}.WorldToScreen(world.xy()), world.z);
+}
+
+Vec3 HeroLevelManager::ScreenToWorldPoint(Vec3 screen) const {
+    if (Camera2D* cam = FollowCamera(mainCamera.Get())) {
+        Vec3 w = cam->ScreenToWorld(screen.xy());
+        return {w.x, w.y, screen.z};
+    }
+    return Vec3(CameraView{}.ScreenToWorld(screen.xy()), screen.z);
+}
+
+void HeroLevelManager::Register() {
+    ComponentRegistry::Instance()
+        .Register<HeroLevelManager>("HeroLevelManager")
+        .Field("SpawnDelay", &HeroLevelManager::SpawnDelay)
+        .Field("mainCamera", &HeroLevelManager::mainCamera)
+        .Field("uiCamera", &HeroLevelManager::uiCamera)
+        .Field("uiCanvas", &HeroLevelManager::uiCanvas)
+        .Field("mainUI", &HeroLevelManager::mainUI)
+        .Field("BloodTextRoot", &HeroLevelManager::BloodTextRoot)
+        .Field("HitBloodTextTemplate", &HeroLevelManager::HitBloodTextTemplate)
+        .Field("CriticalBloodTextTemplate", &HeroLevelManager::CriticalBloodTextTemplate)
+        .Field("HealthBloodTextTemplate", &HeroLevelManager::HealthBloodTextTemplate);
+}
+
+}  // namespace cb

@@ -1,0 +1,154 @@
+#include "ui/battle/Battle_Main.h"
+
+#include <cmath>
+
+#include "battle/characters/HeroCharacter.h"
+#include "battle/level/HeroLevelManager.h"
+#include "platform/core/Transform.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "record/GameRecord.h"
+#include "record/LevelRecord.h"
+
+namespace cb {
+
+namespace {
+Ref<GameObject> FindBelow(GameObject& root, const char* path) {
+    Transform* t = root.transform().Find(path);
+    return t ? Ref<GameObject>(&t->gameObject()) : Ref<GameObject>();
+}
+}  // namespace
+
+void Battle_Main::Show(const Ref<GameObject>& node, bool shown) {
+    if (GameObject* o = node.Get()) o->SetActive(shown);
+}
+
+void Battle_Main::Init() {
+    GameObject& root = gameObject();
+    if (!CollectBtn) CollectBtn = FindBelow(root, "CrystalBoxBtn");
+    if (!ClearNotice) ClearNotice = FindBelow(root, "WaveClear");
+    if (!TopArea) TopArea = FindBelow(root, "TopArea");
+    if (!PrepareArea) PrepareArea = FindBelow(root, "Preparation");
+    if (!PauseWindow) PauseWindow = FindBelow(root, "PauseWindow");
+    if (!GameOverWindow) GameOverWindow = FindBelow(root, "GameOverWindow");
+    Show(PauseWindow, false);
+    Show(GameOverWindow, false);
+    Show(ClearNotice, false);
+    HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold);
+    Show(CollectBtn, false);
+    initialised = true;
+}
+
+void Battle_Main::OnEnable() {
+    _events.Listen([this](const HeroGameEvents& e) { OnGameEvent(e); });
+}
+
+void Battle_Main::OnDisable() { _events.Stop(); }
+
+void Battle_Main::SetHeroStopped(bool stopped) {
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    HeroCharacter* hero = level ? level->_character.Get() : nullptr;
+    if (hero && hero->StopMovement) hero->StopMovement(stopped);
+}
+
+void Battle_Main::UpdateCollectButton() {
+    LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+    shownGoldStore = r ? r->goldStore : 0;
+}
+
+void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
+    switch (e.EventType) {
+        case HeroGameEventTypes::GameStart:
+            SetHeroStopped(false);
+            Show(CollectBtn, false);
+            Show(TopArea, true);
+            Show(PrepareArea, false);
+            waveBreakOpen = false;
+            waveBreakWindow = WaveBreakWindow::None;
+            shownColdDown = static_cast<int64_t>(std::trunc(e.GameSec));
+            shownWave = e.Wave;
+            shownMaxWave = e.MaxWave;
+            break;
+        case HeroGameEventTypes::UpdateUISec:
+            shownColdDown = static_cast<int64_t>(std::trunc(e.GameSec));
+            break;
+        case HeroGameEventTypes::OpenFixUI:
+            shownWave = e.Wave + 1;
+            shownMaxWave = e.MaxWave;
+            Show(ClearNotice, false);
+            OpenWaveBreak();
+            break;
+        case HeroGameEventTypes::GameWin:
+        case HeroGameEventTypes::GameFailed:
+            gameOverShown = true;
+            gameOverWin = e.EventType == HeroGameEventTypes::GameWin;
+            Show(GameOverWindow, true);
+            break;
+        case HeroGameEventTypes::GamePause:
+            pauseShown = true;
+            Show(PauseWindow, true);
+            break;
+        case HeroGameEventTypes::GameUnPause:
+            pauseShown = false;
+            Show(PauseWindow, false);
+            break;
+        case HeroGameEventTypes::RefreshGold: {
+            LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+            shownGold = r ? r->gold : 0;
+            break;
+        }
+        case HeroGameEventTypes::CollectGold:
+            Show(ClearNotice, true);
+            SetHeroStopped(true);
+            Show(CollectBtn, true);
+            UpdateCollectButton();
+            if (HeroLevelManager* level = HeroLevelManager::Instance()) level->CollectDropItems();
+            break;
+        case HeroGameEventTypes::RefreshGoldStore:
+            UpdateCollectButton();
+            break;
+        default:
+            break;
+    }
+}
+
+void Battle_Main::OpenWaveBreak() {
+    Show(PrepareArea, true);
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    const int32_t stage = level ? level->CurrentLevelId : 0;
+    const int32_t wave = level ? level->wave : 0;
+    waveBreakWindow = WaveBreakWindow::Shop;
+    if (record && stage == 1 && wave == 1 && !record->QueryGuideComplated(GuideEnum::BUY_WEAPON))
+        waveBreakWindow = WaveBreakWindow::GuideBuyWeapon;
+    else if (record && stage == 1 && wave == 3 && !record->QueryGuideComplated(GuideEnum::CHANGE_SLOT))
+        waveBreakWindow = WaveBreakWindow::GuideChangeSlot;
+    else if (stage == 1 && wave == 1)
+        waveBreakWindow = WaveBreakWindow::SelectStyle;
+    waveBreakOpen = true;
+    ++waveBreaks;
+    HeroGameEvents::Trigger(HeroGameEventTypes::GoldStoreNotice);
+}
+
+void Battle_Main::StartNextWave() {
+    if (!waveBreakOpen && waveBreaks > 0) return;
+    waveBreakOpen = false;
+    waveBreakWindow = WaveBreakWindow::None;
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
+}
+
+void Battle_Main::PressPause() { HeroGameEvents::Trigger(HeroGameEventTypes::GamePause); }
+
+void Battle_Main::PressResume() { HeroGameEvents::Trigger(HeroGameEventTypes::GameUnPause); }
+
+void Battle_Main::Register() {
+    ComponentRegistry::Instance()
+        .Register<Battle_Main>("Battle_Main")
+        .Field("CollectBtn", &Battle_Main::CollectBtn)
+        .Field("ClearNotice", &Battle_Main::ClearNotice)
+        .Field("TopArea", &Battle_Main::TopArea)
+        .Field("PrepareArea", &Battle_Main::PrepareArea)
+        .Field("PauseWindow", &Battle_Main::PauseWindow)
+        .Field("GameOverWindow", &Battle_Main::GameOverWindow);
+}
+
+}  // namespace cb
