@@ -79,6 +79,7 @@ public:
     explicit GameRecord(PreferenceStore* store) : _store(store) {}
 
     // The store Load reads and Save writes; null leaves the record in memory only (Save fails).
+    // The store must outlive the record's use of it.
     void SetStore(PreferenceStore* store) { _store = store; }
     PreferenceStore* Store() const { return _store; }
 
@@ -100,6 +101,12 @@ public:
     // --- Storage --------------------------------------------------------------------------------
     // Reads every key (defaults for absent or broken ones), adds the energy earned while the game
     // was closed, then saves. Returns the result of that save.
+    //
+    // The catch-up, below the maximum only: the whole GET_STRENGTH_SEC intervals since
+    // strengthCountDownStart are added, never beyond MAX_STRENGTH_COUNT, and the countdown start
+    // moves on by those intervals, so the part of an interval already passed carries over to the
+    // next unit (reaching the maximum sets it to now). A countdown start in the future (the clock
+    // went back) takes nothing away and restarts the countdown from now.
     bool Load();
     // Writes every key from the fields in one transaction. False (and the stored record unchanged)
     // when the store is missing or the transaction failed; the store has logged why.
@@ -182,9 +189,12 @@ public:
     // from full strength starts the regeneration countdown now.
     bool PayBattleCost();
     // The home screen's energy tick, every frame. Below the maximum: returns the seconds left until
-    // the next unit (never negative); when they have run out, adds one unit, restarts the countdown
-    // now and saves. At or above the maximum: returns nothing (the countdown is hidden) and the
-    // countdown start follows the clock, kept in memory until the next save.
+    // the next unit (never negative). When they have run out it pays every whole interval that has
+    // passed (one, unless the frame loop stalled), never beyond the maximum, moves the countdown
+    // start on by those intervals (to now when full), saves and returns 0 for that frame. A
+    // countdown start in the future (the clock went back) restarts from now. At or above the
+    // maximum: returns nothing (the countdown is hidden) and the countdown start follows the clock,
+    // kept in memory until the next save.
     std::optional<int64_t> UpdateStrength();
 
     // Adds `amount` to `value`, stopping at the int32 range instead of wrapping.

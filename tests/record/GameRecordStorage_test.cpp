@@ -221,6 +221,7 @@ TEST_F(RecordTest, FailureHalfWayThroughTheSaveRollsBackTheKeysAlreadyWritten) {
     Reopen();
     ExpectSame(Loaded(), before);
     // The store recovers: the same record saves now.
+    changed.SetStore(store.get());
     ASSERT_TRUE(changed.Save());
 }
 
