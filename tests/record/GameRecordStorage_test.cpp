@@ -268,6 +268,12 @@ TEST_F(RecordTest, EachBrokenKeyLoadsItsDefaultWithAWarningAndTheRestLoads) {
     const int64_t beyond32 = int64_t{1} << 40;
 
     const std::vector<BrokenCase> cases = {
+        {"GameRecord_gameCount", std::string("1"),
+         [](const GameRecord& r, int64_t) { EXPECT_EQ(r.gameCount, 0); }},
+        {"GameRecord_exp", std::string(""), [](const GameRecord& r, int64_t) { EXPECT_EQ(r.exp, 0); }},
+        {"GameRecord_diamond", beyond32, [](const GameRecord& r, int64_t) { EXPECT_EQ(r.diamond, 0); }},
+        {"GameRecord_fightStyle", std::string("4"),
+         [](const GameRecord& r, int64_t) { EXPECT_EQ(r.styleId, 0); }},
         {"GameRecord_gold", std::string("500"), goldZero},  // a text in an int slot
         {"GameRecord_gold", beyond32, goldZero},
         {"GameRecord_strength", std::string("x"), fullEnergy},
@@ -322,6 +328,10 @@ TEST_F(RecordTest, EachBrokenKeyLoadsItsDefaultWithAWarningAndTheRestLoads) {
         // Every other field loaded as saved.
         GameRecord expected = good;
         const std::string key = c.key;
+        if (key == K::gameCount) expected.gameCount = 0;
+        if (key == K::exp) expected.exp = 0;
+        if (key == K::diamond) expected.diamond = 0;
+        if (key == K::fightStyle) expected.styleId = 0;
         if (key == K::gold) expected.gold = 0;
         if (key == K::strength) expected.strength = 30;
         if (key == K::strengthCountDownStart) expected.strengthCountDownStart = Now();
