@@ -1,7 +1,11 @@
 #include "app/ComponentTypes.h"
 
+#include "platform/scene/ComponentRegistry.h"
+
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
+#include "config/HeroDataManager.h"
+#include "config/ResourceManager.h"
 #include "services/HttpManager.h"
 
 namespace cb {
@@ -10,6 +14,8 @@ void RegisterGameComponentTypes() {
     Const::Register();
     HeroGameManager::Register();
     HttpManager::Register();
+    ResourceManager::Register();
+    ComponentRegistry::Instance().Register<HeroDataManager>("HeroDataManager");
 }
 
 }  // namespace cb

@@ -1,20 +1,173 @@
 #include "app/HeroGameManager.h"
 
+#include "battle/level/HeroLevelManager.h"
+#include "config/HeroDataManager.h"
+#include "config/ResourceManager.h"
+#include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/time/Time.h"
+#include "services/HttpManager.h"
 
 namespace cb {
+
+namespace {
+constexpr float kHeartBeatSeconds = 60;
+constexpr const char* kConstTemplate = "GameConst";
+}  // namespace
+
+void HeroGameManager::Awake() {
+    if (!_const) {
+        Const* c = gameObject().GetComponent<Const>();
+        _const = c ? c : gameObject().AddComponent<Const>();
+    }
+}
+
+void HeroGameManager::Start() {
+    // Program start: the frame loop already aims at 60 frames per second.
+    SelectMapIndex = -1;
+    StartRoutine(InitGameProcess());
+}
+
+void HeroGameManager::StartGame() { StartRoutine(InitGameProcess()); }
 
 void HeroGameManager::PlayAd(const std::function<void()>& callback, const std::string& /*channel*/) {
     if (callback) callback();
 }
 
-void HeroGameManager::Awake() {}
-void HeroGameManager::Start() {}
-void HeroGameManager::Update() {}
-void HeroGameManager::StartGame() {}
-void HeroGameManager::InitGame() {}
+void HeroGameManager::FailStartup(const std::string& what) {
+    Log::Errorf("Start-up cannot complete: {}", what);
+    if (onStartupFailed) {
+        onStartupFailed(what);
+    } else if (Engine* engine = Engine::Current()) {
+        engine->RequestQuit(3);
+    }
+}
 
-void HeroGameManager::Register() { ComponentRegistry::Instance().Register<HeroGameManager>("HeroGameManager"); }
+void HeroGameManager::ApplySceneConstants() {
+    // The archive's scene data may carry other values for the constants.
+    ResourceManager* rm = ResourceManager::Instance();
+    if (!rm || !rm->ab || !rm->ab->Has(AssetKind::Template, kConstTemplate)) return;
+    GameObject* holder = rm->InstancePrefab(kConstTemplate, &transform());
+    if (Const* c = holder ? holder->GetComponent<Const>() : nullptr) _const = c;
+}
+
+Routine HeroGameManager::InitGameProcess() {
+    if (OK) {
+        InitGame();
+        co_await NextFrame();
+        co_return;
+    }
+    ResourceManager* rm = ResourceManager::Instance();
+    if (!rm) {
+        FailStartup("no resource manager");
+        co_return;
+    }
+    rm->Init();
+    while (!rm->OK) {
+        if (!rm->releaseError.empty()) {
+            FailStartup("the resource archive " + rm->packagedArchivePath + ": " + rm->releaseError);
+            co_return;
+        }
+        co_await EndOfFrame();
+        if (!(rm = ResourceManager::Instance())) co_return;
+    }
+    ApplySceneConstants();
+
+    HeroDataManager* dm = HeroDataManager::Instance();
+    if (!dm) {
+        FailStartup("no data manager");
+        co_return;
+    }
+    dm->Init(rm->TableProvider());
+    while (!dm->OK) {
+        if (!dm->initError.empty()) {
+            FailStartup(dm->initError + " in " + rm->packagedArchivePath);
+            co_return;
+        }
+        co_await EndOfFrame();
+        if (!(dm = HeroDataManager::Instance())) co_return;
+    }
+    OK = true;
+    if (HttpManager* http = HttpManager::Instance()) http->SendLogin();
+    InitGame();
+    co_await NextFrame();
+}
+
+void HeroGameManager::InitGame() {
+    if (_gameScene == GameScene::NONE_SCENE) _gameScene = GameScene::START_SCENE;
+    HeroDataManager* dm = HeroDataManager::Instance();
+    if (!dm) return;
+    GameRecord& record = dm->m_gameData;
+    const std::vector<int32_t>& states = record.unlockStageStates;
+    if (SelectMapIndex >= static_cast<int32_t>(states.size())) {
+        Log::Warningf("Stage choice {} lies outside the {} unlocked stages; taking the latest", SelectMapIndex,
+                      states.size());
+        SelectMapIndex = -1;
+    }
+    if (SelectMapIndex < 0) {
+        if (!states.empty()) {
+            MapID = states.back() / 100;
+            SelectMapIndex = static_cast<int32_t>(states.size()) - 1;
+        } else {
+            SelectMapIndex = 0;
+            MapID = 1;
+        }
+    } else {
+        MapID = states[static_cast<size_t>(SelectMapIndex)] / 100;
+    }
+
+    if (record.gameCount == 0) {
+        // First run: straight into the first battle, without the home screen and without energy.
+        record.gameCount += 1;
+        if (!record.Save()) Log::Error("The player record could not be saved");
+        HeroID = 1;
+        _gameScene = GameScene::GAME_SCENE;
+        MapID = 1;
+        EnterBattleScene();
+        return;
+    }
+    switch (_gameScene) {
+        case GameScene::GAME_SCENE:
+            if (HeroLevelManager* level = HeroLevelManager::Instance()) level->Init();
+            else EnterBattleScene();
+            break;
+        case GameScene::START_SCENE: EnterHomeScene(); break;
+        default: break;
+    }
+}
+
+void HeroGameManager::EnterBattleScene() {
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    engine->scenes.LoadSceneAsync("GameScene", [] {
+        Log::Info("Entered scene GameScene");
+        if (HeroLevelManager* level = HeroLevelManager::Instance()) level->Init();
+        else Log::Error("GameScene has no HeroLevelManager");
+    });
+}
+
+void HeroGameManager::EnterHomeScene() {
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    auto entered = [] { Log::Info("Entered scene StartScene"); };
+    if (engine->scenes.activeScene() == "StartScene") entered();
+    else engine->scenes.LoadSceneAsync("StartScene", entered);
+}
+
+void HeroGameManager::Update() {
+    double clock = Time::time();
+    if (clock - lastSendHeartBeatTime >= kHeartBeatSeconds) {
+        lastSendHeartBeatTime = static_cast<float>(clock);
+        if (HttpManager* http = HttpManager::Instance()) http->SendHeartBeat();
+    }
+}
+
+void HeroGameManager::Register() {
+    ComponentRegistry::Instance()
+        .Register<HeroGameManager>("HeroGameManager")
+        .Field("_homeConnecting", &HeroGameManager::_homeConnecting);
+}
 
 }  // namespace cb

@@ -49,7 +49,10 @@ public:
 
 private:
     Routine InitGameProcess();
+    void FailStartup(const std::string& what);
+    void ApplySceneConstants();
     void EnterBattleScene();
+    void EnterHomeScene();
 };
 
 }  // namespace cb

@@ -1,5 +1,8 @@
 #include "config/HeroDataManager.h"
 
+#include "platform/log/Log.h"
+#include "record/PlayerStore.h"
+
 #include "config/TableText.h"
 #include "platform/log/Log.h"
 
@@ -28,6 +31,27 @@ HeroDataManager::~HeroDataManager() = default;
 
 bool HeroDataManager::Init(const TableTextProvider& provider) {
     if (OK) return true;
+    initError.clear();
+    if (!dataFolder.empty()) {
+        std::string error;
+        _store = OpenPlayerStore(dataFolder, &error);
+        if (!_store) {
+            initError = "the player record store (" + error + ")";
+            return false;
+        }
+        m_gameData.SetStore(_store.get());
+    }
+    if (!LoadTables(provider)) {
+        initError = "table " + m_configLoader->FailedTable();
+        return false;
+    }
+    m_record.Clear();
+    if (_store && !m_gameData.Load()) Log::Error("The player record could not be saved after loading");
+    OK = true;
+    return true;
+}
+
+bool HeroDataManager::LoadTables(const TableTextProvider& provider) {
     if (!m_configLoader) m_configLoader = std::make_unique<ConfigLoader>();
     language.clear();
     if (!m_configLoader->Init(provider)) {
@@ -35,7 +59,6 @@ bool HeroDataManager::Init(const TableTextProvider& provider) {
         return false;
     }
     BuildIndexes();
-    OK = true;
     return true;
 }
 

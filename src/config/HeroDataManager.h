@@ -12,6 +12,9 @@
 #include "config/ConfigLoader.h"
 #include "config/ConfigRows.h"
 #include "platform/core/Component.h"
+#include "platform/storage/PreferenceStore.h"
+#include "record/GameRecord.h"
+#include "record/LevelRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,10 +36,24 @@ public:
     // Reads every table through the provider. Does nothing when OK is already true. On success sets
     // OK; when a table is missing or broken OK stays false (the loader has logged which table).
     // (The player records are created and loaded here too, once they exist.)
+    // With a data folder it also opens the preference store there and loads the player record.
     bool Init(const TableTextProvider& provider);
 
     bool OK = false;
     std::unique_ptr<ConfigLoader> m_configLoader;
+
+    using GameRecord = ::cb::GameRecord;
+    using LevelRecord = ::cb::LevelRecord;
+    using GuideEnum = ::cb::GuideEnum;
+
+    // The player record (kept in the preference store) and the running battle's record.
+    GameRecord m_gameData;
+    LevelRecord m_record;
+    // Where the preference store lives; set by start-up. Empty keeps the records in memory only
+    // (tools and tests).
+    std::string dataFolder;
+    // What kept Init from completing: the table or the store that failed (empty when none did).
+    std::string initError;
 
     // Where the game manager's current stage id (`MapID`) comes from; unset means no stage.
     std::function<int32_t()> CurrentMapId;
@@ -98,6 +115,7 @@ private:
         }
     };
 
+    bool LoadTables(const TableTextProvider& provider);
     void BuildIndexes();
     void ClearIndexes();
     std::vector<int32_t> ShopPool(int64_t etcId, std::string Stage::*unlockField, const char* fieldName,
@@ -105,6 +123,7 @@ private:
     const std::string& PickText(const Language& row) const { return _chinese ? row.ZH : row.EN; }
 
     bool _chinese = false;
+    std::unique_ptr<PreferenceStore> _store;
     std::unordered_map<int64_t, const Stage*> _stages;
     std::unordered_map<int64_t, std::vector<const MonsterGroup*>> _groupsByMap;
     std::unordered_map<int64_t, const Monster*> _monsters;

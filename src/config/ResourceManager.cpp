@@ -77,6 +77,7 @@ void ResourceManager::Awake() {
 
 void ResourceManager::Init() {
     if (OK || _release.Running()) return;
+    releaseError.clear();
     _release = StartRoutine(ReleaseConfig());
 }
 
@@ -117,6 +118,7 @@ Routine ResourceManager::ReleaseConfig() {
         }
     }
     Log::Error("ReleaseConfig error:" + error);
+    releaseError = error;
 }
 
 void ResourceManager::ConnectEngine() {

@@ -40,6 +40,8 @@ public:
     std::unique_ptr<Archive> ab;
     // True once the archive is open.
     bool OK = false;
+    // Why the last ReleaseConfig failed (empty while none has failed); start-up reports it.
+    std::string releaseError;
 
     // Set by start-up before Init.
     std::string packagedArchivePath;  // the read-only packaged copy
