@@ -1,0 +1,90 @@
+#include "platform/physics/Collider2D.h"
+
+#include <cmath>
+
+#include "platform/core/Transform.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/ShapeCache.h"
+
+namespace cb {
+
+Collider2D::Collider2D() : _cache(std::make_unique<physics_detail::ShapeCache>()) {}
+
+Collider2D::~Collider2D() {
+    if (_physics) _physics->Forget(*this);
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    return gameObject().GetComponentInParent<Rigidbody2D>();
+}
+
+bool Collider2D::RefreshShape() {
+    Transform& t = transform();
+    Vec2 o = t.TransformPoint({0, 0, 0}).xy();
+    Frame frame{o, t.TransformPoint({1, 0, 0}).xy() - o, t.TransformPoint({0, 1, 0}).xy() - o};
+    physics_detail::ShapeCache& c = *_cache;
+    bool frameChanged = !c.built || frame.origin != c.origin || frame.ex != c.ex || frame.ey != c.ey;
+    if (!frameChanged && !ShapeFieldsChanged(c)) return false;
+    bool finite = std::isfinite(frame.origin.x) && std::isfinite(frame.origin.y) &&
+                  std::isfinite(frame.ex.x) && std::isfinite(frame.ex.y) && std::isfinite(frame.ey.x) &&
+                  std::isfinite(frame.ey.y);
+    bool valid = BuildShape(c, frame);
+    c.origin = frame.origin;
+    c.ex = frame.ex;
+    c.ey = frame.ey;
+    c.valid = valid && finite;
+    c.built = true;
+    ++c.version;
+    return true;
+}
+
+void Collider2D::Refresh() {
+    if (_physics) {
+        _physics->SyncCollider(*this);
+    } else {
+        RefreshShape();
+    }
+}
+
+const physics_detail::ShapeCache& Collider2D::UpdatedShape() {
+    Refresh();
+    return *_cache;
+}
+
+Bounds2D Collider2D::bounds() {
+    const auto& c = UpdatedShape();
+    if (!c.valid) return {c.origin, c.origin};
+    return {physics_detail::FromB2(c.aabb.lowerBound), physics_detail::FromB2(c.aabb.upperBound)};
+}
+
+bool Collider2D::OverlapPoint(Vec2 worldPoint) {
+    return physics_detail::CacheContainsPoint(UpdatedShape(), physics_detail::ToB2(worldPoint));
+}
+
+bool Collider2D::HasShape() {
+    return UpdatedShape().valid;
+}
+
+bool Collider2D::IsTouching(const Collider2D& other) const {
+    for (const physics_detail::Contact* c : _contacts)
+        if (c->reported && (c->a == &other || c->b == &other)) return true;
+    return false;
+}
+
+size_t Collider2D::ContactCount() const {
+    size_t n = 0;
+    for (const physics_detail::Contact* c : _contacts)
+        if (c->reported) ++n;
+    return n;
+}
+
+void Collider2D::OnEnable() {
+    if (PhysicsWorld* world = PhysicsWorld::Of(gameObject().world())) world->Add(*this);
+}
+
+void Collider2D::OnDisable() {
+    if (_physics) _physics->Remove(*this);
+}
+
+}  // namespace cb

@@ -1,0 +1,550 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/app/Engine.h"
+#include "platform/core/World.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/ShapeCache.h"
+
+namespace cb {
+
+using physics_detail::Contact;
+using physics_detail::FromB2;
+using physics_detail::ToB2;
+
+namespace {
+
+struct PairKey {
+    uint64_t a, b;  // a < b
+    bool operator<(const PairKey& o) const { return a < o.a || (a == o.a && b < o.b); }
+};
+
+enum class Kind { Enter, Stay, Exit };
+
+struct Event {
+    PairKey key;
+    Ref<Collider2D> a, b;
+};
+
+std::vector<std::pair<const World*, PhysicsWorld*>>& Registry() {
+    static std::vector<std::pair<const World*, PhysicsWorld*>> registry;
+    return registry;
+}
+
+void Call(Component& c, Kind kind, Collider2D& other) {
+    switch (kind) {
+        case Kind::Enter:
+            c.OnTriggerEnter2D(other);
+            break;
+        case Kind::Stay:
+            c.OnTriggerStay2D(other);
+            break;
+        case Kind::Exit:
+            c.OnTriggerExit2D(other);
+            break;
+    }
+}
+
+// Every component of `self`'s object hears the event, in component order. Components added by a
+// callback wait for the next event.
+void DeliverTo(Collider2D& self, Collider2D& other, Kind kind) {
+    Ref<GameObject> object(&self.gameObject());
+    Ref<Collider2D> otherRef(&other);
+    size_t count = object->components().size();
+    for (size_t i = 0; i < count; ++i) {
+        GameObject* go = object.Get();
+        Collider2D* o = otherRef.Get();
+        if (!go || !o || i >= go->components().size()) return;
+        Call(*go->components()[i], kind, *o);
+    }
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    b2DynamicTree tree;
+    std::map<PairKey, Contact> contacts;
+    std::vector<Collider2D*> colliders;
+    b2AABB bounds{};  // around every shape, as of the last full sync
+    bool haveBounds = false;
+};
+
+namespace {
+
+PairKey KeyOf(const Collider2D& a, const Collider2D& b) {
+    uint64_t x = a.id(), y = b.id();
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+
+void Unlink(std::vector<Contact*>& list, Contact* c) {
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it != list.end()) {
+        *it = list.back();
+        list.pop_back();
+    }
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : _impl(std::make_unique<Impl>()), _world(&engine.world), _engine(&engine) {
+    Init();
+    if (_active) _hookId = engine.AddStageHook(FrameStage::Physics, [this] { Step(); });
+}
+
+PhysicsWorld::PhysicsWorld(World& world) : _impl(std::make_unique<Impl>()), _world(&world) {
+    Init();
+}
+
+void PhysicsWorld::Init() {
+    auto& reg = Registry();
+    for (auto& [w, p] : reg) {
+        if (w == _world) {
+            Log::Error("A second physics world for the same scene world is ignored");
+            return;
+        }
+    }
+    reg.emplace_back(_world, this);
+    _active = true;
+    // Shapes that were enabled before this world existed join now.
+    for (GameObject* root : _world->Roots())
+        for (Collider2D* c : root->GetComponentsInChildren<Collider2D>())
+            if (c->isActiveAndEnabled()) Add(*c);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (_engine && _hookId) _engine->RemoveStageHook(_hookId);
+    if (!_active) return;
+    for (Collider2D* c : _impl->colliders) {
+        c->_physics = nullptr;
+        c->_proxy = -1;
+        c->_contacts.clear();
+    }
+    auto& reg = Registry();
+    reg.erase(std::remove_if(reg.begin(), reg.end(), [this](auto& e) { return e.second == this; }),
+              reg.end());
+}
+
+PhysicsWorld* PhysicsWorld::Of(const World& world) {
+    for (auto& [w, p] : Registry())
+        if (w == &world) return p;
+    return nullptr;
+}
+
+void PhysicsWorld::SetCollisionMatrix(const CollisionMatrix& matrix) {
+    if (matrix == _matrix) return;
+    _matrix = matrix;
+    // Pairs that were filtered out may meet now.
+    for (Collider2D* c : _impl->colliders) c->_needsPairSearch = true;
+}
+
+void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
+    CollisionMatrix m = _matrix;
+    m.Set(layerA, layerB, collide);
+    SetCollisionMatrix(m);
+}
+
+bool PhysicsWorld::CanContact(const Collider2D& a, const Collider2D& b) const {
+    if (&a == &b || &a.gameObject() == &b.gameObject()) return false;
+    if (!a.isTrigger && !b.isTrigger) return false;
+    if (!_matrix.Collides(a.layer(), b.layer())) return false;
+    Rigidbody2D* body = a.attachedRigidbody();
+    return !body || body != b.attachedRigidbody();
+}
+
+bool PhysicsWorld::ShapesOverlap(const Collider2D& a, const Collider2D& b) {
+    return physics_detail::CachesOverlap(*a._cache, *b._cache);
+}
+
+size_t PhysicsWorld::ColliderCount() const {
+    return _impl->colliders.size();
+}
+
+size_t PhysicsWorld::ContactCount() const {
+    size_t n = 0;
+    for (auto& [key, c] : _impl->contacts)
+        if (c.reported) ++n;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Membership
+
+void PhysicsWorld::Add(Collider2D& c) {
+    if (!_active || c._physics == this) return;
+    c._physics = this;
+    c._worldIndex = _impl->colliders.size();
+    _impl->colliders.push_back(&c);
+    c._proxy = -1;
+    c._filterLayer = -1;
+    c._needsPairSearch = true;
+}
+
+void PhysicsWorld::Remove(Collider2D& c) {
+    Detach(c, true);
+}
+
+void PhysicsWorld::Forget(Collider2D& c) {
+    Detach(c, false);
+}
+
+void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
+    if (c._physics != this) return;
+    // Out of the world first, so that callbacks below see it gone.
+    auto& list = _impl->colliders;
+    size_t index = c._worldIndex;
+    if (index < list.size() && list[index] == &c) {
+        list[index] = list.back();
+        list[index]->_worldIndex = index;
+        list.pop_back();
+    }
+    if (c._proxy >= 0) _impl->tree.DestroyProxy(c._proxy);
+    c._proxy = -1;
+    c._physics = nullptr;
+
+    std::vector<Event> ended;
+    for (Contact* ct : c._contacts) {
+        Collider2D* other = ct->a == &c ? ct->b : ct->a;
+        Unlink(other->_contacts, ct);
+        if (deliver && ct->reported) ended.push_back({KeyOf(*ct->a, *ct->b), ct->a, ct->b});
+        _impl->contacts.erase(KeyOf(*ct->a, *ct->b));
+    }
+    c._contacts.clear();
+    ++_removals;
+    if (!deliver || ended.empty()) return;
+
+    std::sort(ended.begin(), ended.end(), [](const Event& x, const Event& y) { return x.key < y.key; });
+    Ref<Collider2D> self(&c);
+    // An object on its way out hears nothing more itself; the other side still hears the Exit.
+    bool selfDying = c.gameObject().destroyRequested();
+    for (Event& e : ended) {
+        for (int side = 0; side < 2; ++side) {
+            Collider2D* a = e.a.Get();
+            Collider2D* b = e.b.Get();
+            if (!a || !b) break;
+            Collider2D* me = side == 0 ? a : b;
+            Collider2D* other = side == 0 ? b : a;
+            if (selfDying && me == self.Get()) continue;
+            DeliverTo(*me, *other, Kind::Exit);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shapes and the tree
+
+void PhysicsWorld::SyncCollider(Collider2D& c) {
+    c.RefreshShape();
+    const physics_detail::ShapeCache& cache = *c._cache;
+    int layer = c.layer();
+    if (layer != c._filterLayer || c.isTrigger != c._filterTrigger) {
+        c._filterLayer = layer;
+        c._filterTrigger = c.isTrigger;
+        c._needsPairSearch = true;
+    }
+    if (!cache.valid) {
+        if (c._proxy >= 0) {
+            _impl->tree.DestroyProxy(c._proxy);
+            c._proxy = -1;
+        }
+        return;
+    }
+    if (c._proxy < 0) {
+        c._proxy = _impl->tree.CreateProxy(cache.aabb, &c);
+        c._proxyVersion = cache.version;
+        c._needsPairSearch = true;
+        ++_stats.treeMoves;
+        return;
+    }
+    if (c._proxyVersion != cache.version) {
+        const b2AABB& fat = _impl->tree.GetFatAABB(c._proxy);
+        // The fat box is stretched along the last move, so its centre runs ahead of the shape; the
+        // prediction only needs the direction and rough size of the move.
+        b2Vec2 displacement = cache.aabb.GetCenter() - fat.GetCenter();
+        if (_impl->tree.MoveProxy(c._proxy, cache.aabb, displacement)) {
+            c._needsPairSearch = true;
+            ++_stats.treeMoves;
+        }
+        c._proxyVersion = cache.version;
+    }
+}
+
+void PhysicsWorld::SyncTransforms() {
+    auto& list = _impl->colliders;
+    bool have = false;
+    b2AABB box{};
+    for (size_t i = 0; i < list.size(); ++i) {
+        Collider2D& c = *list[i];
+        SyncCollider(c);
+        if (c._proxy >= 0) {
+            const b2AABB& a = c._cache->aabb;
+            if (!have) {
+                box = a;
+                have = true;
+            } else {
+                box.Combine(a);
+            }
+        }
+    }
+    _impl->bounds = box;
+    _impl->haveBounds = have;
+}
+
+void PhysicsWorld::FindNewPairs() {
+    auto& impl = *_impl;
+    struct Query {
+        PhysicsWorld* world;
+        Collider2D* self;
+        bool QueryCallback(int32 proxyId) {
+            auto* other = static_cast<Collider2D*>(world->_impl->tree.GetUserData(proxyId));
+            if (other == self) return true;
+            // When both search, the one with the lower id (which searched first) found the pair.
+            if (other->_needsPairSearch && other->_proxy >= 0 && other->id() < self->id()) return true;
+            PairKey key = KeyOf(*self, *other);
+            auto& contacts = world->_impl->contacts;
+            if (contacts.find(key) != contacts.end()) return true;
+            if (!world->CanContact(*self, *other)) return true;
+            Contact& ct = contacts[key];
+            ct.a = self->id() < other->id() ? self : other;
+            ct.b = ct.a == self ? other : self;
+            self->_contacts.push_back(&ct);
+            other->_contacts.push_back(&ct);
+            ++world->_stats.newPairs;
+            return true;
+        }
+    };
+    // Search in id order, so that "the lower id finds it" holds whatever the list order.
+    std::vector<Collider2D*> searching;
+    for (Collider2D* c : impl.colliders) {
+        if (!c->_needsPairSearch) continue;
+        if (c->_proxy < 0) {
+            c->_needsPairSearch = false;
+            continue;
+        }
+        searching.push_back(c);
+    }
+    std::sort(searching.begin(), searching.end(),
+              [](Collider2D* x, Collider2D* y) { return x->id() < y->id(); });
+    for (Collider2D* c : searching) {
+        Query q{this, c};
+        impl.tree.Query(&q, impl.tree.GetFatAABB(c->_proxy));
+    }
+    for (Collider2D* c : searching) c->_needsPairSearch = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The step
+
+void PhysicsWorld::Step() {
+    if (!_active) return;
+    if (_stepping) {
+        Log::Warning("Physics step asked for from inside a contact callback; ignored");
+        return;
+    }
+    struct Guard {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } guard{_stepping};
+    _stepping = true;
+
+    _stats = PhysicsStepStats{};
+    SyncTransforms();
+    FindNewPairs();
+
+    auto& impl = *_impl;
+    std::vector<Event> exits, enters, stays;
+    for (auto it = impl.contacts.begin(); it != impl.contacts.end();) {
+        Contact& ct = it->second;
+        Collider2D* a = ct.a;
+        Collider2D* b = ct.b;
+        bool keep = a->_proxy >= 0 && b->_proxy >= 0 &&
+                    b2TestOverlap(impl.tree.GetFatAABB(a->_proxy), impl.tree.GetFatAABB(b->_proxy)) &&
+                    (a->isTrigger || b->isTrigger) && _matrix.Collides(a->layer(), b->layer());
+        if (!keep) {
+            if (ct.reported) exits.push_back({it->first, a, b});
+            Unlink(a->_contacts, &ct);
+            Unlink(b->_contacts, &ct);
+            it = impl.contacts.erase(it);
+            continue;
+        }
+        uint32_t va = a->_cache->version, vb = b->_cache->version;
+        if (!ct.tested || ct.versionA != va || ct.versionB != vb) {
+            ct.touching = physics_detail::CachesOverlap(*a->_cache, *b->_cache);
+            ct.tested = true;
+            ct.versionA = va;
+            ct.versionB = vb;
+            ++_stats.overlapTests;
+        }
+        if (ct.touching) {
+            (ct.reported ? stays : enters).push_back({it->first, a, b});
+        } else if (ct.reported) {
+            ct.reported = false;
+            exits.push_back({it->first, a, b});
+        }
+        ++it;
+    }
+    _stats.colliders = impl.colliders.size();
+    _stats.candidatePairs = impl.contacts.size();
+    _stats.exits = exits.size();
+    _stats.enters = enters.size();
+    _stats.stays = stays.size();
+
+    for (Event& e : exits) {
+        Collider2D* a = e.a.Get();
+        Collider2D* b = e.b.Get();
+        if (!a || !b) continue;
+        DeliverTo(*a, *b, Kind::Exit);
+        a = e.a.Get();
+        b = e.b.Get();
+        if (a && b) DeliverTo(*b, *a, Kind::Exit);
+    }
+    // Enter and Stay go out only while the pair still stands: a callback that ends it (by
+    // disabling or destroying a side) has already sent its Exit.
+    auto live = [&](const PairKey& key, bool entering) -> Contact* {
+        auto it = impl.contacts.find(key);
+        if (it == impl.contacts.end() || !it->second.touching) return nullptr;
+        return it->second.reported != entering ? &it->second : nullptr;
+    };
+    auto deliver = [&](std::vector<Event>& events, Kind kind) {
+        for (Event& e : events) {
+            Contact* ct = live(e.key, kind == Kind::Enter);
+            if (!ct) continue;
+            if (kind == Kind::Enter) ct->reported = true;
+            uint64_t removals = _removals;
+            DeliverTo(*ct->a, *ct->b, kind);
+            if (removals != _removals && !live(e.key, false)) continue;
+            Collider2D* a = e.a.Get();
+            Collider2D* b = e.b.Get();
+            if (a && b) DeliverTo(*b, *a, kind);
+        }
+    };
+    deliver(enters, Kind::Enter);
+    deliver(stays, Kind::Stay);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+namespace {
+
+template <typename Accept>
+std::vector<Collider2D*> QueryBox(b2DynamicTree& tree, const b2AABB& box, Accept&& accept) {
+    struct Q {
+        b2DynamicTree* tree;
+        Accept* accept;
+        std::vector<Collider2D*> found;
+        bool QueryCallback(int32 proxyId) {
+            auto* c = static_cast<Collider2D*>(tree->GetUserData(proxyId));
+            if ((*accept)(*c)) found.push_back(c);
+            return true;
+        }
+    } q{&tree, &accept, {}};
+    tree.Query(&q, box);
+    std::sort(q.found.begin(), q.found.end(), [](Collider2D* x, Collider2D* y) { return x->id() < y->id(); });
+    return std::move(q.found);
+}
+
+}  // namespace
+
+std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 point, uint32_t layerMask) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return {};
+    SyncTransforms();
+    b2Vec2 p = ToB2(point);
+    b2AABB box{p, p};
+    return QueryBox(_impl->tree, box, [&](Collider2D& c) {
+        return LayerMask::Contains(layerMask, c.layer()) && physics_detail::CacheContainsPoint(*c._cache, p);
+    });
+}
+
+Collider2D* PhysicsWorld::OverlapPoint(Vec2 point, uint32_t layerMask) {
+    auto all = OverlapPointAll(point, layerMask);
+    return all.empty() ? nullptr : all.front();
+}
+
+std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radius, uint32_t layerMask) {
+    if (!(radius >= 0) || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.y))
+        return {};
+    SyncTransforms();
+    b2CircleShape circle;
+    circle.m_p = ToB2(center);
+    circle.m_radius = radius;
+    b2AABB box{b2Vec2(center.x - radius, center.y - radius), b2Vec2(center.x + radius, center.y + radius)};
+    return QueryBox(_impl->tree, box, [&](Collider2D& c) {
+        return LayerMask::Contains(layerMask, c.layer()) &&
+               physics_detail::CacheOverlapsShape(*c._cache, circle);
+    });
+}
+
+Collider2D* PhysicsWorld::OverlapCircle(Vec2 center, float radius, uint32_t layerMask) {
+    auto all = OverlapCircleAll(center, radius, layerMask);
+    return all.empty() ? nullptr : all.front();
+}
+
+RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask) {
+    RaycastHit2D none;
+    float len = direction.Magnitude();
+    if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !(len > 1e-6f) || !std::isfinite(len) ||
+        !(distance >= 0))
+        return none;
+    Vec2 dir = direction / len;
+
+    // A ray that starts inside a shape hits it where it starts.
+    if (Collider2D* inside = OverlapPoint(origin, layerMask)) {  // also syncs
+        RaycastHit2D hit;
+        hit.collider = inside;
+        hit.point = origin;
+        hit.normal = -dir;
+        return hit;
+    }
+    if (!_impl->haveBounds) return none;
+
+    // An endless ray is cut where it leaves the box around every shape.
+    const b2AABB& b = _impl->bounds;
+    float reach = 0;
+    for (b2Vec2 corner : {b.lowerBound, b.upperBound, b2Vec2(b.lowerBound.x, b.upperBound.y),
+                          b2Vec2(b.upperBound.x, b.lowerBound.y)})
+        reach = std::max(reach, (FromB2(corner) - origin).Magnitude());
+    float length = std::min(distance, reach + 1.0f);
+    if (!(length > 1e-5f)) return none;
+
+    b2RayCastInput input;
+    input.p1 = ToB2(origin);
+    input.p2 = ToB2(origin + dir * length);
+    input.maxFraction = 1;
+
+    struct R {
+        PhysicsWorld* world;
+        uint32_t mask;
+        Collider2D* best = nullptr;
+        b2RayCastOutput bestOut{};
+        float RayCastCallback(const b2RayCastInput& in, int32 proxyId) {
+            auto* c = static_cast<Collider2D*>(world->_impl->tree.GetUserData(proxyId));
+            if (!LayerMask::Contains(mask, c->layer())) return in.maxFraction;
+            b2RayCastOutput out;
+            if (!physics_detail::CacheRayCast(*c->_cache, in, out)) return in.maxFraction;
+            if (!best || out.fraction < bestOut.fraction ||
+                (out.fraction == bestOut.fraction && c->id() < best->id())) {
+                best = c;
+                bestOut = out;
+            }
+            return bestOut.fraction;
+        }
+    } r{this, layerMask};
+    _impl->tree.RayCast(&r, input);
+    if (!r.best) return none;
+    RaycastHit2D hit;
+    hit.collider = r.best;
+    hit.fraction = r.bestOut.fraction;
+    hit.distance = length * r.bestOut.fraction;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = FromB2(r.bestOut.normal);
+    hit.fraction = std::isfinite(distance) ? hit.distance / distance : 0.0f;
+    return hit;
+}
+
+}  // namespace cb
