@@ -11,7 +11,7 @@
 # ---------------------------------------------------------------------------
 # Audio device: SDL_mixer over SDL2 (the package pulls SDL2 in through pkg-config).
 pkg_check_modules(CB_SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
-target_link_libraries(cb_platform PUBLIC PkgConfig::CB_SDL2_MIXER)
+target_link_libraries(cb_platform PRIVATE PkgConfig::CB_SDL2_MIXER)
 
 # ---------------------------------------------------------------------------
 set(CB_GENERATED_CONTENT ${CMAKE_BINARY_DIR}/generated-content)
@@ -95,11 +95,3 @@ endif()
 list(APPEND CB_GENERATED_FILES ${cb_manifest})
 
 add_custom_target(generated_content ALL DEPENDS ${CB_GENERATED_FILES})
-
-# The asset test opens the built archive and runs the built sfx.
-function(cb_assets_test_dependencies)
-  if(TARGET test_assets)
-    add_dependencies(test_assets archive sfx)
-  endif()
-endfunction()
-cmake_language(DEFER CALL cb_assets_test_dependencies)

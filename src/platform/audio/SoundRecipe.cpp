@@ -60,20 +60,30 @@ bool ParseVoice(const Json& j, const std::string& where, SoundVoice& voice, std:
 
     auto wave = j.find("wave");
     if (wave == j.end() || !wave->is_string())
-        return Fail(error, fmt::format("{}.wave: required, one of sine, square, triangle, saw, noise", where));
+        return Fail(error,
+                    fmt::format("{}.wave: required, one of sine, square, triangle, saw, noise", where));
     const std::string w = wave->get<std::string>();
-    if (w == "sine") voice.wave = Waveform::Sine;
-    else if (w == "square") voice.wave = Waveform::Square;
-    else if (w == "triangle") voice.wave = Waveform::Triangle;
-    else if (w == "saw") voice.wave = Waveform::Saw;
-    else if (w == "noise") voice.wave = Waveform::Noise;
-    else return Fail(error, fmt::format("{}.wave: unknown waveform '{}'", where, w));
+    if (w == "sine")
+        voice.wave = Waveform::Sine;
+    else if (w == "square")
+        voice.wave = Waveform::Square;
+    else if (w == "triangle")
+        voice.wave = Waveform::Triangle;
+    else if (w == "saw")
+        voice.wave = Waveform::Saw;
+    else if (w == "noise")
+        voice.wave = Waveform::Noise;
+    else
+        return Fail(error, fmt::format("{}.wave: unknown waveform '{}'", where, w));
 
     if (auto sweep = j.find("sweep"); sweep != j.end() && !sweep->is_null()) {
         const std::string s = sweep->is_string() ? sweep->get<std::string>() : sweep->dump();
-        if (s == "linear") voice.sweep = Sweep::Linear;
-        else if (s == "exp") voice.sweep = Sweep::Exponential;
-        else return Fail(error, fmt::format("{}.sweep: expected \"linear\" or \"exp\", got {}", where, s));
+        if (s == "linear")
+            voice.sweep = Sweep::Linear;
+        else if (s == "exp")
+            voice.sweep = Sweep::Exponential;
+        else
+            return Fail(error, fmt::format("{}.sweep: expected \"linear\" or \"exp\", got {}", where, s));
     }
 
     const double maxFreq = 20000;
@@ -83,11 +93,13 @@ bool ParseVoice(const Json& j, const std::string& where, SoundVoice& voice, std:
     if (!ReadNumber(j, "freq", voice.wave == Waveform::Noise ? 0 : 1, maxFreq, where, voice.freq, error))
         return false;
     voice.freqEnd = voice.freq;
-    if (!ReadNumber(j, "freqEnd", voice.wave == Waveform::Noise ? 0 : 1, maxFreq, where, voice.freqEnd, error))
+    if (!ReadNumber(j, "freqEnd", voice.wave == Waveform::Noise ? 0 : 1, maxFreq, where, voice.freqEnd,
+                    error))
         return false;
     if (voice.wave == Waveform::Noise && (voice.freq == 0) != (voice.freqEnd == 0))
-        return Fail(error, fmt::format("{}: noise is either white (no freq) or pitched (freq and freqEnd above 0)",
-                                       where));
+        return Fail(
+            error,
+            fmt::format("{}: noise is either white (no freq) or pitched (freq and freqEnd above 0)", where));
     return ReadNumber(j, "duty", 0.05, 0.95, where, voice.duty, error) &&
            ReadNumber(j, "start", 0, kMaxRecipeDuration, where, voice.start, error) &&
            ReadNumber(j, "length", 0.001, kMaxRecipeDuration, where, voice.length, error) &&
@@ -144,15 +156,24 @@ void RenderVoice(const SoundRecipe& recipe, const SoundVoice& v, size_t voiceInd
         const double t = static_cast<double>(i - first) / rate;  // seconds into the voice
         const double u = std::min(1.0, t / length);
         double f = exponential ? v.freq * std::pow(v.freqEnd / v.freq, u) : v.freq + (v.freqEnd - v.freq) * u;
-        if (v.vibratoRate > 0 && v.vibratoDepth > 0) f *= 1.0 + v.vibratoDepth * std::sin(kTwoPi * v.vibratoRate * t);
+        if (v.vibratoRate > 0 && v.vibratoDepth > 0)
+            f *= 1.0 + v.vibratoDepth * std::sin(kTwoPi * v.vibratoRate * t);
 
         double s = 0;
         const double frac = phase - std::floor(phase);
         switch (v.wave) {
-            case Waveform::Sine: s = std::sin(kTwoPi * frac); break;
-            case Waveform::Square: s = frac < v.duty ? 1.0 : -1.0; break;
-            case Waveform::Triangle: s = 4.0 * std::fabs(frac - 0.5) - 1.0; break;
-            case Waveform::Saw: s = 2.0 * frac - 1.0; break;
+            case Waveform::Sine:
+                s = std::sin(kTwoPi * frac);
+                break;
+            case Waveform::Square:
+                s = frac < v.duty ? 1.0 : -1.0;
+                break;
+            case Waveform::Triangle:
+                s = 4.0 * std::fabs(frac - 0.5) - 1.0;
+                break;
+            case Waveform::Saw:
+                s = 2.0 * frac - 1.0;
+                break;
             case Waveform::Noise:
                 if (f <= 0) {
                     s = noise.Next();
@@ -166,9 +187,12 @@ void RenderVoice(const SoundRecipe& recipe, const SoundVoice& v, size_t voiceInd
         if (phase > 1e6) phase -= std::floor(phase);
 
         double env;
-        if (attack > 0 && t < attack) env = t / attack;
-        else if (decay > 0 && t < attack + decay) env = 1.0 - (1.0 - v.sustain) * (t - attack) / decay;
-        else env = v.sustain;
+        if (attack > 0 && t < attack)
+            env = t / attack;
+        else if (decay > 0 && t < attack + decay)
+            env = 1.0 - (1.0 - v.sustain) * (t - attack) / decay;
+        else
+            env = v.sustain;
         if (release > 0 && t > length - release) env *= std::max(0.0, (length - t) / release);
 
         filtered += alpha * (s - filtered);
@@ -223,8 +247,8 @@ std::optional<SoundRecipe> ParseSoundRecipe(std::string_view text, std::string* 
         SoundVoice voice;
         if (!ParseVoice((*voices)[i], fmt::format("voices[{}]", i), voice, error)) return std::nullopt;
         if (voice.start >= recipe.duration) {
-            Fail(error, fmt::format("voices[{}].start: {} is not before the end of the sound ({} s)", i, voice.start,
-                                    recipe.duration));
+            Fail(error, fmt::format("voices[{}].start: {} is not before the end of the sound ({} s)", i,
+                                    voice.start, recipe.duration));
             return std::nullopt;
         }
         recipe.voices.push_back(voice);

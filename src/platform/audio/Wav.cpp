@@ -14,7 +14,9 @@ constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Read32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -27,7 +29,9 @@ void Put16(std::vector<uint8_t>& out, uint16_t v) {
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
 
 bool Fail(std::string* error, std::string message) {
     if (error) *error = std::move(message);
@@ -53,9 +57,9 @@ std::optional<WavInfo> ParseWav(std::span<const uint8_t> bytes, std::string* err
         const size_t body = pos + 8;
         const bool isData = std::memcmp(chunk, "data", 4) == 0;
         if (chunkSize > size - body) {
-            Fail(error, fmt::format("the '{}' chunk claims {} bytes but only {} remain (file cut off)",
-                                    std::string(reinterpret_cast<const char*>(chunk), 4), chunkSize,
-                                    size - body));
+            Fail(error,
+                 fmt::format("the '{}' chunk claims {} bytes but only {} remain (file cut off)",
+                             std::string(reinterpret_cast<const char*>(chunk), 4), chunkSize, size - body));
             return std::nullopt;
         }
         if (std::memcmp(chunk, "fmt ", 4) == 0) {

@@ -19,9 +19,9 @@ struct WavInfo {
     int channels = 0;
     int sampleRate = 0;
     int bitsPerSample = 0;
-    uint64_t frames = 0;       // samples per channel
-    size_t dataOffset = 0;     // where the sample bytes start in the file
-    size_t dataSize = 0;       // bytes of sample data (whole frames only)
+    uint64_t frames = 0;    // samples per channel
+    size_t dataOffset = 0;  // where the sample bytes start in the file
+    size_t dataSize = 0;    // bytes of sample data (whole frames only)
 
     // Length of the clip in seconds.
     double Duration() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0; }
