@@ -7,7 +7,9 @@
 
 namespace cb {
 
-void GridSearch::SetGrid(std::shared_ptr<const TileArray> grid) { _grid = std::move(grid); }
+void GridSearch::SetGrid(std::shared_ptr<const TileArray> grid) {
+    _grid = std::move(grid);
+}
 
 GridIndex GridSearch::NearestNodeIndex(Vec3 worldPos) const {
     if (!Ready()) return {};
@@ -27,7 +29,8 @@ GridIndex GridSearch::NearestNodeIndex(Vec3 worldPos) const {
     return best;
 }
 
-void GridSearch::RequestPath(GridIndex start, GridIndex end, DiagonalMode mode, const Callback& callback) const {
+void GridSearch::RequestPath(GridIndex start, GridIndex end, DiagonalMode mode,
+                             const Callback& callback) const {
     static const std::vector<RouteNode> kNone;
     auto report = [&](PathRequestStatus s, const std::vector<RouteNode>& path) {
         if (callback) callback(s, path);
@@ -108,7 +111,8 @@ void GridSearch::RequestPath(GridIndex start, GridIndex end, DiagonalMode mode, 
 
     const int goal = id(end);
     if (from[goal] < 0) return report(PathRequestStatus::PathNotFound, kNone);
-    if (maxPathLength > 0 && steps[goal] > maxPathLength) return report(PathRequestStatus::PathNotFound, kNone);
+    if (maxPathLength > 0 && steps[goal] > maxPathLength)
+        return report(PathRequestStatus::PathNotFound, kNone);
     std::vector<RouteNode> path;
     for (int n = goal; n >= 0; n = from[n]) {
         GridIndex i{n / h, n % h};

@@ -18,7 +18,7 @@
 
 namespace cb {
 
-class TileMap;
+struct LevelMapData;
 
 // A box of cells; the max ends are exclusive.
 struct CellBounds {
@@ -36,9 +36,13 @@ public:
     // Loads the map once; false (logged) when it is missing or malformed.
     bool Load();
     bool Loaded() const { return _map != nullptr; }
-    const TileMap* Map() const { return _map.get(); }
     // World centre of cell (x, y).
     Vec3 CellCenterWorld(int x, int y) const;
+    // The cells of a tile layer that hold a tile (all zero when the layer is missing).
+    CellBounds LayerBounds(const std::string& layer) const;
+    bool HasTile(const std::string& layer, int x, int y) const;
+    // The sprite of the tile at a cell (the tile's "sprite" property), or empty.
+    std::string TileSprite(const std::string& layer, int x, int y) const;
 
     void Awake() override;
 
@@ -49,7 +53,8 @@ public:
 
 private:
     void PlaceMarkers();
-    std::shared_ptr<TileMap> _map;
+    void FillRenderers();
+    std::shared_ptr<const LevelMapData> _map;
 };
 
 class LevelTileLayer : public Component {

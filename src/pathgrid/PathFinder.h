@@ -41,6 +41,12 @@ public:
     // Builds the grid from the tile maps (when not built yet) and hands it on. False when the
     // "Grid" node, its map or the ground layer is missing (logged).
     bool BuildGrid();
+    // The grid of a ground box: one node per cell, walkable where `ground` has a tile and `wall`
+    // has none; node [x - xMin][y - yMin] stands at `cellCenter(x, y)`.
+    static std::shared_ptr<TileArray> BuildTiles(const CellBounds& box,
+                                                 const std::function<bool(int, int)>& ground,
+                                                 const std::function<bool(int, int)>& wall,
+                                                 const std::function<Vec3(int, int)>& cellCenter);
     using PathCallback = std::function<void(const std::vector<RouteNode>& path)>;
     // Searches between the nodes nearest to the two points and hands the path to the callback
     // (empty when there is none), whatever the search's status.

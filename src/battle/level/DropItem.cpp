@@ -18,10 +18,10 @@ namespace cb {
 
 namespace {
 
-constexpr float kHopSpeedGrowth = 0.8f;    // hop-away distance per frame = time in phase × this
-constexpr float kFlightSpeedGrowth = 1.5f; // flight distance per frame = time in phase × this
+constexpr float kHopSpeedGrowth = 0.8f;     // hop-away distance per frame = time in phase × this
+constexpr float kFlightSpeedGrowth = 1.5f;  // flight distance per frame = time in phase × this
 constexpr float kArrived = 0.0001f;
-constexpr float kStoreReached = 2.0f;      // screen points
+constexpr float kStoreReached = 2.0f;  // screen points
 
 Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
     Vec3 d = to - from;
@@ -78,8 +78,8 @@ void DropItem::OnTriggerEnter2D(Collider2D& other) {
     if (!hero) return;
     Transform* parent = other.transform().parent();
     if (!parent || &parent->gameObject() != &hero->gameObject()) return;
-    const bool isPickUpRange =
-        other.gameObject().GetComponent<PickUpCheck>() != nullptr || other.gameObject().name == "PickUpTrigger";
+    const bool isPickUpRange = other.gameObject().GetComponent<PickUpCheck>() != nullptr ||
+                               other.gameObject().name == "PickUpTrigger";
     if (!isPickUpRange) {
         // The hero's body: the item is applied.
         if (_isCollecting) return;
@@ -87,8 +87,10 @@ void DropItem::OnTriggerEnter2D(Collider2D& other) {
         Ref<DropItem> self(this);
         if (OnPickUp) OnPickUp(_data);
         if (!self) return;
-        if (HeroLevelManager* level = HeroLevelManager::Instance()) level->RecoveryDropItem(*this);
-        else gameObject().SetActive(false);
+        if (HeroLevelManager* level = HeroLevelManager::Instance())
+            level->RecoveryDropItem(*this);
+        else
+            gameObject().SetActive(false);
         return;
     }
     if (_isCollecting || _isPicking) return;
@@ -102,8 +104,10 @@ void DropItem::OnTriggerEnter2D(Collider2D& other) {
 
 void DropItem::Update() {
     const float dt = Time::deltaTime();
-    if (_isPicking) FlyToHero(dt);
-    else if (_isCollecting) FlyToStore(dt);
+    if (_isPicking)
+        FlyToHero(dt);
+    else if (_isCollecting)
+        FlyToStore(dt);
 }
 
 void DropItem::FlyToHero(float dt) {
@@ -144,6 +148,8 @@ void DropItem::FlyToStore(float dt) {
     }
 }
 
-void DropItem::Register() { ComponentRegistry::Instance().Register<DropItem>("DropItem"); }
+void DropItem::Register() {
+    ComponentRegistry::Instance().Register<DropItem>("DropItem");
+}
 
 }  // namespace cb

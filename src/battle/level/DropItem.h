@@ -25,10 +25,10 @@ public:
     std::function<void(const BattleReward&)> OnPickUp;
     bool _isPicking = false;
     bool _isCollecting = false;
-    Vec3 _target;          // where the item hops to before flying into the hero
-    float totalTime = 0;   // seconds in the current flight phase
-    bool bForward = false; // false: hopping away; true: flying into the hero
-    Vec3 endPos;           // the collect button's screen point
+    Vec3 _target;           // where the item hops to before flying into the hero
+    float totalTime = 0;    // seconds in the current flight phase
+    bool bForward = false;  // false: hopping away; true: flying into the hero
+    Vec3 endPos;            // the collect button's screen point
 
     // Shows the item at pos, ready to be picked up by the battle's hero.
     void Init(Vec3 pos);

@@ -18,6 +18,7 @@
 #include "pathgrid/PathFinder.h"
 #include "platform/app/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PolygonCollider2D.h"
 #include "platform/render/Camera2D.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
@@ -73,6 +74,22 @@ std::optional<double> ParseDecimal(const std::string& text) {
     }
 }
 
+// A scene object by name: a root, else the first match depth-first below the roots.
+GameObject* FindNamed(World& world, const std::string& name) {
+    if (GameObject* root = world.Find(name)) return root;
+    for (GameObject* root : world.Roots()) {
+        if (!root->activeInHierarchy()) continue;
+        std::vector<Transform*> stack{&root->transform()};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            if (t->gameObject().name == name && t->gameObject().activeInHierarchy()) return &t->gameObject();
+            for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+        }
+    }
+    return nullptr;
+}
+
 Camera2D* FollowCamera(GameObject* mainCamera) {
     if (mainCamera) {
         if (Transform* v = mainCamera->transform().Find("virtualcamera"))
@@ -84,13 +101,19 @@ Camera2D* FollowCamera(GameObject* mainCamera) {
 
 }  // namespace
 
-HeroLevelManager::HeroLevelManager() { ClaimInstance(this); }
+HeroLevelManager::HeroLevelManager() {
+    ClaimInstance(this);
+}
 
 HeroLevelManager::~HeroLevelManager() = default;
 
-GameRecord* HeroLevelManager::CurrentGameRecord() { return GameRecordSource ? GameRecordSource() : nullptr; }
+GameRecord* HeroLevelManager::CurrentGameRecord() {
+    return GameRecordSource ? GameRecordSource() : nullptr;
+}
 
-LevelRecord* HeroLevelManager::CurrentLevelRecord() { return LevelRecordSource ? LevelRecordSource() : nullptr; }
+LevelRecord* HeroLevelManager::CurrentLevelRecord() {
+    return LevelRecordSource ? LevelRecordSource() : nullptr;
+}
 
 // --- Component ------------------------------------------------------------------------------------
 
@@ -208,7 +231,11 @@ void HeroLevelManager::UnbindLinks() {
 
 void HeroLevelManager::Init() {
     if (!uiCanvas)
-        if (GameObject* canvas = gameObject().world().Find("UICanvas")) uiCanvas = Ref<GameObject>(canvas);
+        if (GameObject* canvas = FindNamed(gameObject().world(), "UICanvas"))
+            uiCanvas = Ref<GameObject>(canvas);
+    if (!BloodTextRoot)
+        if (GameObject* root = FindNamed(gameObject().world(), "BloodTextRoot"))
+            BloodTextRoot = Ref<Transform>(&root->transform());
     if (_initRoutine.Running()) return;
     _initRoutine = StartRoutine(InitProcess());
 }
@@ -254,13 +281,15 @@ Routine HeroLevelManager::InitProcess() {
     Initialization();
     // 11.
     if (!mainUI)
-        if (GameObject* ui = gameObject().world().Find(Battle_Main::kObjectName))
+        if (GameObject* ui = FindNamed(gameObject().world(), Battle_Main::kObjectName))
             mainUI = Ref<Battle_Main>(ui->GetComponent<Battle_Main>());
     // 12.
     if (LevelRecord* r = CurrentLevelRecord()) r->stage = CurrentLevelId * 100 + 1;
     // 13.
-    if (Battle_Main* ui = mainUI.Get()) ui->Init();
-    else Log::Error("The battle scene has no \"Battle_Main\" screen");
+    if (Battle_Main* ui = mainUI.Get())
+        ui->Init();
+    else
+        Log::Error("The battle scene has no \"Battle_Main\" screen");
     // 14. The camera follows the hero inside the level's bounds.
     if (Camera2D* cam = FollowCamera(mainCamera.Get())) {
         cam->Follow(&_character->transform());
@@ -329,7 +358,13 @@ bool HeroLevelManager::LoadLevelConfig() {
 }
 
 std::vector<Vec2> HeroLevelManager::ConfinerPolygon() const {
-    return {};
+    std::vector<Vec2> out;
+    GameObject* level = Level.Get();
+    Transform* node = level ? level->transform().Find(kConfinerNode) : nullptr;
+    auto* shape = node ? node->gameObject().GetComponent<PolygonCollider2D>() : nullptr;
+    if (!shape) return out;
+    for (Vec2 p : shape->points) out.push_back(node->TransformPoint(Vec3(p + shape->offset, 0)).xy());
+    return out;
 }
 
 Vec3 HeroLevelManager::PlayerCheckPointPosition() const {
@@ -361,6 +396,7 @@ void HeroLevelManager::InstantiatePlayableCharacters() {
     }
     _character = Ref<HeroCharacter>(hero);
     heroObj->transform().SetPosition(PlayerCheckPointPosition());
+    hero->RoleID = heroId;
     hero->Init();
     hero->SetSupportBuff();
 }
@@ -479,7 +515,9 @@ void HeroLevelManager::RemovePrepareUI() {
     prepareUI.Reset();
 }
 
-bool HeroLevelManager::Pause() const { return CurrentLevelState == LevelStates::Pause || Time::deltaTime() == 0; }
+bool HeroLevelManager::Pause() const {
+    return CurrentLevelState == LevelStates::Pause || Time::deltaTime() == 0;
+}
 
 void HeroLevelManager::GetBounds() {
     _wanderGrid.reset();
@@ -514,7 +552,9 @@ bool HeroLevelManager::IsValidePosition(Vec3 p) const {
            p.y < left_top.WorldPosition().y - 1 && p.y > left_bottom.WorldPosition().y;
 }
 
-int64_t HeroLevelManager::GetMonsterUnique() { return ++monsterUnique; }
+int64_t HeroLevelManager::GetMonsterUnique() {
+    return ++monsterUnique;
+}
 
 void HeroLevelManager::OpenRemindWindow(int32_t textId) {
     HeroDataManager* dm = HeroDataManager::Instance();
@@ -522,8 +562,10 @@ void HeroLevelManager::OpenRemindWindow(int32_t textId) {
 }
 
 void HeroLevelManager::OpenRemindWindow(const std::string& text) {
-    if (ShowNotice) ShowNotice(text);
-    else Log::Infof("Notice: {}", text);
+    if (ShowNotice)
+        ShowNotice(text);
+    else
+        Log::Infof("Notice: {}", text);
 }
 
 // --- Game events ----------------------------------------------------------------------------------

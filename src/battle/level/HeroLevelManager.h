@@ -57,12 +57,12 @@ public:
     LevelStates CurrentLevelState = LevelStates::None;
     std::string CurrentLevelName;
     int32_t CurrentLevelId = 0;
-    std::vector<int32_t> WaveTimes;         // whole seconds per wave
-    std::vector<float> WavePriceIndexes;    // per-wave shop price factor
-    std::vector<int32_t> RecommedRate;      // per-wave recommendation chance in 1/10000
-    int32_t wave = 0;                       // 0 before the first wave, 1 during the first
-    float waveSec = 0;                      // seconds left in the current wave
-    float totalSec = 0;                     // seconds since the current wave started
+    std::vector<int32_t> WaveTimes;       // whole seconds per wave
+    std::vector<float> WavePriceIndexes;  // per-wave shop price factor
+    std::vector<int32_t> RecommedRate;    // per-wave recommendation chance in 1/10000
+    int32_t wave = 0;                     // 0 before the first wave, 1 during the first
+    float waveSec = 0;                    // seconds left in the current wave
+    float totalSec = 0;                   // seconds since the current wave started
     Ref<GameObject> Level;
     Ref<Transform> EnemiesRoot;
     std::string CurrentHeroName;
@@ -186,7 +186,8 @@ private:
     void ApplyCameraZoom();
     void OnGameEvent(const HeroGameEvents& e);
     void QueueSpawns(RefreshMonsterInfo& info);
-    BloodText* CreateBloodText(std::deque<Ref<BloodText>>& pool, const std::string& templateName, bool keepAnchor);
+    BloodText* CreateBloodText(std::deque<Ref<BloodText>>& pool, const std::string& templateName,
+                               bool keepAnchor);
     GameObject* InstanceTemplate(const std::string& name, Transform* parent);
     Vec3 PlayerCheckPointPosition() const;
     // The level's "confiner" polygon in world points (empty when the level has none).

@@ -57,7 +57,8 @@ DropItem* HeroLevelManager::CreateDropItem(int64_t MonsterId) {
     int64_t total = 0;
     std::vector<int64_t> running;
     for (const auto& e : entries) running.push_back(total += e.second);
-    const int64_t r = total > 0 ? Util::Random(0, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX))) : 0;
+    const int64_t r =
+        total > 0 ? Util::Random(0, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX))) : 0;
     const BattleReward* reward = nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (running[i] > r) {
@@ -88,7 +89,8 @@ DropItem* HeroLevelManager::CreateDropItem(int64_t MonsterId) {
 }
 
 void HeroLevelManager::RecoveryDropItem(DropItem& item) {
-    auto it = std::find_if(dropItems.begin(), dropItems.end(), [&](const Ref<DropItem>& d) { return d.Get() == &item; });
+    auto it = std::find_if(dropItems.begin(), dropItems.end(),
+                           [&](const Ref<DropItem>& d) { return d.Get() == &item; });
     if (it != dropItems.end()) dropItems.erase(it);
     item.gameObject().SetActive(false);
     auto& pool = _dropItemPool[item._data.ID];

@@ -54,8 +54,8 @@ size_t HeroLevelManager::BulletCount() const {
 bool HeroLevelManager::CheckBulletDisapare(Vec2 pos) const {
     Vec3 rt = right_top.WorldPosition();
     Vec3 lb = left_bottom.WorldPosition();
-    return pos.x > rt.x + kBulletAreaMargin || pos.y > rt.y + kBulletAreaMargin || pos.x < lb.x - kBulletAreaMargin ||
-           pos.y < lb.y - kBulletAreaMargin;
+    return pos.x > rt.x + kBulletAreaMargin || pos.y > rt.y + kBulletAreaMargin ||
+           pos.x < lb.x - kBulletAreaMargin || pos.y < lb.y - kBulletAreaMargin;
 }
 
 void HeroLevelManager::ClearBulltes() {
@@ -67,8 +67,10 @@ void HeroLevelManager::ClearBulltes() {
     }
     for (auto& b : _destroyList) RemoveBulletObject(b);
     _destroyList.clear();
-    if (_bulletPassDepth > 0) _bulletsCompact = true;
-    else _bullets.clear();
+    if (_bulletPassDepth > 0)
+        _bulletsCompact = true;
+    else
+        _bullets.clear();
 }
 
 void HeroLevelManager::UpdateBullets() {
@@ -85,14 +87,15 @@ void HeroLevelManager::UpdateBullets() {
     }
     --_bulletPassDepth;
     if (_bulletPassDepth == 0 && _bulletsCompact) {
-        _bullets.erase(std::remove_if(_bullets.begin(), _bullets.end(), [](const BulletEntry& e) { return e.retired; }),
-                       _bullets.end());
+        _bullets.erase(
+            std::remove_if(_bullets.begin(), _bullets.end(), [](const BulletEntry& e) { return e.retired; }),
+            _bullets.end());
         _bulletsCompact = false;
     }
 }
 
-BloodText* HeroLevelManager::CreateBloodText(std::deque<Ref<BloodText>>& pool, const std::string& templateName,
-                                             bool keepAnchor) {
+BloodText* HeroLevelManager::CreateBloodText(std::deque<Ref<BloodText>>& pool,
+                                             const std::string& templateName, bool keepAnchor) {
     while (!pool.empty()) {
         Ref<BloodText> t = pool.front();
         pool.pop_front();

@@ -66,8 +66,10 @@ void HeroLevelManager::LoadRefreshConfigNew() {
             info.cnt = cnt;
             info.intervalSec = static_cast<float>(row.IntervalTime) / 1000.0f;
             info.lastRefreshSec = 0;
-            if (row.IntervalTime == -1) step.onceMonsters.push_back(info);
-            else step.monsters.push_back(info);
+            if (row.IntervalTime == -1)
+                step.onceMonsters.push_back(info);
+            else
+                step.monsters.push_back(info);
         }
         if (it == refreshInfos.end()) refreshInfos.push_back(std::move(fresh));
     }
@@ -157,7 +159,9 @@ void HeroLevelManager::CreateRefreshNotice(int32_t monsterId, Vec2 position) {
     RefreshNotices.push_back(notice);
 }
 
-void HeroLevelManager::RecoveryRefreshNotice(RefreshNotice& notice) { RefreshNoticeRemoveList.push_back(&notice); }
+void HeroLevelManager::RecoveryRefreshNotice(RefreshNotice& notice) {
+    RefreshNoticeRemoveList.push_back(&notice);
+}
 
 void HeroLevelManager::RecoveryRefreshNotices() {
     for (RefreshNotice* n : RefreshNoticeRemoveList) {

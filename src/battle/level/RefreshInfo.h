@@ -13,11 +13,11 @@ struct RefreshMonsterInfo {
     float lastRefreshSec = 0;  // spawn-clock time of the last spawn; 0 = not yet spawned
     float intervalSec = 0;     // the group's IntervalTime ÷ 1000
     int64_t monsterID = 0;
-    int32_t cnt = 0;           // monsters per spawn
+    int32_t cnt = 0;  // monsters per spawn
 };
 
 struct RefreshInfo {
-    float refreshSec = 0;  // start time in milliseconds after the wave start
+    float refreshSec = 0;                          // start time in milliseconds after the wave start
     std::vector<RefreshMonsterInfo> monsters;      // repeating groups
     std::vector<RefreshMonsterInfo> onceMonsters;  // groups that spawn once
 };

@@ -42,7 +42,9 @@ void Battle_Main::OnEnable() {
     _events.Listen([this](const HeroGameEvents& e) { OnGameEvent(e); });
 }
 
-void Battle_Main::OnDisable() { _events.Stop(); }
+void Battle_Main::OnDisable() {
+    _events.Stop();
+}
 
 void Battle_Main::SetHeroStopped(bool stopped) {
     HeroLevelManager* level = HeroLevelManager::Instance();
@@ -136,9 +138,13 @@ void Battle_Main::StartNextWave() {
     HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
 }
 
-void Battle_Main::PressPause() { HeroGameEvents::Trigger(HeroGameEventTypes::GamePause); }
+void Battle_Main::PressPause() {
+    HeroGameEvents::Trigger(HeroGameEventTypes::GamePause);
+}
 
-void Battle_Main::PressResume() { HeroGameEvents::Trigger(HeroGameEventTypes::GameUnPause); }
+void Battle_Main::PressResume() {
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameUnPause);
+}
 
 void Battle_Main::Register() {
     ComponentRegistry::Instance()

@@ -23,11 +23,11 @@ public:
     static constexpr const char* kObjectName = "Battle_Main";
 
     // Screen nodes below "Battle_Main" (found by Init when not set in the scene).
-    Ref<GameObject> CollectBtn;   // "CrystalBoxBtn"
-    Ref<GameObject> ClearNotice;  // "WaveClear"
-    Ref<GameObject> TopArea;      // "TopArea"
-    Ref<GameObject> PrepareArea;  // "Preparation"
-    Ref<GameObject> PauseWindow;  // "PauseWindow"
+    Ref<GameObject> CollectBtn;      // "CrystalBoxBtn"
+    Ref<GameObject> ClearNotice;     // "WaveClear"
+    Ref<GameObject> TopArea;         // "TopArea"
+    Ref<GameObject> PrepareArea;     // "Preparation"
+    Ref<GameObject> PauseWindow;     // "PauseWindow"
     Ref<GameObject> GameOverWindow;  // "GameOverWindow"
     bool runTestMode = false;
 
@@ -38,7 +38,7 @@ public:
     int32_t shownGoldStore = 0;  // gold store on the crystal box button
     bool waveBreakOpen = false;
     WaveBreakWindow waveBreakWindow = WaveBreakWindow::None;
-    int32_t waveBreaks = 0;      // wave breaks opened in this battle
+    int32_t waveBreaks = 0;  // wave breaks opened in this battle
     bool gameOverShown = false;
     bool gameOverWin = false;
     bool pauseShown = false;
