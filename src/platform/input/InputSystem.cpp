@@ -61,6 +61,10 @@ Vec2 InputSystem::PixelToLayout(float x, float y) const {
 }
 
 void InputSystem::Poll() {
+    if (_sizeSource) {
+        const Vec2 size = _sizeSource();
+        SetScreenSize(size.x, size.y);
+    }
     _pressed.clear();
     for (const InputEvent& e : _source->TakeAll()) Handle(e);
     const Vec2 keys = KeyDirection();

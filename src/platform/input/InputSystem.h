@@ -46,8 +46,12 @@ public:
     InputEventQueue& queue() { return *_source; }
     void SetSource(InputEventQueue* source) { _source = source ? source : &_ownQueue; }
 
-    // The drawing area in pixels; (540, 960) until told otherwise.
+    // The drawing area in pixels; (540, 960) until told otherwise. Sizes that are not positive
+    // (a minimised window) are ignored.
     void SetScreenSize(float width, float height);
+    // Asked for the size (x = width, y = height) at the start of every Poll, e.g. the window's
+    // drawable size, so resizing needs no extra wiring.
+    void SetScreenSizeSource(std::function<Vec2()> source) { _sizeSource = std::move(source); }
     float screenWidth() const { return _width; }
     float screenHeight() const { return _height; }
     // Pixels per layout unit.
@@ -84,6 +88,7 @@ private:
     InputEventQueue _ownQueue;
     InputEventQueue* _source = &_ownQueue;
     float _width = 540, _height = 960;
+    std::function<Vec2()> _sizeSource;
     std::set<std::string, std::less<>> _held;
     std::set<std::string, std::less<>> _pressed;
     std::map<int, Vec2> _sticks;  // per gamepad, y up

@@ -364,6 +364,22 @@ TEST(InputSystem, LayoutScaleFitsTheReferenceCanvas) {
     EXPECT_FLOAT_EQ(input.screenHeight(), 1920);
 }
 
+TEST_F(JoystickTest, TheScreenSizeSourceIsReadEveryFrame) {
+    Vec2 window{540, 960};
+    input.SetScreenSizeSource([&] { return window; });
+    Down(200, 700);
+    Move(215, 700);
+    Frame();
+    ExpectVec(stick->value, {30, 0});
+    Up(215, 700);
+    window = {1080, 1920};  // the window was made twice as large
+    Down(400, 1400);
+    Move(430, 1400);
+    Frame();
+    ExpectVec(stick->value, {30, 0}, "30 pixels are now 30 layout units");
+    EXPECT_FLOAT_EQ(input.layoutScale(), 1.0f);
+}
+
 TEST(InputSystem, ReadsTheWindowsQueueAndSurvivesEitherEndingFirst) {
     InputEventQueue window;
     {
