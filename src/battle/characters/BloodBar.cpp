@@ -1,6 +1,7 @@
 #include "battle/characters/BloodBar.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace cb {
@@ -16,7 +17,11 @@ void BloodBar::SetBar(float cur, float max) {
     float w = max > 0 ? cur / max : 0.0f;
     if (!(w >= 0)) w = 0;  // NaN
     _width = Clamp01(w);
-    Bar();
+    if (GameObject* bar = Bar())
+        if (SpriteRenderer* sprite = bar->GetComponent<SpriteRenderer>()) {
+            sprite->drawMode = SpriteDrawMode::Sized;
+            sprite->size.x = _width;
+        }
 }
 
 void BloodBar::Register() { ComponentRegistry::Instance().Register<BloodBar>("BloodBar"); }

@@ -7,12 +7,22 @@
 #include "battle/characters/CharacterLinks.h"
 #include "battle/characters/HeroCharacter.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace cb {
 
 void DetectionCtrl::Awake() {
     _character = Ref<HeroCharacter>(gameObject().GetComponent<HeroCharacter>());
+    LineRenderer* line = gameObject().GetComponent<LineRenderer>();
+    if (!line) {
+        line = gameObject().AddComponent<LineRenderer>();
+        line->loop = true;
+        line->useWorldSpace = true;
+        line->SetWidth(LineWidth);
+        line->SetPositionCount(pointCnt);
+    }
+    lineRenderer = Ref<LineRenderer>(line);
 }
 
 void DetectionCtrl::Update() {
@@ -35,6 +45,7 @@ void DetectionCtrl::Update() {
         float theta = 360.0f / static_cast<float>(count) * static_cast<float>(i) * kDeg2Rad;
         _points[static_cast<size_t>(i)] = Vec3(centre + Vec2(std::cos(theta), std::sin(theta)) * radius, 0);
     }
+    if (LineRenderer* line = lineRenderer.Get()) line->SetPositions(_points);
 }
 
 void DetectionCtrl::Register() {

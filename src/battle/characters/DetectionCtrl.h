@@ -11,9 +11,11 @@
 namespace cb {
 
 class HeroCharacter;
+class LineRenderer;
 
 class DetectionCtrl : public Component {
 public:
+    Ref<LineRenderer> lineRenderer;  // a closed line, added when the object has none
     float LineWidth = 0.1f;
     int32_t pointCnt = 50;
 

@@ -24,6 +24,7 @@
 #include "platform/log/Log.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 
@@ -422,9 +423,30 @@ void HeroCharacter::FlashStep(bool& running, int32_t& totalFrame, int32_t& chang
     }
 }
 
-void HeroCharacter::SetGlowHurt(float v) { _material.GlowIntensityHurt = v; }
-void HeroCharacter::SetGlowReady(float v) { _material.GlowIntensityReady = v; }
-void HeroCharacter::SetModelAlpha(float a) { _material.Alpha = a; }
+SpriteRenderer* HeroCharacter::ModelSprite() const {
+    GameObject* model = Model();
+    return model ? model->GetComponent<SpriteRenderer>() : nullptr;
+}
+
+void HeroCharacter::SetGlowHurt(float v) {
+    _material.GlowIntensityHurt = v;
+    if (SpriteRenderer* sprite = ModelSprite()) sprite->SetMaterialFloat(kGlowIntensityHurt, v);
+}
+
+void HeroCharacter::SetGlowReady(float v) {
+    _material.GlowIntensityReady = v;
+    if (SpriteRenderer* sprite = ModelSprite()) sprite->SetMaterialFloat(kGlowIntensityReady, v);
+}
+
+float HeroCharacter::ModelAlpha() const {
+    if (SpriteRenderer* sprite = ModelSprite()) return sprite->color.a;
+    return _material.Alpha;
+}
+
+void HeroCharacter::SetModelAlpha(float a) {
+    _material.Alpha = a;
+    if (SpriteRenderer* sprite = ModelSprite()) sprite->color.a = a;
+}
 
 void HeroCharacter::UseSkill(HeroSkillAnimations* anim) {
     auto& presentation = CharacterLinks::Get().presentation;
@@ -496,7 +518,7 @@ Routine HeroCharacter::DeathRoutine(bool drop) {
     }
     while (true) {
         co_await EndOfFrame();
-        SetModelAlpha(_material.Alpha - GameConst().DEAD_ALPHA_DEC);
+        SetModelAlpha(ModelAlpha() - GameConst().DEAD_ALPHA_DEC);
         if (_material.Alpha <= 0) {
             Vec3 lastPosition = transform().position();
             int64_t roleId = RoleID;

@@ -32,6 +32,7 @@ class HeroMovement;
 class HeroWeaponStore;
 class HeroSkillAnimations;
 class Transform;
+class SpriteRenderer;
 struct BattleReward;
 
 // The values of the "Model" sprite's material and colour that the combat rules drive. Kept on the
@@ -121,6 +122,8 @@ private:
     void SetGlowHurt(float v);
     void SetGlowReady(float v);
     void SetModelAlpha(float a);
+    float ModelAlpha() const;
+    SpriteRenderer* ModelSprite() const;
     bool ApplyRowBuff(int64_t buffId, int32_t source);
     // One flash step; answers the new glow value.
     static void FlashStep(bool& running, int32_t& totalFrame, int32_t& changeFrame, int32_t frames,

@@ -3,15 +3,26 @@
 #include "battle/characters/CharacterLinks.h"
 #include "battle/characters/HeroMovement.h"
 #include "platform/core/GameObject.h"
+#include "platform/input/Joystick.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace cb {
+
+std::function<Vec2()> PlayerMoveController::FindSceneJoystick() {
+    for (Joystick* j : Joystick::Live()) {
+        if (j->gameObject().name != "Floating Joystick") continue;
+        Ref<Joystick> found(j);
+        return [found]() { return found ? found->value : Vec2{}; };
+    }
+    return {};
+}
 
 void PlayerMoveController::Update() {
     if (!movement) movement = Ref<HeroMovement>(gameObject().GetComponent<HeroMovement>());
     if (!joystick) {
         auto& input = CharacterLinks::Get().input;
         if (input.FindJoystick) joystick = input.FindJoystick();
+        else joystick = FindSceneJoystick();
     }
     HeroMovement* m = movement.Get();
     if (!m || !joystick) return;

@@ -16,11 +16,15 @@ class HeroMovement;
 class PlayerMoveController : public Component {
 public:
     Ref<HeroMovement> movement;
-    // Reads the joystick's `value` (handle offset in layout units, zero while untouched). Found
-    // through CharacterLinks input.FindJoystick while empty, one try per frame.
+    // Reads the joystick's `value` (handle offset in layout units, zero while untouched). While
+    // empty, one try per frame: CharacterLinks input.FindJoystick when bound, else the enabled
+    // Joystick on the scene object named "Floating Joystick".
     std::function<Vec2()> joystick;
 
     void Update() override;
+
+    // A reader of the "Floating Joystick" object's Joystick, or empty when there is none.
+    static std::function<Vec2()> FindSceneJoystick();
 
     static void Register();
 };
