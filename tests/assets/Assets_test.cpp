@@ -124,6 +124,40 @@ std::string Missing(const std::set<std::string>& wanted, Archive& archive, Asset
     return missing;
 }
 
+// Sprite names written into templates, scenes and maps: "sprite" fields, the frame lists of the
+// animation components, and the "sprite" property of map tiles.
+void CollectSpriteNames(const Json& j, std::set<std::string>& out) {
+    static const std::set<std::string> frameLists = {"Idle", "Walking", "Death", "Prepare", "Use", "sprites"};
+    if (j.is_object()) {
+        if (j.value("name", Json()) == "sprite" && j.contains("value") && j["value"].is_string())
+            out.insert(j["value"].get<std::string>());
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "sprite" && it->is_string()) out.insert(it->get<std::string>());
+            if (frameLists.count(it.key()) && it->is_array())
+                for (const Json& e : *it)
+                    if (e.is_string()) out.insert(e.get<std::string>());
+            CollectSpriteNames(*it, out);
+        }
+    } else if (j.is_array()) {
+        for (const Json& e : j) CollectSpriteNames(e, out);
+    }
+}
+
+std::set<std::string> SpritesNamedByDocuments() {
+    std::set<std::string> out;
+    for (const char* folder : {"templates", "scenes", "maps"}) {
+        if (!fs::is_directory(kContent / folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(kContent / folder)) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path());
+            Json j = Json::parse(in, nullptr, /*allow_exceptions=*/false);
+            CollectSpriteNames(j, out);
+        }
+    }
+    out.erase("");
+    return out;
+}
+
 class BuiltArchive : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,6 +177,11 @@ TEST_F(BuiltArchive, HoldsEverySpriteAndSoundTheTablesAndTheGameName) {
     std::string missingSounds = Missing(e.sounds, *archive, AssetKind::Sound);
     EXPECT_TRUE(missingSounds.empty()) << "sounds missing from the archive:" << missingSounds;
     EXPECT_TRUE(archive->Has(AssetKind::Font, "wqy-microhei")) << "the font of both languages";
+}
+
+TEST_F(BuiltArchive, HoldsEverySpriteTheTemplatesScenesAndMapsName) {
+    std::string missing = Missing(SpritesNamedByDocuments(), *archive, AssetKind::Sprite);
+    EXPECT_TRUE(missing.empty()) << "sprites named by templates, scenes or maps but missing:" << missing;
 }
 
 TEST_F(BuiltArchive, EverySourceWasConvertedAndNothingElseCameAlong) {
