@@ -125,36 +125,42 @@ std::string Missing(const std::set<std::string>& wanted, Archive& archive, Asset
 }
 
 // Sprite names written into templates, scenes and maps: "sprite" fields, the frame lists of the
-// animation components, and the "sprite" property of map tiles.
-void CollectSpriteNames(const Json& j, std::set<std::string>& out) {
+// animation components, and the "sprite" property of map tiles; sound sources' "clip" fields.
+void CollectAssetNames(const Json& j, std::set<std::string>& out, std::set<std::string>& clips) {
     static const std::set<std::string> frameLists = {"Idle", "Walking", "Death", "Prepare", "Use", "sprites"};
     if (j.is_object()) {
         if (j.value("name", Json()) == "sprite" && j.contains("value") && j["value"].is_string())
             out.insert(j["value"].get<std::string>());
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (it.key() == "sprite" && it->is_string()) out.insert(it->get<std::string>());
+            if (it.key() == "clip" && it->is_string()) clips.insert(it->get<std::string>());
             if (frameLists.count(it.key()) && it->is_array())
                 for (const Json& e : *it)
                     if (e.is_string()) out.insert(e.get<std::string>());
-            CollectSpriteNames(*it, out);
+            CollectAssetNames(*it, out, clips);
         }
     } else if (j.is_array()) {
-        for (const Json& e : j) CollectSpriteNames(e, out);
+        for (const Json& e : j) CollectAssetNames(e, out, clips);
     }
 }
 
-std::set<std::string> SpritesNamedByDocuments() {
-    std::set<std::string> out;
+struct Named {
+    std::set<std::string> sprites, sounds;
+};
+
+Named NamedByDocuments() {
+    Named out;
     for (const char* folder : {"templates", "scenes", "maps"}) {
         if (!fs::is_directory(kContent / folder)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(kContent / folder)) {
             if (!entry.is_regular_file()) continue;
             std::ifstream in(entry.path());
             Json j = Json::parse(in, nullptr, /*allow_exceptions=*/false);
-            CollectSpriteNames(j, out);
+            CollectAssetNames(j, out.sprites, out.sounds);
         }
     }
-    out.erase("");
+    out.sprites.erase("");
+    out.sounds.erase("");
     return out;
 }
 
@@ -179,9 +185,12 @@ TEST_F(BuiltArchive, HoldsEverySpriteAndSoundTheTablesAndTheGameName) {
     EXPECT_TRUE(archive->Has(AssetKind::Font, "wqy-microhei")) << "the font of both languages";
 }
 
-TEST_F(BuiltArchive, HoldsEverySpriteTheTemplatesScenesAndMapsName) {
-    std::string missing = Missing(SpritesNamedByDocuments(), *archive, AssetKind::Sprite);
+TEST_F(BuiltArchive, HoldsEverySpriteAndSoundTheTemplatesScenesAndMapsName) {
+    Named named = NamedByDocuments();
+    std::string missing = Missing(named.sprites, *archive, AssetKind::Sprite);
     EXPECT_TRUE(missing.empty()) << "sprites named by templates, scenes or maps but missing:" << missing;
+    missing = Missing(named.sounds, *archive, AssetKind::Sound);
+    EXPECT_TRUE(missing.empty()) << "sound clips named by templates or scenes but missing:" << missing;
 }
 
 TEST_F(BuiltArchive, EverySourceWasConvertedAndNothingElseCameAlong) {
