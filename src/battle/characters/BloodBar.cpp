@@ -24,6 +24,8 @@ void BloodBar::SetBar(float cur, float max) {
         }
 }
 
-void BloodBar::Register() { ComponentRegistry::Instance().Register<BloodBar>("BloodBar"); }
+void BloodBar::Register() {
+    ComponentRegistry::Instance().Register<BloodBar>("BloodBar");
+}
 
 }  // namespace cb

@@ -8,7 +8,9 @@
 namespace cb {
 
 namespace {
-float Now() { return static_cast<float>(Time::time()); }
+float Now() {
+    return static_cast<float>(Time::time());
+}
 }  // namespace
 
 void BuffStruct::SetData(const Buff& buffdata, BuffSourceEnum src, BuffAttrbuteTypeEnum type, int32_t value,

@@ -48,17 +48,17 @@ enum class BuffEffectEnum : int32_t { AttributeAddtion = 1 };
 class BuffStruct {
 public:
     int32_t ID = 0;
-    bool isOnly = false;     // the row's NonUnique is 0
+    bool isOnly = false;  // the row's NonUnique is 0
     int32_t mutexID = 0;
     int32_t maxStack = 0;
     int32_t mutexLevel = 0;
-    int32_t level = 1;       // current stack level
+    int32_t level = 1;  // current stack level
     BuffSourceEnum source = BuffSourceEnum::ENTRY;
-    float removeTime = -1;   // game time it expires; -1 never
+    float removeTime = -1;     // game time it expires; -1 never
     int32_t intervalTime = 0;  // milliseconds between executions
     int32_t _value = 0;        // amount per stack level
     Ref<HeroCharacter> _owner;
-    int32_t _duration = 0;     // milliseconds, as passed at creation
+    int32_t _duration = 0;                    // milliseconds, as passed at creation
     std::function<void(BuffStruct&)> Remove;  // bound to the owning list's removal
     BuffAttrbuteTypeEnum _type = BuffAttrbuteTypeEnum::MaxHpPoint;
 

@@ -81,8 +81,12 @@ void CharacterAttribute::UpdateAttributes(const BuffList& list) {
     RealPickUpRange = BasePickUpRange + F(S(T::PickUpRange));
 }
 
-float CharacterAttribute::GetInjuryRate() const { return 1.0f - 1.0f / (RealArmor / 10.0f + 1.0f); }
+float CharacterAttribute::GetInjuryRate() const {
+    return 1.0f - 1.0f / (RealArmor / 10.0f + 1.0f);
+}
 
-void CharacterAttribute::Register() { ComponentRegistry::Instance().Register<CharacterAttribute>("CharacterAttribute"); }
+void CharacterAttribute::Register() {
+    ComponentRegistry::Instance().Register<CharacterAttribute>("CharacterAttribute");
+}
 
 }  // namespace cb

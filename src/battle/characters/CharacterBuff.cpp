@@ -31,7 +31,8 @@ bool CharacterBuff::ParseBuffValue(const std::string& value, int32_t& type, int3
     size_t sep = value.find('_');
     if (sep == std::string::npos || value.find('_', sep + 1) != std::string::npos) return false;
     int32_t t = 0, a = 0;
-    if (!ParseInt(std::string_view(value).substr(0, sep), t) || !ParseInt(std::string_view(value).substr(sep + 1), a))
+    if (!ParseInt(std::string_view(value).substr(0, sep), t) ||
+        !ParseInt(std::string_view(value).substr(sep + 1), a))
         return false;
     type = t;
     amount = a;
@@ -44,8 +45,8 @@ bool CharacterBuff::ApplyRow(const Buff& buffdata, BuffSourceEnum src) {
         Log::Errorf("Buff {} has an unreadable Value \"{}\"; it is not applied", buffdata.ID, buffdata.Value);
         return false;
     }
-    UpdateBuff(buffdata, src, static_cast<BuffAttrbuteTypeEnum>(type), amount, static_cast<int32_t>(buffdata.Time),
-               static_cast<int32_t>(buffdata.Interval));
+    UpdateBuff(buffdata, src, static_cast<BuffAttrbuteTypeEnum>(type), amount,
+               static_cast<int32_t>(buffdata.Time), static_cast<int32_t>(buffdata.Interval));
     return true;
 }
 
@@ -58,8 +59,9 @@ void CharacterBuff::NotifyChanged() {
     if (BuffUpdate) BuffUpdate(buffList);
 }
 
-std::unique_ptr<BuffStruct> CharacterBuff::NewBuff(const Buff& buffdata, BuffSourceEnum src, BuffAttrbuteTypeEnum type,
-                                                   int32_t value, int32_t duration, int32_t interval) {
+std::unique_ptr<BuffStruct> CharacterBuff::NewBuff(const Buff& buffdata, BuffSourceEnum src,
+                                                   BuffAttrbuteTypeEnum type, int32_t value, int32_t duration,
+                                                   int32_t interval) {
     auto buff = std::make_unique<BuffStruct>();
     buff->SetData(buffdata, src, type, value, duration, interval);
     buff->_owner = Ref<HeroCharacter>(Owner());
@@ -70,8 +72,8 @@ std::unique_ptr<BuffStruct> CharacterBuff::NewBuff(const Buff& buffdata, BuffSou
     return buff;
 }
 
-void CharacterBuff::UpdateBuff(const Buff& buffdata, BuffSourceEnum src, BuffAttrbuteTypeEnum type, int32_t value,
-                               int32_t duration, int32_t interval) {
+void CharacterBuff::UpdateBuff(const Buff& buffdata, BuffSourceEnum src, BuffAttrbuteTypeEnum type,
+                               int32_t value, int32_t duration, int32_t interval) {
     // Only the first instance with this ID is examined.
     for (auto& b : buffList) {
         if (b->ID != buffdata.ID) continue;
@@ -96,10 +98,13 @@ void CharacterBuff::UpdateBuff(const Buff& buffdata, BuffSourceEnum src, BuffAtt
     NotifyChanged();
 }
 
-void CharacterBuff::RefreshBuffByQuest() { NotifyChanged(); }
+void CharacterBuff::RefreshBuffByQuest() {
+    NotifyChanged();
+}
 
 void CharacterBuff::RemoveBuff(BuffStruct& buff) {
-    if (std::find(removeList.begin(), removeList.end(), &buff) == removeList.end()) removeList.push_back(&buff);
+    if (std::find(removeList.begin(), removeList.end(), &buff) == removeList.end())
+        removeList.push_back(&buff);
 }
 
 void CharacterBuff::Update() {
@@ -115,7 +120,8 @@ void CharacterBuff::Check() {
     for (size_t i = 0; i < buffList.size(); ++i) buffList[i]->OnUpdate();
     bool removed = false;
     for (BuffStruct* gone : removeList) {
-        auto it = std::find_if(buffList.begin(), buffList.end(), [gone](const auto& b) { return b.get() == gone; });
+        auto it =
+            std::find_if(buffList.begin(), buffList.end(), [gone](const auto& b) { return b.get() == gone; });
         if (it != buffList.end()) {
             buffList.erase(it);
             removed = true;
@@ -125,6 +131,8 @@ void CharacterBuff::Check() {
     if (removed) NotifyChanged();
 }
 
-void CharacterBuff::Register() { ComponentRegistry::Instance().Register<CharacterBuff>("CharacterBuff"); }
+void CharacterBuff::Register() {
+    ComponentRegistry::Instance().Register<CharacterBuff>("CharacterBuff");
+}
 
 }  // namespace cb

@@ -7,6 +7,8 @@ CharacterLinks& CharacterLinks::Get() {
     return links;
 }
 
-void CharacterLinks::Reset() { Get() = CharacterLinks{}; }
+void CharacterLinks::Reset() {
+    Get() = CharacterLinks{};
+}
 
 }  // namespace cb

@@ -62,20 +62,20 @@ struct TriggerSlotView {
 
 // One auto slot holding a weapon, for the attack-range circle.
 struct AutoWeaponRange {
-    int64_t weaponRange = 0;   // the launcher's Weapon_Range
-    float additionRange = 0;   // the weapon's addition `range`
+    int64_t weaponRange = 0;  // the launcher's Weapon_Range
+    float additionRange = 0;  // the weapon's addition `range`
 };
 
 struct CharacterLinks {
     // --- The battle manager (HeroLevelManager) ---------------------------------------------------
     struct Level {
-        std::function<int64_t()> GetMonsterUnique;        // empty: the monster keeps its Unique
-        std::function<int32_t()> CurrentLevelState;       // empty: None
-        std::function<void(int32_t)> SetLevelState;       // the hero's death sets End
+        std::function<int64_t()> GetMonsterUnique;   // empty: the monster keeps its Unique
+        std::function<int32_t()> CurrentLevelState;  // empty: None
+        std::function<void(int32_t)> SetLevelState;  // the hero's death sets End
         std::function<void()> RemovePrepareUI;
-        std::function<bool(Vec3)> IsValidePosition;       // empty: every point is valid
-        std::function<bool()> Pause;                      // the level's Pause property; empty: false
-        std::function<void()> GameFailed;                 // empty: the GameFailed game event is raised
+        std::function<bool(Vec3)> IsValidePosition;  // empty: every point is valid
+        std::function<bool()> Pause;                 // the level's Pause property; empty: false
+        std::function<void()> GameFailed;            // empty: the GameFailed game event is raised
         // CreateDropItem(monsterRoleId) and, when it gives an item, that item's Init(position).
         std::function<void(int64_t monsterRoleId, Vec3 position)> DropItemAt;
         // A floating number from the pool of that kind, set at `position` showing `amount`.

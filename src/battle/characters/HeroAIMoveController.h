@@ -18,10 +18,10 @@ struct WanderGrid;
 
 class HeroAIMoveController : public Component {
 public:
-    Ref<HeroMovement> movement;  // found on first use
-    int32_t AI_Type = 1;         // 2: wandering; other: chasing
+    Ref<HeroMovement> movement;                    // found on first use
+    int32_t AI_Type = 1;                           // 2: wandering; other: chasing
     std::shared_ptr<const WanderGrid> pathfinder;  // the level grid, found once when created
-    Ref<GameObject> Target;      // the hero, or empty when the hero is dead
+    Ref<GameObject> Target;                        // the hero, or empty when the hero is dead
     Vec2 TargetPos;
     float NearDis = 0, FarDis = 0, StopDis = 0;  // world units
     float LastRandomTime = 0, RandomInterval = 0;

@@ -32,8 +32,8 @@ namespace cb {
 
 namespace {
 
-constexpr int64_t kDeathTrigger = 3;  // WeaponSlot TriggerType: fires when the owner dies
-constexpr int64_t kRewardGold = 1;    // DropItemType GOLD
+constexpr int64_t kDeathTrigger = 3;   // WeaponSlot TriggerType: fires when the owner dies
+constexpr int64_t kRewardGold = 1;     // DropItemType GOLD
 constexpr int64_t kRewardRestore = 2;  // DropItemType RESTORE
 
 template <typename T>
@@ -76,7 +76,9 @@ float SegmentFraction(Vec2 start, Vec2 end, Vec2 position, float step) {
     return Clamp01((step + covered) / length);
 }
 
-float Now() { return static_cast<float>(Time::time()); }
+float Now() {
+    return static_cast<float>(Time::time());
+}
 
 }  // namespace
 
@@ -219,8 +221,12 @@ void HeroCharacter::OnUpdateCurrentHealth(int32_t cur) {
     if (CharacterAttribute* attr = attribute.Get()) attr->OnRefreshHealth(cur);
 }
 
-HeroHealth* HeroCharacter::Health() const { return _health.Get(); }
-HeroMovement* HeroCharacter::Movement() const { return _movement.Get(); }
+HeroHealth* HeroCharacter::Health() const {
+    return _health.Get();
+}
+HeroMovement* HeroCharacter::Movement() const {
+    return _movement.Get();
+}
 
 GameObject* HeroCharacter::Model() const {
     Transform* model = transform().Find("Model");
@@ -291,8 +297,10 @@ const HeroCharacter::PassiveEntries* HeroCharacter::GetPassives(int32_t pid) con
 void HeroCharacter::PickUp(const BattleReward& data) {
     auto& links = CharacterLinks::Get();
     if (data.Type == kRewardGold) {
-        if (links.record.AddBattleGold) links.record.AddBattleGold(data.Parameter);
-        else Log::Errorf("Picked up {} gold with no battle record to keep it", data.Parameter);
+        if (links.record.AddBattleGold)
+            links.record.AddBattleGold(data.Parameter);
+        else
+            Log::Errorf("Picked up {} gold with no battle record to keep it", data.Parameter);
         HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold, Ref<HeroCharacter>(this));
         if (links.presentation.PlaySound) links.presentation.PlaySound("SE_Battle_Pick up Crystal");
     } else if (data.Type == kRewardRestore) {
@@ -360,7 +368,8 @@ void HeroCharacter::SetModelTrigger(bool enabled) {
     // The circle on the "Model" node (the parent of the weapon attachment).
     Transform* model = weaponAttachment ? weaponAttachment->parent() : transform().Find("Model");
     if (!model) return;
-    if (CircleCollider2D* circle = model->gameObject().GetComponent<CircleCollider2D>()) circle->SetEnabled(enabled);
+    if (CircleCollider2D* circle = model->gameObject().GetComponent<CircleCollider2D>())
+        circle->SetEnabled(enabled);
 }
 
 bool HeroCharacter::ModelTriggerEnabled() const {
@@ -467,7 +476,8 @@ void HeroCharacter::Update() {
     }
     const Const& c = GameConst();
     float hurt = _material.GlowIntensityHurt;
-    FlashStep(bShareRed, shareTotalFrame, shareChangeFrame, c.SHARE_RED_FRAME, c.SHARE_RED_CHANGE_FRAME, hurt);
+    FlashStep(bShareRed, shareTotalFrame, shareChangeFrame, c.SHARE_RED_FRAME, c.SHARE_RED_CHANGE_FRAME,
+              hurt);
     if (hurt != _material.GlowIntensityHurt) SetGlowHurt(hurt);
     float ready = _material.GlowIntensityReady;
     FlashStep(bShareYellow, shareYellowTotalFrame, shareYellowChangeFrame, c.SHARE_YELLOW_FRAME,
@@ -511,8 +521,10 @@ Routine HeroCharacter::DeathRoutine(bool drop) {
         ChangeState(HeroCharacterState::DEATH);
         if (level.SetLevelState) level.SetLevelState(LevelStateValue::End);
         co_await Seconds(3.5);
-        if (level.GameFailed) level.GameFailed();
-        else HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed, Ref<HeroCharacter>(this));
+        if (level.GameFailed)
+            level.GameFailed();
+        else
+            HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed, Ref<HeroCharacter>(this));
         co_await NextFrame();
         co_return;
     }

@@ -56,8 +56,8 @@ public:
     HeroCharacterType CharacterType = HeroCharacterType::Monster;  // set in the template
     float LastBeHitedTime = 0;  // game time of the last damaging hit on the hero
 
-    std::function<void(bool)> StopMovement;  // the movement's SetStop
-    std::function<void(bool)> Forwarding;    // the movement's Forwarding
+    std::function<void(bool)> StopMovement;   // the movement's SetStop
+    std::function<void(bool)> Forwarding;     // the movement's Forwarding
     std::function<void()> RefreshRandomMove;  // wandering monsters: the AI's RefreshRandomState
 
     float _forward_speed = 0;  // dash speed, world units per second
@@ -143,8 +143,8 @@ private:
     ModelMaterialValues _material;
     Ref<HeroHealth> _health;
     Ref<HeroMovement> _movement;
-    bool _deathStarted = false;   // Death ran in this life
-    bool _deathRoutine = false;   // the death routine is under way
+    bool _deathStarted = false;  // Death ran in this life
+    bool _deathRoutine = false;  // the death routine is under way
 
     static inline Ref<HeroCharacter> s_hero;
 };

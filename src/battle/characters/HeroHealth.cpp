@@ -48,7 +48,8 @@ void HeroHealth::OnDamage(HeroCharacter& target, int32_t damage, bool critiacl, 
         auto& weapons = CharacterLinks::Get().weapons;
         if (weapons.Slots) {
             for (const TriggerSlotView& slot : weapons.Slots(target)) {
-                if (slot.triggerType != kBeHitedTrigger || !slot.normal || slot.triggerValue1 != damageType) continue;
+                if (slot.triggerType != kBeHitedTrigger || !slot.normal || slot.triggerValue1 != damageType)
+                    continue;
                 int32_t r = Util::Random(0, 10000);
                 int64_t chance = slot.triggerValue2 * slot.triggerRate / 10000;
                 if (r < chance && slot.fire) slot.fire();
@@ -59,7 +60,9 @@ void HeroHealth::OnDamage(HeroCharacter& target, int32_t damage, bool critiacl, 
     UpdateHealthBar();
     if (OnUpdateHealth) OnUpdateHealth(_cur);
 
-    BloodTextKind kind = critiacl ? BloodTextKind::Critical : damage < 0 ? BloodTextKind::Health : BloodTextKind::Hit;
+    BloodTextKind kind = critiacl     ? BloodTextKind::Critical
+                         : damage < 0 ? BloodTextKind::Health
+                                      : BloodTextKind::Hit;
     auto& level = CharacterLinks::Get().level;
     if (level.ShowBloodText) {
         int32_t shown = damage == INT32_MIN ? INT32_MAX : std::abs(damage);
@@ -68,7 +71,9 @@ void HeroHealth::OnDamage(HeroCharacter& target, int32_t damage, bool critiacl, 
     if (kind != BloodTextKind::Health) target.ShareRed();
 }
 
-void HeroHealth::Register() { ComponentRegistry::Instance().Register<HeroHealth>("HeroHealth"); }
+void HeroHealth::Register() {
+    ComponentRegistry::Instance().Register<HeroHealth>("HeroHealth");
+}
 
 void HeroCharacterHealth::Register() {
     ComponentRegistry::Instance().Register<HeroCharacterHealth>("HeroCharacterHealth");

@@ -23,8 +23,8 @@ public:
     int32_t _cur = 0;
     bool bRun = false;  // damage is processed only while true
 
-    std::function<void(bool drop)> OnDeath;                        // the character's Death
-    std::function<void(int32_t current)> OnUpdateHealth;           // the character's OnUpdateCurrentHealth
+    std::function<void(bool drop)> OnDeath;                         // the character's Death
+    std::function<void(int32_t current)> OnUpdateHealth;            // the character's OnUpdateCurrentHealth
     std::function<void(float current, float maximum)> SetBloodBar;  // the health bar's SetBar
 
     // Maximum and current := max; reports both; running and alive again.

@@ -41,6 +41,8 @@ void HeroMovement::Update() {
     if (SetMove) SetMove(_start, _end);
 }
 
-void HeroMovement::Register() { ComponentRegistry::Instance().Register<HeroMovement>("HeroMovement"); }
+void HeroMovement::Register() {
+    ComponentRegistry::Instance().Register<HeroMovement>("HeroMovement");
+}
 
 }  // namespace cb

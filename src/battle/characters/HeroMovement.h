@@ -22,8 +22,8 @@ public:
     bool isReverse = false;     // the model faces left (mirrored)
     Vec2 _dir;                  // normalised; zero = standing
     Vec2 _start, _end;
-    float per = 0;              // not used
-    bool Stop = false;          // suspended (knock-back, skill preparation, death)
+    float per = 0;      // not used
+    bool Stop = false;  // suspended (knock-back, skill preparation, death)
 
     std::function<void(Vec2 start, Vec2 end)> SetMove;    // the character's SetMove
     std::function<void(HeroCharacterState)> ChangeState;  // the character's ChangeState

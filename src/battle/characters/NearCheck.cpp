@@ -24,6 +24,8 @@ void NearCheck::OnTriggerStay2D(Collider2D& other) {
     owner->transform().SetPosition(_lastPosition);
 }
 
-void NearCheck::Register() { ComponentRegistry::Instance().Register<NearCheck>("NearCheck"); }
+void NearCheck::Register() {
+    ComponentRegistry::Instance().Register<NearCheck>("NearCheck");
+}
 
 }  // namespace cb

@@ -9,10 +9,12 @@
 namespace cb {
 
 void PickUpCheck::Awake() {
-    if (!_circleCollider) _circleCollider = Ref<CircleCollider2D>(gameObject().GetComponent<CircleCollider2D>());
+    if (!_circleCollider)
+        _circleCollider = Ref<CircleCollider2D>(gameObject().GetComponent<CircleCollider2D>());
     if (!characterAttribute) {
         if (Transform* parent = transform().parent())
-            characterAttribute = Ref<CharacterAttribute>(parent->gameObject().GetComponent<CharacterAttribute>());
+            characterAttribute =
+                Ref<CharacterAttribute>(parent->gameObject().GetComponent<CharacterAttribute>());
     }
 }
 
@@ -23,7 +25,8 @@ void PickUpCheck::Update() {
     // The hero's attribute block is attached by its Init, which may come after this node woke up.
     if (!characterAttribute) {
         if (Transform* parent = transform().parent())
-            characterAttribute = Ref<CharacterAttribute>(parent->gameObject().GetComponent<CharacterAttribute>());
+            characterAttribute =
+                Ref<CharacterAttribute>(parent->gameObject().GetComponent<CharacterAttribute>());
     }
     float now = static_cast<float>(Time::time());
     if (now - lastCheckTime < checkUpdateTime) return;

@@ -21,15 +21,19 @@ void PlayerMoveController::Update() {
     if (!movement) movement = Ref<HeroMovement>(gameObject().GetComponent<HeroMovement>());
     if (!joystick) {
         auto& input = CharacterLinks::Get().input;
-        if (input.FindJoystick) joystick = input.FindJoystick();
-        else joystick = FindSceneJoystick();
+        if (input.FindJoystick)
+            joystick = input.FindJoystick();
+        else
+            joystick = FindSceneJoystick();
     }
     HeroMovement* m = movement.Get();
     if (!m || !joystick) return;
     Vec2 v = joystick();
     Vec2 position = transform().position().xy();
-    if (v.x != 0 || v.y != 0) m->Set(v, position + v);
-    else m->Set(Vec2{}, position);
+    if (v.x != 0 || v.y != 0)
+        m->Set(v, position + v);
+    else
+        m->Set(Vec2{}, position);
 }
 
 void PlayerMoveController::Register() {

@@ -211,9 +211,10 @@ TEST_F(BuffList_, UniquenessDecidesWhetherAnotherSourceAddsAnInstance) {
 }
 
 TEST_F(BuffList_, MutexGroupKeepsTheStrongerAndReplacesInPlace) {
-    list->UpdateBuff(MakeBuff(30, "0_20", -1, 0, 3, 0, /*mutex*/ 7, /*lv*/ 2), BuffSourceEnum::PASSIVE, T::MaxHpPoint,
-                     20, -1, 0);
-    list->UpdateBuff(MakeBuff(30, "0_20", -1, 0, 3, 0, 7, 2), BuffSourceEnum::PASSIVE, T::MaxHpPoint, 20, -1, 0);
+    list->UpdateBuff(MakeBuff(30, "0_20", -1, 0, 3, 0, /*mutex*/ 7, /*lv*/ 2), BuffSourceEnum::PASSIVE,
+                     T::MaxHpPoint, 20, -1, 0);
+    list->UpdateBuff(MakeBuff(30, "0_20", -1, 0, 3, 0, 7, 2), BuffSourceEnum::PASSIVE, T::MaxHpPoint, 20, -1,
+                     0);
     ASSERT_EQ(list->buffList.size(), 1u);
     BuffStruct* held = list->buffList[0].get();
     EXPECT_EQ(held->level, 2);
@@ -228,8 +229,8 @@ TEST_F(BuffList_, MutexGroupKeepsTheStrongerAndReplacesInPlace) {
 
     // Equal or stronger: the same object takes the new buff at stack level 1.
     for (auto [id, lv, amount] : {std::tuple{32, 2, 7}, std::tuple{33, 3, 1000}}) {
-        list->UpdateBuff(MakeBuff(id, "100_0", 3000, 0, 3, 0, 7, lv), BuffSourceEnum::WEAPON, T::MaxHpPercent, amount,
-                         3000, 0);
+        list->UpdateBuff(MakeBuff(id, "100_0", 3000, 0, 3, 0, 7, lv), BuffSourceEnum::WEAPON, T::MaxHpPercent,
+                         amount, 3000, 0);
         ASSERT_EQ(list->buffList.size(), 1u);
         EXPECT_EQ(list->buffList[0].get(), held);
         EXPECT_EQ(held->ID, id);
@@ -306,9 +307,9 @@ TEST(BuffValueText, ReadsTypeAndAmount) {
         bool ok;
         int32_t type, amount;
     };
-    for (const Case& c : {Case{"0_60", true, 0, 60}, Case{"1000_-5", true, 1000, -5}, Case{"300_1500", true, 300, 1500},
-                          Case{"", false, 0, 0}, Case{"12", false, 0, 0}, Case{"1_2_3", false, 0, 0},
-                          Case{"a_1", false, 0, 0}, Case{"1_", false, 0, 0}}) {
+    for (const Case& c : {Case{"0_60", true, 0, 60}, Case{"1000_-5", true, 1000, -5},
+                          Case{"300_1500", true, 300, 1500}, Case{"", false, 0, 0}, Case{"12", false, 0, 0},
+                          Case{"1_2_3", false, 0, 0}, Case{"a_1", false, 0, 0}, Case{"1_", false, 0, 0}}) {
         int32_t type = 99, amount = 99;
         EXPECT_EQ(CharacterBuff::ParseBuffValue(c.text, type, amount), c.ok) << c.text;
         EXPECT_EQ(type, c.type) << c.text;

@@ -12,13 +12,16 @@ TEST_F(CharacterWorld, InitWiresTheHero) {
     LoadTables();
     Transform* attachmentSeen = nullptr;
     int attached = 0;
-    CharacterLinks::Get().weapons.Attach = [&](HeroCharacter& c, Transform* attachment, CharacterAttribute& attr) {
+    CharacterLinks::Get().weapons.Attach = [&](HeroCharacter& c, Transform* attachment,
+                                               CharacterAttribute& attr) {
         ++attached;
         attachmentSeen = attachment;
         EXPECT_EQ(&attr, c.attribute.Get());
     };
     std::string animationName;
-    CharacterLinks::Get().presentation.AnimationInit = [&](HeroCharacter& c) { animationName = c.AnimationName; };
+    CharacterLinks::Get().presentation.AnimationInit = [&](HeroCharacter& c) {
+        animationName = c.AnimationName;
+    };
     CharacterLinks::Get().level.GetMonsterUnique = [] { return int64_t{99}; };
 
     HeroCharacter* hero = SpawnHero();
@@ -36,7 +39,8 @@ TEST_F(CharacterWorld, InitWiresTheHero) {
     EXPECT_EQ(animationName, "Player_Tinker_anim");
     // The bar follows the health.
     hero->Health()->OnDamage(*hero, 25, false, 1);
-    EXPECT_FLOAT_EQ(hero->transform().Find("BloodBar")->gameObject().GetComponent<BloodBar>()->Width(), 0.75f);
+    EXPECT_FLOAT_EQ(hero->transform().Find("BloodBar")->gameObject().GetComponent<BloodBar>()->Width(),
+                    0.75f);
     // StopMovement and Forwarding reach the movement component.
     hero->StopMovement(true);
     EXPECT_TRUE(hero->Movement()->Stop);
@@ -53,7 +57,9 @@ TEST_F(CharacterWorld, InitWiresMonstersFromTheirRow) {
     int64_t counter = 0;
     CharacterLinks::Get().level.GetMonsterUnique = [&] { return ++counter; };
     std::vector<std::string> animations;
-    CharacterLinks::Get().presentation.AnimationInit = [&](HeroCharacter& c) { animations.push_back(c.AnimationName); };
+    CharacterLinks::Get().presentation.AnimationInit = [&](HeroCharacter& c) {
+        animations.push_back(c.AnimationName);
+    };
 
     HeroCharacter* slime = SpawnMonster(1);
     HeroCharacter* rat = SpawnMonster(2);
@@ -63,7 +69,8 @@ TEST_F(CharacterWorld, InitWiresMonstersFromTheirRow) {
     EXPECT_EQ(puff->Unique, 3);
     EXPECT_EQ(HeroCharacter::Hero(), nullptr);
     EXPECT_EQ(slime->gameObject().GetComponent<DetectionCtrl>(), nullptr);
-    EXPECT_EQ(animations, (std::vector<std::string>{"Monster_Slime_anim", "Monster_Rat_anim", "Monster_Puff_anim"}));
+    EXPECT_EQ(animations,
+              (std::vector<std::string>{"Monster_Slime_anim", "Monster_Rat_anim", "Monster_Puff_anim"}));
 
     // NearCheck on the "Model" node, owned by the monster.
     NearCheck* near = slime->Model()->GetComponent<NearCheck>();
@@ -274,7 +281,8 @@ TEST_F(CharacterWorld, SetMoveWalksAtTheRealSpeedOnlyInMovingStates) {
         hero->transform().SetPosition({0, 0, 0});
         hero->State = c.state;
         hero->SetMove({0, 0}, {0, 10});
-        EXPECT_NEAR(hero->transform().position().y, c.moves ? 0.05f : 0.0f, 1e-5) << static_cast<int>(c.state);
+        EXPECT_NEAR(hero->transform().position().y, c.moves ? 0.05f : 0.0f, 1e-5)
+            << static_cast<int>(c.state);
     }
     // Never past the end; z back to 0.
     hero->State = HeroCharacterState::WALKING;
@@ -397,7 +405,8 @@ protected:
         std::vector<float> seen;
         for (int i = 0; i < n; ++i) {
             engine.Frame(kStep);
-            float v = ready ? hero->ModelMaterial().GlowIntensityReady : hero->ModelMaterial().GlowIntensityHurt;
+            float v =
+                ready ? hero->ModelMaterial().GlowIntensityReady : hero->ModelMaterial().GlowIntensityHurt;
             EXPECT_EQ(v, sprite->GetMaterialFloat(ready ? kGlowIntensityReady : kGlowIntensityHurt));
             seen.push_back(v);
         }

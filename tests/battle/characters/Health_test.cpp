@@ -23,7 +23,9 @@ protected:
         CharacterLinks::Get().level.ShowBloodText = [this](BloodTextKind kind, Vec3 p, int32_t amount) {
             numbers.push_back({kind, p, amount});
         };
-        CharacterLinks::Get().level.DropItemAt = [this](int64_t roleId, Vec3 p) { drops.emplace_back(roleId, p); };
+        CharacterLinks::Get().level.DropItemAt = [this](int64_t roleId, Vec3 p) {
+            drops.emplace_back(roleId, p);
+        };
         CharacterLinks::Get().level.GameFailed = [this] { ++gameFailed; };
         CharacterLinks::Get().level.SetLevelState = [this](int32_t s) { levelStates.push_back(s); };
     }
@@ -117,7 +119,8 @@ TEST_F(HealthTest, BeHitSlotsReactToTheirDamageTypeOnly) {
         EXPECT_EQ(&c, hero);
         std::vector<TriggerSlotView> views;
         for (size_t i = 0; i < specs.size(); ++i) {
-            TriggerSlotView v{specs[i].type, specs[i].value1, specs[i].value2, specs[i].rate, specs[i].normal, {}};
+            TriggerSlotView v{specs[i].type, specs[i].value1, specs[i].value2,
+                              specs[i].rate, specs[i].normal, {}};
             v.fire = [&fired, i] { ++fired[i]; };
             views.push_back(v);
         }
@@ -135,7 +138,8 @@ TEST_F(HealthTest, BeHitSlotsReactToTheirDamageTypeOnly) {
     restore.Parameter = 5;
     hero->PickUp(restore);
     EXPECT_EQ(fired, (std::vector<int>{1, 1, 0, 0, 0}));
-    hero->buffs->UpdateBuff(MakeBuff(60, "1000_3"), BuffSourceEnum::WEAPON, BuffAttrbuteTypeEnum::Dot, 3, -1, 0);
+    hero->buffs->UpdateBuff(MakeBuff(60, "1000_3"), BuffSourceEnum::WEAPON, BuffAttrbuteTypeEnum::Dot, 3, -1,
+                            0);
     RunFor(1.1);
     EXPECT_EQ(fired, (std::vector<int>{1, 2, 0, 0, 0}));
 
@@ -162,20 +166,23 @@ TEST_F(HealthTest, BeHitChanceIsTriggerValueTimesRate) {
         if (expected.Range(0, 10000) < 3000) ++predicted;
     }
     EXPECT_EQ(fired, predicted);
-    EXPECT_GT(fired, 80);   // about 30 %
+    EXPECT_GT(fired, 80);  // about 30 %
     EXPECT_LT(fired, 160);
 }
 
 TEST_F(HealthTest, AMonsterDiesOnceAndDropsOnce) {
     HeroCharacter* slime = SpawnMonster(1, {3, 4});
     int* deaths = CountDeaths(slime);
-    int deathSlotFired = 0;
+    int deathSlotFired = 0, neverFired = 0;
     CharacterLinks::Get().weapons.Slots = [&](HeroCharacter&) {
-        TriggerSlotView v{3, 0, 10000, 0, true, {}};  // a death trigger that always fires
-        v.fire = [&deathSlotFired] { ++deathSlotFired; };
-        return std::vector<TriggerSlotView>{v};
+        TriggerSlotView always{3, 0, 10000, 0, true, {}};  // value 10000 beats every draw
+        always.fire = [&deathSlotFired] { ++deathSlotFired; };
+        TriggerSlotView never{3, 0, 0, 0, true, {}};  // value 0 beats none
+        never.fire = [&neverFired] { ++neverFired; };
+        return std::vector<TriggerSlotView>{always, never};
     };
-    slime->buffs->UpdateBuff(MakeBuff(61, "1000_4"), BuffSourceEnum::WEAPON, BuffAttrbuteTypeEnum::Dot, 4, -1, 0);
+    slime->buffs->UpdateBuff(MakeBuff(61, "1000_4"), BuffSourceEnum::WEAPON, BuffAttrbuteTypeEnum::Dot, 4, -1,
+                             0);
     HeroHealth* health = slime->Health();
     health->OnDamage(*slime, 60, false, 1);
     ASSERT_EQ(*deaths, 1);
@@ -190,6 +197,7 @@ TEST_F(HealthTest, AMonsterDiesOnceAndDropsOnce) {
     slime->Death(true);
     EXPECT_EQ(*deaths, 1);
     EXPECT_EQ(deathSlotFired, 1);
+    EXPECT_EQ(neverFired, 0);
     EXPECT_EQ(numbers.size(), shown);
     EXPECT_EQ(health->_cur, 0);
 
@@ -269,8 +277,11 @@ TEST(BloodBarTest, WidthIsTheShareOfHealth) {
     auto* sprite = value->AddComponent<SpriteRenderer>();
     sprite->size = {1, 0.2f};
     auto* b = bar->AddComponent<BloodBar>();
-    for (auto [cur, max, width] : {std::tuple{30.f, 120.f, 0.25f}, {150.f, 120.f, 1.f}, {-5.f, 120.f, 0.f},
-                                   {5.f, 0.f, 0.f}, {120.f, 120.f, 1.f}}) {
+    for (auto [cur, max, width] : {std::tuple{30.f, 120.f, 0.25f},
+                                   {150.f, 120.f, 1.f},
+                                   {-5.f, 120.f, 0.f},
+                                   {5.f, 0.f, 0.f},
+                                   {120.f, 120.f, 1.f}}) {
         b->SetBar(cur, max);
         EXPECT_FLOAT_EQ(b->Width(), width) << cur << "/" << max;
         EXPECT_FLOAT_EQ(sprite->size.x, width);

@@ -20,7 +20,7 @@ TEST_F(CharacterWorld, JoystickMovesTheHeroAndReleasingStopsItAtOnce) {
     Vec2 p = Pos(hero);
     EXPECT_EQ(hero->State, HeroCharacterState::WALKING);
     EXPECT_NEAR(p.Magnitude(), 30 * 3.0f / 60, 1e-3);  // 3 units per second for half a second
-    EXPECT_NEAR(p.x / p.Magnitude(), 0.6f, 1e-4);   // toward the lower right
+    EXPECT_NEAR(p.x / p.Magnitude(), 0.6f, 1e-4);      // toward the lower right
     EXPECT_NEAR(p.y / p.Magnitude(), -0.8f, 1e-4);
 
     stick = {};

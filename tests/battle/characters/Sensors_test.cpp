@@ -55,8 +55,8 @@ TEST_F(CharacterWorld, PickUpRadiusGrowsWithTheBonusWithinASecond) {
     EXPECT_FLOAT_EQ(check->_originRadius, 2.0f);
     EXPECT_EQ(check->characterAttribute.Get(), hero->attribute.Get());
 
-    hero->buffs->UpdateBuff(MakeBuff(70, "5_5000"), BuffSourceEnum::PASSIVE, BuffAttrbuteTypeEnum::PickUpRange, 5000,
-                            -1, 0);
+    hero->buffs->UpdateBuff(MakeBuff(70, "5_5000"), BuffSourceEnum::PASSIVE,
+                            BuffAttrbuteTypeEnum::PickUpRange, 5000, -1, 0);
     RunFor(1.0);
     EXPECT_FLOAT_EQ(trigger->radius, 3.0f);
     // Growth is from the original radius, not compounding.
