@@ -4,6 +4,7 @@
 
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
+#include "app/TestUI.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
 #include "services/HttpManager.h"
@@ -13,6 +14,7 @@ namespace cb {
 void RegisterGameComponentTypes() {
     Const::Register();
     HeroGameManager::Register();
+    TestUI::Register();
     HttpManager::Register();
     ResourceManager::Register();
     ComponentRegistry::Instance().Register<HeroDataManager>("HeroDataManager");

@@ -92,3 +92,32 @@ TEST(HeroGameEvents, TriggerPublishesTheRecordToEnabledListeners) {
 
 }  // namespace
 }  // namespace cb
+
+#include "app/TestUI.h"
+
+namespace cb {
+namespace {
+
+TEST(TestUI, ShowsWholeSecondsAndHidesItsButtonWhenAWaveStarts) {
+    Engine engine;
+    GameObject* panel = engine.world.CreateObject("TestUI");
+    GameObject* label = engine.world.CreateObject("Text", &panel->transform());
+    GameObject* button = engine.world.CreateObject("Button", &panel->transform());
+    label->SetActive(false);
+    auto* ui = panel->AddComponent<TestUI>();
+    ui->textNode = label;
+    ui->button = button;
+    HeroGameEvents::Trigger(HeroGameEventTypes::UpdateUISec, {}, 12.9f);
+    EXPECT_EQ(ui->text, "12") << "truncated toward zero";
+    HeroGameEvents::Trigger(HeroGameEventTypes::UpdateTotalSec, {}, 3.0f);
+    EXPECT_EQ(ui->text, "12") << "nothing handles the total seconds";
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameStart, {}, 30, 1, 10);
+    EXPECT_TRUE(label->activeSelf());
+    EXPECT_FALSE(button->activeSelf());
+    panel->SetActive(false);
+    HeroGameEvents::Trigger(HeroGameEventTypes::UpdateUISec, {}, 5.0f);
+    EXPECT_EQ(ui->text, "12") << "a disabled panel hears nothing";
+}
+
+}  // namespace
+}  // namespace cb

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "app/ComponentTypes.h"
+#include "app/HeroGameManager.h"
+#include "config/HeroDataManager.h"
+#include "config/ResourceManager.h"
+#include "platform/app/Engine.h"
+#include "platform/app/Settings.h"
+#include "platform/log/Log.h"
+#include "services/HttpManager.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+
+namespace cb {
+namespace {
+
+class GameManagerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterGameComponentTypes();
+        root = engine.world.CreateBuildingObject("GameManager");
+        engine.world.DontDestroyOnLoad(root);
+        root->AddComponent<Const>();
+        root->AddComponent<ResourceManager>()->Configure(CB_ARCHIVE_PATH, data.Path().string(), Settings{});
+        dm = root->AddComponent<HeroDataManager>();
+        dm->dataFolder = data.Path().string();
+        http = root->AddComponent<HttpManager>();
+        http->base_url = server.Url("/");
+        http->dataFolder = data.Path();
+        gm = root->AddComponent<HeroGameManager>();
+        gm->onStartupFailed = [this](const std::string& what) { failure = what; };
+    }
+    void Start() { engine.world.FinishBuilding(root); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60);
+    }
+    size_t Sent(const std::string& title) {
+        size_t n = 0;
+        for (auto& r : server.Requests())
+            if (test::PercentDecode(r.target).find(title) != std::string::npos) ++n;
+        return n;
+    }
+
+    test::TempDir data;
+    test::HttpTestServer server;
+    Engine engine;
+    GameObject* root = nullptr;
+    HeroDataManager* dm = nullptr;
+    HttpManager* http = nullptr;
+    HeroGameManager* gm = nullptr;
+    std::string failure;
+};
+
+TEST_F(GameManagerTest, FirstRunGoesStraightIntoTheBattleAndSavesTheGameCountFirst) {
+    Start();
+    EXPECT_FALSE(gm->OK);
+    Frames(5);
+    ASSERT_TRUE(gm->OK) << failure;
+    EXPECT_EQ(gm->_gameScene, GameScene::GAME_SCENE);
+    EXPECT_EQ(gm->HeroID, 1);
+    EXPECT_EQ(gm->MapID, 1);
+    EXPECT_EQ(gm->SelectMapIndex, 0) << "empty stage list";
+    EXPECT_EQ(dm->m_gameData.gameCount, 1);
+    // Saved at once: a second record on the same store reads 1.
+    auto store = PreferenceStore::Open((data.Path() / "prefs.db").string(), nullptr);
+    EXPECT_EQ(store->GetInt(GameRecordKeys::gameCount), 1);
+    server.WaitForRequests(1);
+    EXPECT_EQ(Sent("Login"), 1u);
+}
+
+TEST_F(GameManagerTest, StageChoiceFollowsTheUnlockedListAndRestartsDoNotLoadAgain) {
+    Start();
+    Frames(5);
+    ASSERT_TRUE(gm->OK);
+    dm->m_gameData.unlockStageStates = {110, 205, 305};
+    gm->SelectMapIndex = -1;
+    gm->_gameScene = GameScene::START_SCENE;
+    gm->InitGame();
+    EXPECT_EQ(gm->MapID, 3);
+    EXPECT_EQ(gm->SelectMapIndex, 2);
+    gm->SelectMapIndex = 1;
+    gm->InitGame();
+    EXPECT_EQ(gm->MapID, 2);
+
+    LogCapture log;
+    gm->StartGame();  // after a scene load: no second archive copy, no second login
+    Frames(3);
+    EXPECT_FALSE(log.ContainsText("PATH1="));
+    server.WaitForRequests(1);
+    Frames(2);
+    EXPECT_EQ(Sent("Login"), 1u);
+}
+
+TEST_F(GameManagerTest, HeartbeatFollowsTheGameClock) {
+    Start();
+    Frames(5);
+    ASSERT_TRUE(gm->OK);
+    engine.clock.SetTimeScale(0);
+    Frames(60 * 70);
+    EXPECT_EQ(Sent("HeartBeat"), 0u) << "a paused clock sends nothing";
+    engine.clock.SetTimeScale(1);
+    Frames(60 * 60);
+    server.WaitForRequests(2);
+    Frames(2);
+    EXPECT_EQ(Sent("HeartBeat"), 1u);
+}
+
+TEST_F(GameManagerTest, AdsGrantAtOnce) {
+    EXPECT_TRUE(gm->AdReady()) << "even before start-up";
+    for (const char* channel : {"Collect Box", "LockShop", "Recommend"}) {
+        bool granted = false;
+        gm->PlayAd([&] { granted = true; }, channel);
+        EXPECT_TRUE(granted) << channel;
+    }
+}
+
+TEST(GameManagerStartup, AnUnreadableArchiveEndsStartUpInsteadOfWaiting) {
+    test::TempDir data;
+    Engine engine;
+    RegisterGameComponentTypes();
+    GameObject* root = engine.world.CreateBuildingObject("GameManager");
+    root->AddComponent<ResourceManager>()->Configure(data.File("none.pakvoab"), data.Path().string(), Settings{});
+    root->AddComponent<HeroDataManager>();
+    auto* gm = root->AddComponent<HeroGameManager>();
+    std::string failure;
+    gm->onStartupFailed = [&](const std::string& what) { failure = what; };
+    engine.world.FinishBuilding(root);
+    for (int i = 0; i < 10 && failure.empty(); ++i) engine.Frame(1.0 / 60);
+    EXPECT_NE(failure.find("none.pakvoab"), std::string::npos) << failure;
+    EXPECT_FALSE(gm->OK);
+}
+
+}  // namespace
+}  // namespace cb
