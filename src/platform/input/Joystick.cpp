@@ -31,6 +31,12 @@ void Joystick::OnDisable() {
     value = {};
 }
 
+Joystick::~Joystick() {
+    // Never leave a dangling entry behind, however the object ends.
+    auto& live = LiveList();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
 bool Joystick::PointerDown(int64_t pointerId, Vec2 layoutPosition, float screenShareFromTop) {
     if (_hasPointer) return false;  // one finger steers; others are for the rest of the screen
     if (screenShareFromTop < activeAreaTop || screenShareFromTop > 1.0f) return false;

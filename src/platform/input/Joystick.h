@@ -43,6 +43,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    ~Joystick() override;
 
     // --- fed by the input system ---
     // A pointer went down at `layoutPosition`; `screenShareFromTop` is its height on the screen
