@@ -1,5 +1,7 @@
 #include "app/ComponentTypes.h"
 
+#include "platform/audio/AudioSource.h"
+#include "platform/input/Joystick.h"
 #include "platform/scene/ComponentRegistry.h"
 
 #include "app/Const.h"
@@ -13,6 +15,8 @@ namespace cb {
 
 void RegisterGameComponentTypes() {
     Const::Register();
+    AudioSource::Register();
+    Joystick::Register();
     HeroGameManager::Register();
     TestUI::Register();
     HttpManager::Register();
