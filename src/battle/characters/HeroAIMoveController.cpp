@@ -73,6 +73,10 @@ void HeroAIMoveController::Update() {
     const float c = d.Magnitude();
     if (AI_Type == kWandering) {
         SetSegment(d, TargetPos);
+        // Already standing on the point (spawned there, or no tile fitted the last choice): the change
+        // to IDLE that picks the next point cannot come, so pick it now.
+        HeroCharacter* self = gameObject().GetComponent<HeroCharacter>();
+        if (d.Normalized() == Vec2{} && self && self->State == HeroCharacterState::IDLE) RefreshRandomState();
         return;
     }
     if (c >= FarDis) {

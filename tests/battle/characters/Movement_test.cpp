@@ -233,6 +233,28 @@ TEST_F(ChaseTest, WandererWaitsAndPicksTilesWithinItsRadii) {
     }
 }
 
+TEST_F(ChaseTest, AWandererStandingOnItsPointStillMovesOn) {
+    hero->transform().SetPosition({50, 50, 0});
+    for (int x = -10; x <= 10; ++x)
+        for (int y = -10; y <= 10; ++y) grid->walkable.push_back(Vec2(float(x), float(y)));
+    grid->leftBottom = {-10, -10};
+    grid->rightTop = {10, 10};
+    // Spawned exactly on its first wander point (0, 0): it never walks there, so it never turns IDLE
+    // by arriving; it must choose its next point anyway.
+    HeroCharacter* puff = SpawnMonster(3, {0, 0});
+    RunFor(6);
+    EXPECT_GT(Pos(puff).Magnitude(), 1.0f);
+
+    // In a corner where no tile fits its radii it keeps trying instead of freezing for good.
+    grid->walkable = {Vec2(0, 0)};
+    HeroCharacter* stuck = SpawnMonster(3, {0.5f, 0});
+    auto* ai = stuck->gameObject().GetComponent<HeroAIMoveController>();
+    RunFor(2);
+    float first = ai->LastRandomTime;
+    RunFor(8);
+    EXPECT_GT(ai->LastRandomTime, first);
+}
+
 TEST_F(ChaseTest, WanderTileChoiceEdges) {
     hero->transform().SetPosition({50, 50, 0});
     HeroCharacter* puff = SpawnMonster(3, {0, 0});
