@@ -233,6 +233,9 @@ void HeroLevelManager::Init() {
     if (!uiCanvas)
         if (GameObject* canvas = FindNamed(gameObject().world(), "UICanvas"))
             uiCanvas = Ref<GameObject>(canvas);
+    if (!mainCamera)
+        if (GameObject* cam = FindNamed(gameObject().world(), "Main Camera"))
+            mainCamera = Ref<GameObject>(cam);
     if (!BloodTextRoot)
         if (GameObject* root = FindNamed(gameObject().world(), "BloodTextRoot"))
             BloodTextRoot = Ref<Transform>(&root->transform());
@@ -297,7 +300,10 @@ Routine HeroLevelManager::InitProcess() {
         if (confiner.size() >= 3) cam->SetConfiner(std::move(confiner));
         cam->SnapToTarget();
     }
-    HeroCameraEvent::Trigger(HeroCameraEventTypes::SetTargetCharacter, _character);
+    Ref<Collider2D> bounds;
+    if (Transform* conf = Level->transform().Find(kConfinerNode))
+        bounds = Ref<Collider2D>(conf->gameObject().GetComponent<PolygonCollider2D>());
+    HeroCameraEvent::Trigger(HeroCameraEventTypes::SetTargetCharacter, _character, bounds);
     // 15.
     Transform* canvas = uiCanvas ? &uiCanvas->transform() : nullptr;
     if (GameObject* tip = LoadLevelAsset(kMoveTipTemplate, canvas)) {

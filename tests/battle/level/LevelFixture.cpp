@@ -23,12 +23,14 @@
 #include "battle/level/DropItem.h"
 #include "pathgrid/LevelTilemap.h"
 #include "pathgrid/PathFinder.h"
+#include "platform/input/Joystick.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera2D.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/TileLayerRenderer.h"
 #include "platform/render/WorldText.h"
 #include "ui/battle/Battle_Main.h"
 
@@ -73,10 +75,19 @@ void RegisterLevelTestTypes() {
     SpriteRenderer::Register();
     WorldText::Register();
     Camera2D::Register();
+    Joystick::Register();
+    TileLayerRenderer::Register();
 }
 
-LevelWorld::LevelWorld(const TableSet& tables, int32_t mapId) {
+LevelWorld::LevelWorld(const TableSet& tables, int32_t mapId) : LevelWorld(tables.Provider(), mapId, true) {}
+
+TableTextProvider LevelWorld::ContentTables() {
+    return FolderTableProvider((std::filesystem::path(CB_SOURCE_DIR) / "content" / "tables").string());
+}
+
+LevelWorld::LevelWorld(const TableTextProvider& tables, int32_t mapId, bool makeLevel) {
     RegisterLevelTestTypes();
+    engine.scenes.SetSource([](const std::string& name) { return ReadContent("scenes", name, ".json"); });
     engine.templates.SetSource([this](const std::string& name) -> std::optional<std::string> {
         auto it = templates.find(name);
         if (it != templates.end()) return it->second;
@@ -87,6 +98,7 @@ LevelWorld::LevelWorld(const TableSet& tables, int32_t mapId) {
     HeroLevelManager::LevelRecordSource = [this] { return &levelRecord; };
 
     GameObject* gameObj = engine.world.CreateObject("HeroGameManager");
+    engine.world.DontDestroyOnLoad(gameObj);
     gameObj->SetActive(false);
     game = gameObj->AddComponent<HeroGameManager>();
     constants = gameObj->AddComponent<Const>();
@@ -95,12 +107,15 @@ LevelWorld::LevelWorld(const TableSet& tables, int32_t mapId) {
     game->HeroID = 1;
 
     GameObject* dataObj = engine.world.CreateObject("HeroDataManager");
+    engine.world.DontDestroyOnLoad(dataObj);
     data = dataObj->AddComponent<HeroDataManager>();
-    data->Init(tables.Provider());
+    data->Init(tables);
     data->CurrentMapId = [mapId] { return mapId; };
 
-    GameObject* levelObj = engine.world.CreateObject("HeroLevelManager");
-    level = levelObj->AddComponent<HeroLevelManager>();
+    if (makeLevel) {
+        GameObject* levelObj = engine.world.CreateObject("HeroLevelManager");
+        level = levelObj->AddComponent<HeroLevelManager>();
+    }
 }
 
 LevelWorld::~LevelWorld() {

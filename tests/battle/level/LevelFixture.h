@@ -27,6 +27,10 @@ void RegisterLevelTestTypes();
 class LevelWorld {
 public:
     explicit LevelWorld(const TableSet& tables = TableSet(), int32_t mapId = 1);
+    // With the given tables (the game's own: ContentTables()); without a battle manager when
+    // `makeLevel` is false (a scene brings its own).
+    LevelWorld(const TableTextProvider& tables, int32_t mapId, bool makeLevel);
+    static TableTextProvider ContentTables();
     ~LevelWorld();
 
     // Trigger contacts between shapes, with the game's layers and collision matrix.
