@@ -137,6 +137,7 @@ struct Battle {
         if (!heroObj) return;
         heroObj->transform().SetPosition({16, 24, 0});
         auto* hero = heroObj->GetComponent<HeroCharacter>();
+        hero->RoleID = 1;
         hero->Init();
         level->_character = Ref<HeroCharacter>(hero);
 
