@@ -32,7 +32,7 @@ enum class InputEventType {
     GamepadButtonUp,
     GamepadAdded,
     GamepadRemoved,
-    FocusLost,    // the window stopped receiving input: release whatever is held
+    FocusLost,  // the window stopped receiving input: release whatever is held
     FocusGained,
 };
 
@@ -50,13 +50,15 @@ struct InputEvent {
     // PointerDown / PointerUp / PointerMove.
     int64_t pointerId = 0;
     PointerKind pointerKind = PointerKind::Mouse;
-    int button = 1;  // mouse button (1 = left, 2 = middle, 3 = right); 1 for fingers
+    // Mouse button (1 = left, 2 = middle, 3 = right); 1 for fingers. On a mouse PointerMove: 1 while
+    // the left button is held, else 0.
+    int button = 1;
     float x = 0, y = 0;  // pixel position
 
     // Gamepad events.
     int gamepadId = 0;  // the device's instance number, stable while it stays connected
     GamepadAxis axis = GamepadAxis::LeftX;
-    float value = 0;           // GamepadAxis: -1 … 1 (triggers 0 … 1)
+    float value = 0;            // GamepadAxis: -1 … 1 (triggers 0 … 1)
     std::string gamepadButton;  // "a", "b", "x", "y", "start", "back", "dpup", "leftshoulder" …
 
     static InputEvent Key(InputEventType type, std::string key, bool repeat = false) {

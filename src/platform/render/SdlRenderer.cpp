@@ -1,0 +1,309 @@
+#include "platform/render/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "platform/app/Window.h"
+#include "platform/log/Log.h"
+#include "platform/render/FontLibrary.h"
+#include "platform/render/SdlImage.h"
+#include "platform/render/SpriteLibrary.h"
+
+namespace cb {
+
+namespace {
+
+// Text textures not drawn for this many frames are dropped.
+constexpr uint64_t kTextKeepFrames = 120;
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
+}
+
+SDL_Color ToSdl(Color c) {
+    return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+}
+
+Image Mirrored(const Image& src) {
+    Image out(src.width, src.height);
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x) out.Set(src.width - 1 - x, y, src.At(x, y));
+    return out;
+}
+
+Image Silhouette(const Image& src) {
+    Image out = src;
+    for (size_t i = 0; i < out.pixels.size(); i += 4)
+        out.pixels[i] = out.pixels[i + 1] = out.pixels[i + 2] = 255;
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(PixelSize size, std::string* error) {
+    if (size.width < 1 || size.height < 1 || size.width > kMaxImageSide || size.height > kMaxImageSide) {
+        SetError(error, fmt::format("offscreen size {}x{} is out of range", size.width, size.height));
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    r->_surface = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!r->_surface) {
+        SetError(error, std::string("cannot make an offscreen picture: ") + SDL_GetError());
+        return nullptr;
+    }
+    r->_renderer = SDL_CreateSoftwareRenderer(r->_surface);
+    if (!r->_renderer) {
+        SetError(error, std::string("cannot make a software renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    r->_software = true;
+    return r;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(std::shared_ptr<Window> window, bool software,
+                                                          std::string* error) {
+    if (!window || !window->handle()) {
+        SetError(error, "no window");
+        return nullptr;
+    }
+    std::unique_ptr<SdlRenderer> r(new SdlRenderer());
+    // Software means software all the way: SDL would otherwise back the window surface with a
+    // hardware renderer of its own.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!software) r->_renderer = SDL_CreateRenderer(window->handle(), -1, SDL_RENDERER_ACCELERATED);
+    if (!r->_renderer) r->_renderer = SDL_CreateRenderer(window->handle(), -1, SDL_RENDERER_SOFTWARE);
+    if (!r->_renderer) {
+        SetError(error, std::string("cannot make a renderer for the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r->_renderer, &info) == 0) {
+        r->_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        Log::Infof("Renderer: {}", info.name ? info.name : "unknown");
+    }
+    r->_window = std::move(window);
+    return r;
+}
+
+SdlRenderer::~SdlRenderer() {
+    ForgetTextures();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_surface) SDL_FreeSurface(_surface);
+    // _window (if any) is released after its renderer.
+}
+
+PixelSize SdlRenderer::OutputSize() const {
+    PixelSize s;
+    if (_renderer) SDL_GetRendererOutputSize(_renderer, &s.width, &s.height);
+    return s;
+}
+
+void SdlRenderer::BeginFrame(Color clear) {
+    _stats = {};
+    ++_frame;
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_Color c = ToSdl(clear);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(_renderer);
+}
+
+SDL_Texture* SdlRenderer::MakeTexture(const Image& image) {
+    sdl::SurfacePtr surface = sdl::SurfaceFromImage(image);
+    if (!surface) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(_renderer, surface.get());
+    if (!t) {
+        Log::Warningf("Cannot make a texture: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    if (!_software) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
+SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, bool mirrored, bool silhouette) {
+    SpriteTextures& set = _sprites[sprite.id];
+    SDL_Texture*& slot = silhouette ? (mirrored ? set.silhouetteMirrored : set.silhouette)
+                                    : (mirrored ? set.mirrored : set.normal);
+    if (!slot) {
+        if (!silhouette && !mirrored)
+            slot = MakeTexture(sprite.image);
+        else if (!silhouette)
+            slot = MakeTexture(Mirrored(sprite.image));
+        else if (!mirrored)
+            slot = MakeTexture(Silhouette(sprite.image));
+        else
+            slot = MakeTexture(Mirrored(Silhouette(sprite.image)));
+    }
+    return slot;
+}
+
+void SdlRenderer::DrawSprite(const SpriteDraw& d) {
+    if (!d.sprite || d.sprite->image.empty() || d.dst.w == 0 || d.dst.h == 0) return;
+    SDL_Texture* tex = TextureFor(*d.sprite, d.flipX, d.silhouette);
+    if (!tex) return;
+    ++_stats.sprites;
+    SDL_Color c = ToSdl(d.color);
+    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(tex, c.a);
+    SDL_SetTextureBlendMode(tex, d.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+
+    SDL_Rect src;
+    const SDL_Rect* srcPtr = nullptr;
+    if (d.src) {
+        src = {d.src->x, d.src->y, d.src->w, d.src->h};
+        // The mirrored texture holds the picture flipped: mirror the part too.
+        if (d.flipX) src.x = d.sprite->width() - d.src->x - d.src->w;
+        srcPtr = &src;
+    }
+    SDL_FRect dst{d.dst.x, d.dst.y, d.dst.w, d.dst.h};
+    if (d.angle == 0 && !d.flipY) {
+        SDL_RenderCopyF(_renderer, tex, srcPtr, &dst);
+    } else {
+        SDL_FPoint center{d.center.x, d.center.y};
+        SDL_RenderCopyExF(_renderer, tex, srcPtr, &dst, d.angle, &center,
+                          d.flipY ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    }
+}
+
+void SdlRenderer::DrawPolyline(std::span<const Vec2> points, bool loop, float widthPx, Color color) {
+    if (points.size() < 2 || color.a <= 0) return;
+    ++_stats.lines;
+    SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (widthPx < 1.5f) {
+        static thread_local std::vector<SDL_FPoint> line;
+        line.clear();
+        for (const Vec2& p : points) line.push_back({p.x, p.y});
+        if (loop) line.push_back({points[0].x, points[0].y});
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderDrawLinesF(_renderer, line.data(), static_cast<int>(line.size()));
+        return;
+    }
+    // One quad per segment, each extended by half the width at both ends so the joints close.
+    static thread_local std::vector<SDL_Vertex> verts;
+    static thread_local std::vector<int> indices;
+    verts.clear();
+    indices.clear();
+    float hw = widthPx * 0.5f;
+    size_t n = points.size();
+    size_t segments = loop ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        Vec2 a = points[i], b = points[(i + 1) % n];
+        Vec2 dir = (b - a).Normalized();
+        if (dir.SqrMagnitude() == 0) continue;
+        Vec2 nrm{-dir.y * hw, dir.x * hw};
+        Vec2 a2 = a - dir * hw, b2 = b + dir * hw;
+        int base = static_cast<int>(verts.size());
+        for (Vec2 p : {a2 + nrm, a2 - nrm, b2 - nrm, b2 + nrm}) verts.push_back({{p.x, p.y}, c, {0, 0}});
+        for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    }
+    if (!verts.empty())
+        SDL_RenderGeometry(_renderer, nullptr, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+}
+
+void SdlRenderer::DrawText(const TextDraw& d) {
+    if (!d.font || d.text.empty() || d.color.a <= 0) return;
+    int px = std::clamp(d.pixelSize, 1, FontLibrary::kMaxFontPixels);
+    std::string key = fmt::format("{}:{}:{}", d.font->id(), px, d.text);
+    auto it = _texts.find(key);
+    if (it == _texts.end()) {
+        TextTexture entry;
+        if (TTF_Font* face = d.font->Face(px)) {
+            std::string copy(d.text);
+            SDL_Surface* s = TTF_RenderUTF8_Blended(face, copy.c_str(), SDL_Color{255, 255, 255, 255});
+            if (s) {
+                entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
+                entry.width = s->w;
+                entry.height = s->h;
+                SDL_FreeSurface(s);
+                if (entry.texture) {
+                    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                    if (!_software) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                }
+            }
+        }
+        // A failed line is remembered too, so it is not retried every frame while it is shown.
+        it = _texts.emplace(std::move(key), entry).first;
+    }
+    TextTexture& t = it->second;
+    t.lastUsed = _frame;
+    if (!t.texture) return;
+    ++_stats.texts;
+    SDL_Color c = ToSdl(d.color);
+    SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(t.texture, c.a);
+    SDL_FRect dst{d.position.x - d.anchor.x * static_cast<float>(t.width),
+                  d.position.y - d.anchor.y * static_cast<float>(t.height), static_cast<float>(t.width),
+                  static_cast<float>(t.height)};
+    SDL_RenderCopyF(_renderer, t.texture, nullptr, &dst);
+}
+
+void SdlRenderer::FillRect(const RectF& rect, Color color) {
+    if (color.a <= 0 || rect.w <= 0 || rect.h <= 0) return;
+    ++_stats.rects;
+    SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderFillRectF(_renderer, &r);
+}
+
+void SdlRenderer::SetClip(std::optional<RectI> clip) {
+    if (!clip) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        return;
+    }
+    SDL_Rect r{clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
+    SDL_RenderSetClipRect(_renderer, &r);
+}
+
+std::optional<Image> SdlRenderer::ReadPixels() {
+    PixelSize s = OutputSize();
+    if (s.width <= 0 || s.height <= 0) return std::nullopt;
+    Image image(s.width, s.height);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), s.width * 4) !=
+        0) {
+        Log::Errorf("Cannot read the frame back: {}", SDL_GetError());
+        return std::nullopt;
+    }
+    return image;
+}
+
+void SdlRenderer::Present() {
+    if (_surface)
+        SDL_RenderFlush(_renderer);
+    else
+        SDL_RenderPresent(_renderer);
+    for (auto it = _texts.begin(); it != _texts.end();) {
+        if (_frame - it->second.lastUsed > kTextKeepFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = _texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::ForgetTextures() {
+    for (auto& [id, set] : _sprites)
+        for (SDL_Texture* t : {set.normal, set.mirrored, set.silhouette, set.silhouetteMirrored})
+            if (t) SDL_DestroyTexture(t);
+    _sprites.clear();
+    for (auto& [key, t] : _texts)
+        if (t.texture) SDL_DestroyTexture(t.texture);
+    _texts.clear();
+}
+
+}  // namespace cb

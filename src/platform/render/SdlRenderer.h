@@ -1,0 +1,74 @@
+// The SDL drawing backend: either the window's renderer, or a software renderer drawing into an
+// offscreen picture (screenshots, headless screenshot runs, tests and benchmarks — no display
+// needed). Sprite pictures become textures on first use (with mirrored and silhouette variants
+// made when needed, so the software renderer never has to flip per draw); text lines are rendered
+// once per font, size and content and kept while they are in use.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace cb {
+
+class Window;
+
+class SdlRenderer final : public Renderer {
+public:
+    // A software renderer over an offscreen picture of `size` pixels.
+    static std::unique_ptr<SdlRenderer> CreateOffscreen(PixelSize size, std::string* error = nullptr);
+    // The window's renderer (hardware when available unless `software`); keeps the window alive.
+    static std::unique_ptr<SdlRenderer> CreateForWindow(std::shared_ptr<Window> window, bool software = false,
+                                                        std::string* error = nullptr);
+    ~SdlRenderer() override;
+
+    PixelSize OutputSize() const override;
+    bool drawsPixels() const override { return true; }
+    void BeginFrame(Color clear) override;
+    void DrawSprite(const SpriteDraw& draw) override;
+    void DrawPolyline(std::span<const Vec2> points, bool loop, float widthPx, Color color) override;
+    void DrawText(const TextDraw& draw) override;
+    void FillRect(const RectF& rect, Color color) override;
+    void SetClip(std::optional<RectI> clip) override;
+    std::optional<Image> ReadPixels() override;
+    void Present() override;
+    void ForgetTextures() override;
+
+    bool software() const { return _software; }
+    // Cached textures, for tests and diagnostics.
+    size_t spriteTextureCount() const { return _sprites.size(); }
+    size_t textTextureCount() const { return _texts.size(); }
+
+private:
+    SdlRenderer() = default;
+    struct SpriteTextures {
+        SDL_Texture* normal = nullptr;
+        SDL_Texture* mirrored = nullptr;  // flipped left-right
+        SDL_Texture* silhouette = nullptr;
+        SDL_Texture* silhouetteMirrored = nullptr;
+    };
+    struct TextTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+    SDL_Texture* TextureFor(const Sprite& sprite, bool mirrored, bool silhouette);
+    SDL_Texture* MakeTexture(const Image& image);
+
+    SDL_Renderer* _renderer = nullptr;
+    SDL_Surface* _surface = nullptr;  // offscreen target
+    std::shared_ptr<Window> _window;
+    bool _software = false;
+    uint64_t _frame = 0;
+    std::unordered_map<uint64_t, SpriteTextures> _sprites;
+    std::unordered_map<std::string, TextTexture> _texts;
+};
+
+}  // namespace cb
