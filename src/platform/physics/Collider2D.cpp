@@ -68,14 +68,14 @@ bool Collider2D::HasShape() {
 
 bool Collider2D::IsTouching(const Collider2D& other) const {
     for (const physics_detail::Contact* c : _contacts)
-        if (c->reported && (c->a == &other || c->b == &other)) return true;
+        if (c->reported() && (c->a == &other || c->b == &other)) return true;
     return false;
 }
 
 size_t Collider2D::ContactCount() const {
     size_t n = 0;
     for (const physics_detail::Contact* c : _contacts)
-        if (c->reported) ++n;
+        if (c->reported()) ++n;
     return n;
 }
 

@@ -99,7 +99,9 @@ private:
     PhysicsWorld* _physics = nullptr;
     size_t _worldIndex = 0;
     int _proxy = -1;
+    int _proxyLayer = 0;  // the layer tree that holds the proxy
     uint32_t _proxyVersion = 0;
+    Vec2 _proxyCenter{};  // centre of the shape's box when the tree last saw it
     int _filterLayer = -1;
     bool _filterTrigger = false;
     bool _needsPairSearch = false;

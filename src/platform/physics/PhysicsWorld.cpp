@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -29,6 +30,7 @@ enum class Kind { Enter, Stay, Exit };
 struct Event {
     PairKey key;
     Ref<Collider2D> a, b;
+    uint8_t heard = 3;  // Exit: the sides that heard Enter
 };
 
 std::vector<std::pair<const World*, PhysicsWorld*>>& Registry() {
@@ -66,8 +68,15 @@ void DeliverTo(Collider2D& self, Collider2D& other, Kind kind) {
 
 }  // namespace
 
+// One dynamic tree per layer: a shape searches only the trees of the layers it meets, and a query
+// walks only the trees of the layers in its mask.
 struct PhysicsWorld::Impl {
-    b2DynamicTree tree;
+    std::array<std::unique_ptr<b2DynamicTree>, Layers::kCount> trees;
+    b2DynamicTree& Tree(int layer) {
+        auto& t = trees[static_cast<size_t>(layer)];
+        if (!t) t = std::make_unique<b2DynamicTree>();
+        return *t;
+    }
     std::map<PairKey, Contact> contacts;
     std::vector<Collider2D*> colliders;
     b2AABB bounds{};  // around every shape, as of the last full sync
@@ -168,7 +177,7 @@ size_t PhysicsWorld::ColliderCount() const {
 size_t PhysicsWorld::ContactCount() const {
     size_t n = 0;
     for (auto& [key, c] : _impl->contacts)
-        if (c.reported) ++n;
+        if (c.reported()) ++n;
     return n;
 }
 
@@ -203,7 +212,7 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
         list[index]->_worldIndex = index;
         list.pop_back();
     }
-    if (c._proxy >= 0) _impl->tree.DestroyProxy(c._proxy);
+    if (c._proxy >= 0) _impl->Tree(c._proxyLayer).DestroyProxy(c._proxy);
     c._proxy = -1;
     c._physics = nullptr;
 
@@ -211,7 +220,7 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
     for (Contact* ct : c._contacts) {
         Collider2D* other = ct->a == &c ? ct->b : ct->a;
         Unlink(other->_contacts, ct);
-        if (deliver && ct->reported) ended.push_back({KeyOf(*ct->a, *ct->b), ct->a, ct->b});
+        if (deliver && ct->reported()) ended.push_back({KeyOf(*ct->a, *ct->b), ct->a, ct->b, ct->heard});
         _impl->contacts.erase(KeyOf(*ct->a, *ct->b));
     }
     c._contacts.clear();
@@ -230,6 +239,7 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
             Collider2D* me = side == 0 ? a : b;
             Collider2D* other = side == 0 ? b : a;
             if (selfDying && me == self.Get()) continue;
+            if (!(e.heard & (1u << side))) continue;  // it never heard the Enter
             DeliverTo(*me, *other, Kind::Exit);
         }
     }
@@ -247,26 +257,28 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         c._filterTrigger = c.isTrigger;
         c._needsPairSearch = true;
     }
-    if (!cache.valid) {
-        if (c._proxy >= 0) {
-            _impl->tree.DestroyProxy(c._proxy);
-            c._proxy = -1;
-        }
-        return;
+    // A shape without area, or on a layer number outside 0–31, takes no part.
+    bool takesPart = cache.valid && layer >= 0 && layer < Layers::kCount;
+    if (c._proxy >= 0 && (!takesPart || c._proxyLayer != layer)) {
+        _impl->Tree(c._proxyLayer).DestroyProxy(c._proxy);
+        c._proxy = -1;
     }
+    if (!takesPart) return;
     if (c._proxy < 0) {
-        c._proxy = _impl->tree.CreateProxy(cache.aabb, &c);
+        c._proxyLayer = layer;
+        c._proxy = _impl->Tree(layer).CreateProxy(cache.aabb, &c);
         c._proxyVersion = cache.version;
+        c._proxyCenter = FromB2(cache.aabb.GetCenter());
         c._needsPairSearch = true;
         ++_stats.treeMoves;
         return;
     }
     if (c._proxyVersion != cache.version) {
-        const b2AABB& fat = _impl->tree.GetFatAABB(c._proxy);
-        // The fat box is stretched along the last move, so its centre runs ahead of the shape; the
-        // prediction only needs the direction and rough size of the move.
-        b2Vec2 displacement = cache.aabb.GetCenter() - fat.GetCenter();
-        if (_impl->tree.MoveProxy(c._proxy, cache.aabb, displacement)) {
+        // The tree stretches the fat box along the move since the last update.
+        b2Vec2 center = cache.aabb.GetCenter();
+        b2Vec2 displacement = center - b2Vec2(c._proxyCenter.x, c._proxyCenter.y);
+        c._proxyCenter = FromB2(center);
+        if (_impl->Tree(layer).MoveProxy(c._proxy, cache.aabb, displacement)) {
             c._needsPairSearch = true;
             ++_stats.treeMoves;
         }
@@ -299,12 +311,14 @@ void PhysicsWorld::FindNewPairs() {
     auto& impl = *_impl;
     struct Query {
         PhysicsWorld* world;
+        b2DynamicTree* tree;
         Collider2D* self;
         bool QueryCallback(int32 proxyId) {
-            auto* other = static_cast<Collider2D*>(world->_impl->tree.GetUserData(proxyId));
+            auto* other = static_cast<Collider2D*>(tree->GetUserData(proxyId));
             if (other == self) return true;
             // When both search, the one with the lower id (which searched first) found the pair.
-            if (other->_needsPairSearch && other->_proxy >= 0 && other->id() < self->id()) return true;
+            if (other->_needsPairSearch && other->id() < self->id()) return true;
+            if (!self->isTrigger && !other->isTrigger) return true;
             PairKey key = KeyOf(*self, *other);
             auto& contacts = world->_impl->contacts;
             if (contacts.find(key) != contacts.end()) return true;
@@ -331,8 +345,13 @@ void PhysicsWorld::FindNewPairs() {
     std::sort(searching.begin(), searching.end(),
               [](Collider2D* x, Collider2D* y) { return x->id() < y->id(); });
     for (Collider2D* c : searching) {
-        Query q{this, c};
-        impl.tree.Query(&q, impl.tree.GetFatAABB(c->_proxy));
+        const b2AABB box = impl.Tree(c->_proxyLayer).GetFatAABB(c->_proxy);
+        uint32_t mask = _matrix.MaskFor(c->_proxyLayer);
+        for (size_t layer = 0; layer < impl.trees.size(); ++layer) {
+            if (!(mask >> layer & 1u) || !impl.trees[layer]) continue;
+            Query q{this, impl.trees[layer].get(), c};
+            q.tree->Query(&q, box);
+        }
     }
     for (Collider2D* c : searching) c->_needsPairSearch = false;
 }
@@ -363,10 +382,11 @@ void PhysicsWorld::Step() {
         Collider2D* a = ct.a;
         Collider2D* b = ct.b;
         bool keep = a->_proxy >= 0 && b->_proxy >= 0 &&
-                    b2TestOverlap(impl.tree.GetFatAABB(a->_proxy), impl.tree.GetFatAABB(b->_proxy)) &&
+                    b2TestOverlap(impl.Tree(a->_proxyLayer).GetFatAABB(a->_proxy),
+                                  impl.Tree(b->_proxyLayer).GetFatAABB(b->_proxy)) &&
                     (a->isTrigger || b->isTrigger) && _matrix.Collides(a->layer(), b->layer());
         if (!keep) {
-            if (ct.reported) exits.push_back({it->first, a, b});
+            if (ct.reported()) exits.push_back({it->first, a, b, ct.heard});
             Unlink(a->_contacts, &ct);
             Unlink(b->_contacts, &ct);
             it = impl.contacts.erase(it);
@@ -381,10 +401,10 @@ void PhysicsWorld::Step() {
             ++_stats.overlapTests;
         }
         if (ct.touching) {
-            (ct.reported ? stays : enters).push_back({it->first, a, b});
-        } else if (ct.reported) {
-            ct.reported = false;
-            exits.push_back({it->first, a, b});
+            (ct.reported() ? stays : enters).push_back({it->first, a, b});
+        } else if (ct.reported()) {
+            exits.push_back({it->first, a, b, ct.heard});
+            ct.heard = 0;
         }
         ++it;
     }
@@ -398,26 +418,32 @@ void PhysicsWorld::Step() {
         Collider2D* a = e.a.Get();
         Collider2D* b = e.b.Get();
         if (!a || !b) continue;
-        DeliverTo(*a, *b, Kind::Exit);
+        if (e.heard & 1u) DeliverTo(*a, *b, Kind::Exit);
         a = e.a.Get();
         b = e.b.Get();
-        if (a && b) DeliverTo(*b, *a, Kind::Exit);
+        if (a && b && (e.heard & 2u)) DeliverTo(*b, *a, Kind::Exit);
     }
     // Enter and Stay go out only while the pair still stands: a callback that ends it (by
     // disabling or destroying a side) has already sent its Exit.
-    auto live = [&](const PairKey& key, bool entering) -> Contact* {
+    // `heard` is what the pair must have heard so far for the next message to go out.
+    auto live = [&](const PairKey& key, uint8_t heard) -> Contact* {
         auto it = impl.contacts.find(key);
-        if (it == impl.contacts.end() || !it->second.touching) return nullptr;
-        return it->second.reported != entering ? &it->second : nullptr;
+        if (it == impl.contacts.end() || !it->second.touching || it->second.heard != heard) return nullptr;
+        return &it->second;
     };
     auto deliver = [&](std::vector<Event>& events, Kind kind) {
+        const bool entering = kind == Kind::Enter;
         for (Event& e : events) {
-            Contact* ct = live(e.key, kind == Kind::Enter);
+            Contact* ct = live(e.key, entering ? 0 : 3);
             if (!ct) continue;
-            if (kind == Kind::Enter) ct->reported = true;
+            if (entering) ct->heard = 1;
             uint64_t removals = _removals;
             DeliverTo(*ct->a, *ct->b, kind);
-            if (removals != _removals && !live(e.key, false)) continue;
+            if (removals != _removals) {
+                ct = live(e.key, entering ? 1 : 3);
+                if (!ct) continue;
+            }
+            if (entering) ct->heard = 3;
             Collider2D* a = e.a.Get();
             Collider2D* b = e.b.Get();
             if (a && b) DeliverTo(*b, *a, kind);
@@ -432,21 +458,26 @@ void PhysicsWorld::Step() {
 
 namespace {
 
-template <typename Accept>
-std::vector<Collider2D*> QueryBox(b2DynamicTree& tree, const b2AABB& box, Accept&& accept) {
+template <typename Trees, typename Accept>
+std::vector<Collider2D*> QueryBox(Trees& trees, uint32_t layerMask, const b2AABB& box, Accept&& accept) {
     struct Q {
         b2DynamicTree* tree;
         Accept* accept;
-        std::vector<Collider2D*> found;
+        std::vector<Collider2D*>* found;
         bool QueryCallback(int32 proxyId) {
             auto* c = static_cast<Collider2D*>(tree->GetUserData(proxyId));
-            if ((*accept)(*c)) found.push_back(c);
+            if ((*accept)(*c)) found->push_back(c);
             return true;
         }
-    } q{&tree, &accept, {}};
-    tree.Query(&q, box);
-    std::sort(q.found.begin(), q.found.end(), [](Collider2D* x, Collider2D* y) { return x->id() < y->id(); });
-    return std::move(q.found);
+    };
+    std::vector<Collider2D*> found;
+    for (size_t layer = 0; layer < trees.size(); ++layer) {
+        if (!(layerMask >> layer & 1u) || !trees[layer]) continue;
+        Q q{trees[layer].get(), &accept, &found};
+        q.tree->Query(&q, box);
+    }
+    std::sort(found.begin(), found.end(), [](Collider2D* x, Collider2D* y) { return x->id() < y->id(); });
+    return found;
 }
 
 }  // namespace
@@ -456,9 +487,8 @@ std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 point, uint32_t laye
     SyncTransforms();
     b2Vec2 p = ToB2(point);
     b2AABB box{p, p};
-    return QueryBox(_impl->tree, box, [&](Collider2D& c) {
-        return LayerMask::Contains(layerMask, c.layer()) && physics_detail::CacheContainsPoint(*c._cache, p);
-    });
+    return QueryBox(_impl->trees, layerMask, box,
+                    [&](Collider2D& c) { return physics_detail::CacheContainsPoint(*c._cache, p); });
 }
 
 Collider2D* PhysicsWorld::OverlapPoint(Vec2 point, uint32_t layerMask) {
@@ -474,10 +504,8 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radiu
     circle.m_p = ToB2(center);
     circle.m_radius = radius;
     b2AABB box{b2Vec2(center.x - radius, center.y - radius), b2Vec2(center.x + radius, center.y + radius)};
-    return QueryBox(_impl->tree, box, [&](Collider2D& c) {
-        return LayerMask::Contains(layerMask, c.layer()) &&
-               physics_detail::CacheOverlapsShape(*c._cache, circle);
-    });
+    return QueryBox(_impl->trees, layerMask, box,
+                    [&](Collider2D& c) { return physics_detail::CacheOverlapsShape(*c._cache, circle); });
 }
 
 Collider2D* PhysicsWorld::OverlapCircle(Vec2 center, float radius, uint32_t layerMask) {
@@ -518,13 +546,11 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
     input.maxFraction = 1;
 
     struct R {
-        PhysicsWorld* world;
-        uint32_t mask;
+        b2DynamicTree* tree = nullptr;
         Collider2D* best = nullptr;
         b2RayCastOutput bestOut{};
         float RayCastCallback(const b2RayCastInput& in, int32 proxyId) {
-            auto* c = static_cast<Collider2D*>(world->_impl->tree.GetUserData(proxyId));
-            if (!LayerMask::Contains(mask, c->layer())) return in.maxFraction;
+            auto* c = static_cast<Collider2D*>(tree->GetUserData(proxyId));
             b2RayCastOutput out;
             if (!physics_detail::CacheRayCast(*c->_cache, in, out)) return in.maxFraction;
             if (!best || out.fraction < bestOut.fraction ||
@@ -534,8 +560,14 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
             }
             return bestOut.fraction;
         }
-    } r{this, layerMask};
-    _impl->tree.RayCast(&r, input);
+    } r;
+    // Tree after tree, the ray cut short at the best hit so far.
+    for (size_t layer = 0; layer < _impl->trees.size(); ++layer) {
+        if (!(layerMask >> layer & 1u) || !_impl->trees[layer]) continue;
+        r.tree = _impl->trees[layer].get();
+        if (r.best) input.maxFraction = r.bestOut.fraction;
+        r.tree->RayCast(&r, input);
+    }
     if (!r.best) return none;
     RaycastHit2D hit;
     hit.collider = r.best;

@@ -23,7 +23,8 @@ struct Contact {
     uint32_t versionA = 0, versionB = 0;  // shape versions at the last overlap test
     bool tested = false;
     bool touching = false;  // the shapes overlap as of the last test
-    bool reported = false;  // Enter has been delivered and Exit not yet
+    uint8_t heard = 0;      // who has heard Enter (and not yet Exit): bit 0 `a`, bit 1 `b`
+    bool reported() const { return heard != 0; }
 };
 
 struct ShapeCache {

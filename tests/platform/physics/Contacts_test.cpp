@@ -278,6 +278,16 @@ TEST_F(Contacts, ACallbackThatDisablesItsOwnShapeStopsTheRestOfItsMessages) {
     EXPECT_TRUE(FrameLines().empty());
 }
 
+// A ends the pair while hearing its Enter: B, which never heard the Enter, hears no Exit either.
+TEST_F(Contacts, ASideThatNeverHeardTheEnterHearsNoExit) {
+    CircleCollider2D* a = Circle("A", {0, 0}, 0.5f);
+    CircleCollider2D* b = Circle("B", {0.5f, 0}, 0.5f);
+    a->gameObject().GetComponent<ContactRecorder>()->onEnter = [&](Collider2D&) { b->SetEnabled(false); };
+    EXPECT_EQ(FrameLines(), (Lines{"A enter B", "A exit B"}));
+    EXPECT_TRUE(FrameLines().empty());
+    EXPECT_EQ(a->ContactCount(), 0u);
+}
+
 TEST_F(Contacts, AShapeAddedByACallbackJoinsFromTheNextStep) {
     CircleCollider2D* a = Circle("A", {0, 0}, 0.5f);
     Circle("B", {0.5f, 0}, 0.5f);
@@ -302,6 +312,28 @@ TEST_F(Contacts, GrowingARadiusOrMovingAnOffsetIsPickedUp) {
     EXPECT_EQ(FrameLines(), (Lines{"Range exit Item", "Item exit Range"}));
     range->offset = {1.5f, 0};
     EXPECT_EQ(FrameLines(), (Lines{"Range enter Item", "Item enter Range"}));
+}
+
+// The broad phase stays local: a shape flying steadily across a field of others keeps only its
+// neighbours as candidates, and its tree box absorbs most small moves.
+TEST_F(Contacts, ASteadilyMovingShapeKeepsOnlyNearbyCandidates) {
+    for (int x = 0; x < 25; ++x)
+        for (int y = -2; y <= 2; ++y)
+            Circle("Post", {2.0f * static_cast<float>(x), 2.0f * static_cast<float>(y)}, 0.3f);
+    CircleCollider2D* bullet = Circle("Bullet", {-1, 0.5f}, 0.2f);
+    size_t maxCandidates = 0, moves = 0;
+    const int frames = 360;
+    for (int f = 0; f < frames; ++f) {
+        bullet->transform().Translate({0.13f, 0, 0});
+        Frame();
+        if (f == 0) continue;  // every shape enters the tree on the first step
+        maxCandidates = std::max(maxCandidates, physics.lastStep().candidatePairs);
+        moves += physics.lastStep().treeMoves;
+    }
+    journal.Take();
+    EXPECT_LE(maxCandidates, 4u);
+    EXPECT_LT(moves, static_cast<size_t>(frames) / 2);
+    EXPECT_GT(moves, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------

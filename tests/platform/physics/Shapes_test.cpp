@@ -207,6 +207,12 @@ TEST_F(Shapes, OverlapPointFindsTheLowestIdUnderThePointWithinTheMask) {
     // The query sees a move made since the last step, and skips disabled shapes.
     low->transform().SetPosition({10, 0, 0});
     EXPECT_EQ(physics.OverlapPoint({10.5f, 0}), low);
+    // ... and a layer change.
+    low->gameObject().layer = 9;
+    EXPECT_EQ(physics.OverlapPoint({10.5f, 0}, Layers::Mask(8)), nullptr);
+    EXPECT_EQ(physics.OverlapPoint({10.5f, 0}, Layers::Mask(9)), low);
+    EXPECT_EQ(physics.Raycast({12, 0}, {-1, 0}, 5, Layers::Mask(9)).collider, low);
+    EXPECT_FALSE(physics.Raycast({12, 0}, {-1, 0}, 5, Layers::Mask(8)));
     low->SetEnabled(false);
     EXPECT_EQ(physics.OverlapPoint({10.5f, 0}), nullptr);
 }
