@@ -296,6 +296,15 @@ void SdlRenderer::Present() {
     }
 }
 
+std::unique_ptr<Renderer> CreateRenderer(std::shared_ptr<Window> window, PixelSize headlessSize) {
+    if (window) {
+        std::string error;
+        if (auto r = SdlRenderer::CreateForWindow(std::move(window), false, &error)) return r;
+        Log::Errorf("Nothing will be drawn: {}", error);
+    }
+    return std::make_unique<NullRenderer>(headlessSize);
+}
+
 void SdlRenderer::ForgetTextures() {
     for (auto& [id, set] : _sprites)
         for (SDL_Texture* t : {set.normal, set.mirrored, set.silhouette, set.silhouetteMirrored})

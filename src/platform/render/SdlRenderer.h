@@ -71,4 +71,8 @@ private:
     std::unordered_map<std::string, TextTexture> _texts;
 };
 
+// The renderer for a run: the window's when there is a window, else a NullRenderer of
+// `headlessSize` (also, with an error logged, when the window's renderer cannot be made).
+std::unique_ptr<Renderer> CreateRenderer(std::shared_ptr<Window> window, PixelSize headlessSize);
+
 }  // namespace cb

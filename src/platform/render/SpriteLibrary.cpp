@@ -11,12 +11,18 @@ uint64_t NextSpriteId() {
     static std::atomic<uint64_t> next{1};
     return next++;
 }
+uint64_t NextGeneration() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
 }  // namespace
+
+SpriteLibrary::SpriteLibrary() : _generation(NextGeneration()) {}
 
 void SpriteLibrary::SetSource(AssetBytesSource source) {
     _source = std::move(source);
     _missing.clear();
-    ++_generation;  // names that were missing may resolve now
+    _generation = NextGeneration();  // names that were missing may resolve now
 }
 
 const Sprite* SpriteLibrary::Find(std::string_view name) {
@@ -49,7 +55,7 @@ const Sprite* SpriteLibrary::Add(std::string name, Image image) {
     const Sprite* raw = sprite.get();
     _missing.erase(name);
     auto& slot = _sprites[name];
-    if (slot) ++_generation;
+    if (slot) _generation = NextGeneration();
     slot = std::move(sprite);
     return raw;
 }
@@ -57,7 +63,7 @@ const Sprite* SpriteLibrary::Add(std::string name, Image image) {
 void SpriteLibrary::Clear() {
     _sprites.clear();
     _missing.clear();
-    ++_generation;
+    _generation = NextGeneration();
 }
 
 }  // namespace cb

@@ -33,7 +33,7 @@ struct Sprite {
 
 class SpriteLibrary {
 public:
-    SpriteLibrary() = default;
+    SpriteLibrary();
     SpriteLibrary(const SpriteLibrary&) = delete;
     SpriteLibrary& operator=(const SpriteLibrary&) = delete;
 
@@ -48,6 +48,7 @@ public:
     // Forgets every sprite and every remembered miss; bumps `generation`.
     void Clear();
     // Changes whenever sprites may have been dropped, so holders of pointers know to look again.
+    // Values are never reused, not even by another library.
     uint64_t generation() const { return _generation; }
     size_t size() const { return _sprites.size(); }
 
@@ -55,7 +56,7 @@ private:
     AssetBytesSource _source;
     std::map<std::string, std::unique_ptr<Sprite>, std::less<>> _sprites;
     std::map<std::string, bool, std::less<>> _missing;
-    uint64_t _generation = 1;
+    uint64_t _generation = 0;
 };
 
 }  // namespace cb

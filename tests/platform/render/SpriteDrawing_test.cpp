@@ -295,6 +295,37 @@ TEST(SpriteDrawing, DamagedSpriteBytesAreReportedAndSkipped) {
     EXPECT_TRUE(log.ContainsText("Sprite \"Broken\" cannot be decoded"));
 }
 
+TEST(SpriteDrawing, EachRenderSystemDrawsOnlyItsOwnWorld) {
+    RenderScene first;
+    first.AddSolid("Red", kRed);
+    first.AddSprite("A", "Red", {0, 0});
+    RenderScene second;
+    second.AddSolid("Red", kRed);
+    second.AddSprite("B", "Red", {3, 0});
+    Image a = first.Frame();
+    Image b = second.Frame();
+    EXPECT_PIXEL(a, 100, 100, kRed);
+    EXPECT_PIXEL(a, 160, 100, kBlack);
+    EXPECT_PIXEL(b, 100, 100, kBlack);
+    EXPECT_PIXEL(b, 160, 100, kRed);
+}
+
+TEST(SpriteDrawing, SpriteOutlivingItsRenderSystemIsResolvedAgainByTheNextOne) {
+    Engine engine;
+    auto* sr = engine.world.CreateObject("A")->AddComponent<SpriteRenderer>();
+    sr->sprite = "Red";
+    std::optional<RenderSystem> render;  // each one in the same place as the one before
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        render.reset();
+        render.emplace(engine);
+        render->SetRenderer(SdlRenderer::CreateOffscreen({50, 50}));
+        if (round != 1) render->sprites().Add("Red", Image(100, 100, kRed));
+        engine.Frame(1.0 / 60);
+        EXPECT_EQ(render->lastStats().sprites, round == 1 ? 0 : 1);
+    }
+}
+
 TEST(TileLayer, CellsAreDrawnSideBySideBelowEverySprite) {
     RenderScene scene;
     scene.AddSolid("Ground", kGreen, 32, 32);

@@ -314,9 +314,13 @@ TEST(NoDisplay, WindowFailsWithAReasonAndTheGameRunsHeadless) {
         Application app;
         const char* argv[] = {"chainblaze", "--data-dir", dataDir.c_str(), "--max-frames", "2"};
         ASSERT_FALSE(app.Init(5, argv));
-        EXPECT_FALSE(OpenGameWindow(app));
+        std::shared_ptr<Window> window = OpenGameWindow(app);
+        EXPECT_FALSE(window);
         EXPECT_TRUE(app.headless());
         EXPECT_TRUE(log.ContainsText("Running headless: no display: "));
+        std::unique_ptr<Renderer> renderer = CreateRenderer(window, {540, 960});
+        EXPECT_FALSE(renderer->drawsPixels());
+        EXPECT_EQ(renderer->OutputSize(), (PixelSize{540, 960}));
         EXPECT_EQ(app.Run().frames, 2u);
     }
     log.Clear();
