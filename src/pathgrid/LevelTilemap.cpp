@@ -1,113 +1,17 @@
 #include "pathgrid/LevelTilemap.h"
 
-#include <nlohmann/json.hpp>
-
-#include <map>
 #include <vector>
 
 #include "config/ResourceManager.h"
+#include "pathgrid/LevelTileRendering.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PolygonCollider2D.h"
-#include "platform/render/TileLayerRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/tilemap/TileMap.h"
 
 namespace cb {
-
-// A Tiled map (orthogonal, finite) as the level uses it. Cells are one world unit square in the
-// grid's space: cell (x, y) is column x counted from the left and row y counted upwards from the
-// bottom row, so the map's bottom-left corner sits at the grid's origin.
-struct LevelMapData {
-    struct Object {
-        std::string layer, name;
-        Vec2 position;              // grid space
-        std::vector<Vec2> polygon;  // grid space; empty unless the object is a polygon
-    };
-    int width = 0, height = 0;
-    float tileWidth = 1, tileHeight = 1;
-    std::map<std::string, std::vector<uint32_t>, std::less<>> layers;  // gids in Tiled row order
-    std::map<uint32_t, std::string> sprites;                           // gid → "sprite" property
-    std::vector<Object> objects;
-
-    uint32_t Gid(const std::string& layer, int x, int y) const {
-        auto it = layers.find(layer);
-        if (it == layers.end() || x < 0 || y < 0 || x >= width || y >= height) return 0;
-        const size_t index = static_cast<size_t>((height - 1 - y) * width + x);
-        return index < it->second.size() ? it->second[index] : 0;
-    }
-    Vec2 ToGrid(float px, float py) const {
-        return {px / tileWidth, static_cast<float>(height) - py / tileHeight};
-    }
-
-    static std::shared_ptr<LevelMapData> Parse(const std::string& text, const std::string& name);
-};
-
-namespace {
-constexpr uint32_t kGidMask = 0x1FFFFFFFu;  // the top bits are Tiled's flip flags
-}
-
-std::shared_ptr<LevelMapData> LevelMapData::Parse(const std::string& text, const std::string& name) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Errorf("Map '{}' is not a JSON document", name);
-        return nullptr;
-    }
-    try {
-        if (doc.value("orientation", "orthogonal") != "orthogonal" || doc.value("infinite", false)) {
-            Log::Errorf("Map '{}' must be a finite orthogonal map", name);
-            return nullptr;
-        }
-        auto map = std::make_shared<LevelMapData>();
-        map->width = doc.at("width").get<int>();
-        map->height = doc.at("height").get<int>();
-        map->tileWidth = doc.at("tilewidth").get<float>();
-        map->tileHeight = doc.at("tileheight").get<float>();
-        if (map->width <= 0 || map->height <= 0 || map->tileWidth <= 0 || map->tileHeight <= 0) {
-            Log::Errorf("Map '{}' has no cells", name);
-            return nullptr;
-        }
-        for (const auto& ts : doc.value("tilesets", nlohmann::json::array())) {
-            const uint32_t first = ts.value("firstgid", 1u);
-            for (const auto& tile : ts.value("tiles", nlohmann::json::array())) {
-                for (const auto& prop : tile.value("properties", nlohmann::json::array()))
-                    if (prop.value("name", "") == "sprite")
-                        map->sprites[first + tile.at("id").get<uint32_t>()] = prop.value("value", "");
-            }
-        }
-        for (const auto& layer : doc.at("layers")) {
-            const std::string type = layer.value("type", "");
-            const std::string layerName = layer.value("name", "");
-            if (type == "tilelayer") {
-                const auto& data = layer.at("data");
-                if (!data.is_array() || static_cast<int>(data.size()) != map->width * map->height) {
-                    Log::Errorf("Map '{}' layer '{}' must hold width × height tile ids", name, layerName);
-                    return nullptr;
-                }
-                std::vector<uint32_t> gids;
-                gids.reserve(data.size());
-                for (const auto& g : data) gids.push_back(g.get<uint32_t>() & kGidMask);
-                map->layers[layerName] = std::move(gids);
-            } else if (type == "objectgroup") {
-                for (const auto& o : layer.value("objects", nlohmann::json::array())) {
-                    Object obj;
-                    obj.layer = layerName;
-                    obj.name = o.value("name", "");
-                    const float x = o.value("x", 0.0f), y = o.value("y", 0.0f);
-                    obj.position = map->ToGrid(x, y);
-                    for (const auto& p : o.value("polygon", nlohmann::json::array()))
-                        obj.polygon.push_back(
-                            map->ToGrid(x + p.at("x").get<float>(), y + p.at("y").get<float>()));
-                    map->objects.push_back(std::move(obj));
-                }
-            }
-        }
-        return map;
-    } catch (const std::exception& e) {
-        Log::Errorf("Map '{}' is malformed: {}", name, e.what());
-        return nullptr;
-    }
-}
 
 // --- LevelGrid ------------------------------------------------------------------------------------
 
@@ -131,60 +35,58 @@ bool LevelGrid::Load() {
         Log::Errorf("Map '{}' is not in the resources", map);
         return false;
     }
-    _map = LevelMapData::Parse(*text, map);
-    if (!_map) return false;
+    std::string error;
+    std::unique_ptr<TileMap> parsed = TileMap::Parse(*text, error, map);
+    if (!parsed) {
+        Log::Errorf("Map '{}' cannot be read: {}", map, error);
+        return false;
+    }
+    _map = std::move(parsed);
     PlaceMarkers();
     FillRenderers();
     return true;
 }
 
 Vec3 LevelGrid::CellCenterWorld(int x, int y) const {
-    return transform().TransformPoint({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, 0});
+    const Vec2 c = _map ? _map->CellCenterWorld({x, y}) : Vec2(x + 0.5f, y + 0.5f);
+    return transform().TransformPoint(Vec3(c, 0));
 }
 
 CellBounds LevelGrid::LayerBounds(const std::string& layer) const {
-    CellBounds b;
-    if (!_map) return b;
-    bool any = false;
-    for (int y = 0; y < _map->height; ++y)
-        for (int x = 0; x < _map->width; ++x) {
-            if (_map->Gid(layer, x, y) == 0) continue;
-            if (!any) {
-                b = {x, y, x + 1, y + 1};
-                any = true;
-                continue;
-            }
-            b.xMin = std::min(b.xMin, x);
-            b.yMin = std::min(b.yMin, y);
-            b.xMax = std::max(b.xMax, x + 1);
-            b.yMax = std::max(b.yMax, y + 1);
-        }
-    return b;
+    if (!_map) return {};
+    const TileBounds b = _map->CellBounds(layer);
+    return {b.xMin, b.yMin, b.xMax, b.yMax};
 }
 
 bool LevelGrid::HasTile(const std::string& layer, int x, int y) const {
-    return _map && _map->Gid(layer, x, y) != 0;
+    return _map && _map->HasTile(layer, {x, y});
 }
 
 std::string LevelGrid::TileSprite(const std::string& layer, int x, int y) const {
-    if (!_map) return {};
-    auto it = _map->sprites.find(_map->Gid(layer, x, y));
-    return it == _map->sprites.end() ? std::string() : it->second;
+    const TileLayer* tiles = _map ? _map->FindTileLayer(layer) : nullptr;
+    if (!tiles) return {};
+    const Tileset::Tile* data = _map->TileData(tiles->TileAt({x, y}));
+    return data ? data->properties.GetString("sprite") : std::string();
 }
 
 void LevelGrid::PlaceMarkers() {
     Transform* root = transform().parent() ? transform().parent() : &transform();
-    for (const auto& o : _map->objects) {
-        Transform* node = root->Find(o.layer + "/" + o.name);
-        if (!node) node = root->Find(o.name);
-        if (!node) continue;
-        node->SetPosition(transform().TransformPoint(Vec3(o.position, 0)));
-        if (o.polygon.empty()) continue;
-        if (auto* shape = node->gameObject().GetComponent<PolygonCollider2D>()) {
-            std::vector<Vec2> local;
-            for (Vec2 p : o.polygon)
-                local.push_back(node->InverseTransformPoint(transform().TransformPoint(Vec3(p, 0))).xy());
-            shape->points = std::move(local);
+    for (const ObjectLayer& layer : _map->objectLayers()) {
+        for (const MapObject& o : layer.objects) {
+            if (o.name.empty()) continue;
+            Transform* node = root->Find(layer.name + "/" + o.name);
+            if (!node) node = root->Find(o.name);
+            if (!node) continue;
+            node->SetPosition(transform().TransformPoint(Vec3(o.position, 0)));
+            if (o.shape != MapObjectShape::Polygon) continue;
+            if (auto* shape = node->gameObject().GetComponent<PolygonCollider2D>()) {
+                std::vector<Vec2> local;
+                local.reserve(o.points.size());
+                for (Vec2 p : o.points)
+                    local.push_back(node->InverseTransformPoint(transform().TransformPoint(Vec3(p, 0))).xy() -
+                                    shape->offset);
+                shape->points = std::move(local);
+            }
         }
     }
 }
@@ -192,15 +94,14 @@ void LevelGrid::PlaceMarkers() {
 void LevelGrid::FillRenderers() {
     for (Transform* child : transform().children()) {
         auto* layer = child->gameObject().GetComponent<LevelTileLayer>();
-        auto* renderer = child->gameObject().GetComponent<TileLayerRenderer>();
-        if (!layer || !renderer) continue;
-        std::vector<TileCell> cells;
-        for (int y = 0; y < _map->height; ++y)
-            for (int x = 0; x < _map->width; ++x)
-                if (HasTile(layer->layer, x, y)) cells.push_back({x, y, TileSprite(layer->layer, x, y)});
-        renderer->cellSize = {1, 1};
-        renderer->origin = {0, 0};
-        renderer->SetTiles(std::move(cells));
+        const TileLayer* tiles = layer ? _map->FindTileLayer(layer->layer) : nullptr;
+        if (!tiles) continue;
+        std::vector<LayerTile> cells;
+        const TileBounds b = tiles->cellBounds();
+        for (int y = b.yMin; y < b.yMax; ++y)
+            for (int x = b.xMin; x < b.xMax; ++x)
+                if (tiles->HasTile({x, y})) cells.push_back({x, y, TileSprite(layer->layer, x, y)});
+        ShowLayerTiles(child->gameObject(), cells);
     }
 }
 

@@ -4,7 +4,11 @@
 // also places the level's marker nodes from the map's object layers: an object O in the object
 // layer L moves the node "L/O" below the level root (or "O" when there is no such node) to the
 // object's position, and a polygon object gives its points to that node's polygon shape (the
-// camera's "confiner").
+// camera's "confiner"). Tile layers with a TileLayerRenderer beside them are filled with their
+// tiles, each drawn with the sprite its tile names in the property "sprite".
+//
+// Cells are one world unit square in the grid's space, row 0 at the bottom (the map reader's
+// mapping); the grid node's transform places the map in the world.
 #pragma once
 
 #include <functional>
@@ -18,7 +22,7 @@
 
 namespace cb {
 
-struct LevelMapData;
+class TileMap;
 
 // A box of cells; the max ends are exclusive.
 struct CellBounds {
@@ -36,6 +40,8 @@ public:
     // Loads the map once; false (logged) when it is missing or malformed.
     bool Load();
     bool Loaded() const { return _map != nullptr; }
+    // The loaded map, or null.
+    const TileMap* Map() const { return _map.get(); }
     // World centre of cell (x, y).
     Vec3 CellCenterWorld(int x, int y) const;
     // The cells of a tile layer that hold a tile (all zero when the layer is missing).
@@ -54,7 +60,7 @@ public:
 private:
     void PlaceMarkers();
     void FillRenderers();
-    std::shared_ptr<const LevelMapData> _map;
+    std::shared_ptr<const TileMap> _map;
 };
 
 class LevelTileLayer : public Component {

@@ -13,6 +13,7 @@
 #include "platform/app/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PolygonCollider2D.h"
+#include "platform/render/TileLayerRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace cb {
@@ -51,6 +52,7 @@ protected:
         LevelTileLayer::Register();
         PathFinder::Register();
         PolygonCollider2D::Register();
+        TileLayerRenderer::Register();
         LevelGrid::MapSource = [this](const std::string& name) -> std::optional<std::string> {
             if (name == "Fixture") return mapText;
             return std::nullopt;
@@ -61,7 +63,8 @@ protected:
               "components": [{"type": "PathFinder"}],
               "children": [
                 {"name": "Grid", "components": [{"type": "LevelGrid", "map": "Fixture"}], "children": [
-                   {"name": "Ground", "components": [{"type": "LevelTileLayer", "layer": "Ground"}]},
+                   {"name": "Ground", "components": [{"type": "LevelTileLayer", "layer": "Ground"},
+                                                     {"type": "TileLayerRenderer"}]},
                    {"name": "Wall", "components": [{"type": "LevelTileLayer", "layer": "Wall"}]}]},
                 {"name": "CheckPoint_Player", "children": [{"name": "PlayerCheckPoint"}]},
                 {"name": "confiner", "components": [{"type": "PolygonCollider2D", "enabled": false}]}]})";
@@ -125,6 +128,15 @@ TEST_F(PathGridTest, TheLevelMapBuildsItsGridAndPlacesItsMarkers) {
     EXPECT_EQ(level->left_top.WorldPosition(), Vec3(10.5f, 24.5f, 0));
     EXPECT_EQ(level->right_bottom.WorldPosition(), Vec3(15.5f, 20.5f, 0));
 
+    // The ground layer's renderer shows its tiles with the sprites the tiles name.
+    auto* ground = obj->transform().Find("Grid/Ground")->gameObject().GetComponent<TileLayerRenderer>();
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->tiles.size(), 29u);
+    for (const TileCell& c : ground->tiles) {
+        EXPECT_EQ(c.sprite, "G");
+        EXPECT_FALSE(c.x == 1 && c.y == 3);  // the hole
+    }
+
     // Markers from the map's object layers.
     EXPECT_EQ(obj->transform().Find("CheckPoint_Player/PlayerCheckPoint")->position(), Vec3(13, 23, 0));
     auto* confiner = obj->transform().Find("confiner")->gameObject().GetComponent<PolygonCollider2D>();
@@ -162,16 +174,17 @@ TEST_F(PathGridTest, CornersIgnoreUnwalkableTilesAndBoundTheWalkableArea) {
 }
 
 TEST_F(PathGridTest, BrokenMapsAreReportedNotCrashed) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"not json", "is not a JSON document"},
-        {R"({"width": 2, "height": 2, "tilewidth": 32, "tileheight": 32, "infinite": true, "layers": []})",
-         "finite orthogonal"},
-        {R"({"width": 2, "height": 2, "tilewidth": 32, "tileheight": 32,
-             "layers": [{"type": "tilelayer", "name": "Ground", "data": [1, 1, 1]}]})",
-         "width × height"},
-        {R"({"width": 2, "tilewidth": 32, "tileheight": 32, "layers": []})", "malformed"},
+    const std::vector<std::string> cases = {
+        "not json",
+        R"({"type": "map", "orientation": "orthogonal", "width": 2, "height": 2, "tilewidth": 32,
+            "tileheight": 32, "infinite": true, "layers": []})",
+        R"({"type": "map", "orientation": "orthogonal", "width": 2, "height": 2, "tilewidth": 32,
+            "tileheight": 32, "layers": [{"type": "tilelayer", "name": "Ground", "width": 2, "height": 2,
+            "data": [1, 1, 1]}]})",
+        R"({"type": "map", "orientation": "orthogonal", "width": 2, "tilewidth": 32, "tileheight": 32,
+            "layers": []})",
     };
-    for (const auto& [text, message] : cases) {
+    for (const std::string& text : cases) {
         mapText = text;
         LogCapture capture;
         GameObject* obj = engine.Instantiate("FixtureLevel");
@@ -179,7 +192,7 @@ TEST_F(PathGridTest, BrokenMapsAreReportedNotCrashed) {
         auto* pf = obj->GetComponent<PathFinder>();
         EXPECT_FALSE(pf->BuildGrid());
         EXPECT_FALSE(pf->tiles);
-        EXPECT_TRUE(capture.ContainsText(message)) << text;
+        EXPECT_TRUE(capture.ContainsText("Map 'Fixture' cannot be read: map 'Fixture'")) << text;
         engine.world.DestroyImmediate(obj);
     }
     // A map that is not there at all.

@@ -108,11 +108,15 @@ HeroLevelManager::HeroLevelManager() {
 HeroLevelManager::~HeroLevelManager() = default;
 
 GameRecord* HeroLevelManager::CurrentGameRecord() {
-    return GameRecordSource ? GameRecordSource() : nullptr;
+    if (GameRecordSource) return GameRecordSource();
+    HeroDataManager* dm = HeroDataManager::Instance();
+    return dm ? &dm->m_gameData : nullptr;
 }
 
 LevelRecord* HeroLevelManager::CurrentLevelRecord() {
-    return LevelRecordSource ? LevelRecordSource() : nullptr;
+    if (LevelRecordSource) return LevelRecordSource();
+    HeroDataManager* dm = HeroDataManager::Instance();
+    return dm ? &dm->m_record : nullptr;
 }
 
 // --- Component ------------------------------------------------------------------------------------
@@ -327,7 +331,12 @@ void HeroLevelManager::ApplyCameraZoom() {
 
 bool HeroLevelManager::LoadLevelConfig() {
     HeroDataManager* dm = HeroDataManager::Instance();
-    const Stage* stage = dm ? dm->GetCurrentLevelConfig() : nullptr;
+    const Stage* stage = nullptr;
+    if (dm) {
+        HeroGameManager* gm = HeroGameManager::Instance();
+        if (gm) stage = dm->GetLevelConfig(gm->MapID);
+        if (!stage) stage = dm->GetCurrentLevelConfig();
+    }
     if (!stage) {
         Log::Error("No Stage row for the current stage; the battle cannot be built");
         return false;
@@ -475,10 +484,12 @@ void HeroLevelManager::Update() {
 
 void HeroLevelManager::OnFixed() {
     if (LevelRecord* r = CurrentLevelRecord()) r->stage += 1;
+    if (ResetShopRefreshCount) ResetShopRefreshCount();
     totalSec = 0;
     ClearRefreshNotices();
     ClearMonster(false);
     ClearBulltes();
+    if (RefreshShopForWaveBreak) RefreshShopForWaveBreak();
     if (HeroCharacter* hero = _character.Get()) hero->ChangeState(HeroCharacterState::IDLE);
     HeroGameEvents::Trigger(HeroGameEventTypes::CollectGold, {}, waveSec, wave, WaveCount());
     if (HttpManager* http = HttpManager::Instance()) http->SendPhaseClear();

@@ -99,6 +99,11 @@ public:
     void OpenRemindWindow(const std::string& text);
     // Where notice bars go (the panel manager binds it); absent → the text goes to the debug log.
     std::function<void(const std::string&)> ShowNotice;
+    // The battle shop's part of a wave's end (bound by the shop; absent → skipped): its refresh
+    // count back to 0, then its recommendation flag cleared and its stock refreshed (kept when
+    // locked).
+    std::function<void()> ResetShopRefreshCount;
+    std::function<void()> RefreshShopForWaveBreak;
 
     int32_t WaveCount() const { return static_cast<int32_t>(WaveTimes.size()); }
 
@@ -164,7 +169,7 @@ public:
 
     static void Register();
 
-    // Where the battle's records are; the data manager's when unset.
+    // Where the battle's records are: the data manager's (m_gameData, m_record) when unset.
     static inline std::function<GameRecord*()> GameRecordSource;
     static inline std::function<LevelRecord*()> LevelRecordSource;
     static GameRecord* CurrentGameRecord();

@@ -157,8 +157,8 @@ TEST_F(DropsTest, TheHeroPicksGoldUpThroughItsPickUpRange) {
         },
         300));
     EXPECT_GT(furthest, 12.3f);
-    EXPECT_EQ(w.levelRecord.gold, 12000);
-    EXPECT_EQ(w.levelRecord.goldStore, 0);
+    EXPECT_EQ(w.levelRecord().gold, 12000);
+    EXPECT_EQ(w.levelRecord().goldStore, 0);
     EXPECT_EQ(events.Count(HeroGameEventTypes::RefreshGold), 1);
     EXPECT_TRUE(w.level->dropItems.empty());
     EXPECT_EQ(w.level->_dropItemPool[1003].size(), 1u);
@@ -195,8 +195,8 @@ TEST_F(DropsTest, WaveEndCollectionFillsTheGoldStoreUpToItsLimit) {
 
     ASSERT_TRUE(w.RunUntil([&] { return events.Count(HeroGameEventTypes::OpenFixUI) > 0; }, 60 * 6));
     // 12000 + 12000 would be 24000: the store stops at MAX_DROP_ITEM_COLLECTION_CNT.
-    EXPECT_EQ(w.levelRecord.goldStore, w.constants->MAX_DROP_ITEM_COLLECTION_CNT);
-    EXPECT_EQ(w.levelRecord.gold, 0);
+    EXPECT_EQ(w.levelRecord().goldStore, w.constants->MAX_DROP_ITEM_COLLECTION_CNT);
+    EXPECT_EQ(w.levelRecord().gold, 0);
     EXPECT_EQ(events.Count(HeroGameEventTypes::RefreshGoldStore), 2);
     EXPECT_TRUE(w.level->dropItems.empty());
     EXPECT_FALSE(health->gameObject().activeSelf());
@@ -212,7 +212,7 @@ TEST_F(DropsTest, ItemsStillFlyingWhenTheRemovalReachesThemAddNothing) {
     for (int i = 0; i < 4; ++i) Drop(3, {-5.0f + i, -10, 0});  // far from the button
     w.level->CollectDropItems();
     ASSERT_TRUE(w.RunUntil([&] { return events.Count(HeroGameEventTypes::OpenFixUI) > 0; }, 200));
-    EXPECT_EQ(w.levelRecord.goldStore, 0);
+    EXPECT_EQ(w.levelRecord().goldStore, 0);
     EXPECT_EQ(events.Count(HeroGameEventTypes::RefreshGoldStore), 0);
     EXPECT_TRUE(w.level->dropItems.empty());
     EXPECT_EQ(w.level->_dropItemPool[1003].size(), 4u);

@@ -74,8 +74,8 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     std::unique_ptr<PreferenceStore> store = OpenPlayerStore(dir.Path());
     ASSERT_NE(store, nullptr);
     LevelWorld w(LevelWorld::ContentTables(), 1, false);
-    w.gameRecord.SetStore(store.get());
-    ASSERT_TRUE(w.gameRecord.Load());
+    w.gameRecord().SetStore(store.get());
+    ASSERT_TRUE(w.gameRecord().Load());
     w.EnablePhysics();
     Random::Instance().Seed(20240607);
     // Dropped gold lands in the store when the collection waits for it to arrive.
@@ -216,14 +216,14 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
             // Drops fly to the crystal box; the wave break opens once the map is empty.
             ASSERT_TRUE(w.RunUntil(
                 [&] {
-                    goldStorePeak = std::max(goldStorePeak, static_cast<float>(w.levelRecord.goldStore));
+                    goldStorePeak = std::max(goldStorePeak, static_cast<float>(w.levelRecord().goldStore));
                     return openFixWaves.size() == static_cast<size_t>(wave);
                 },
                 60 * 10));
             EXPECT_TRUE(level->dropItems.empty());
-            EXPECT_EQ(w.levelRecord.stage, 100 + wave + 1);
-            ASSERT_EQ(w.gameRecord.unlockStageStates.size(), 1u);
-            progressAfterBreak.push_back(w.gameRecord.unlockStageStates[0]);
+            EXPECT_EQ(w.levelRecord().stage, 100 + wave + 1);
+            ASSERT_EQ(w.gameRecord().unlockStageStates.size(), 1u);
+            progressAfterBreak.push_back(w.gameRecord().unlockStageStates[0]);
             EXPECT_EQ(screen->shownWave, wave + 1);
             w.Frames(30);  // the player looks at the shop
             EXPECT_EQ(openFixWaves.size(), static_cast<size_t>(wave));
@@ -260,13 +260,13 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     EXPECT_GT(movedMonsters, spawns.size() / 2);
     EXPECT_GT(closedIn, spawns.size() / 3);
     EXPECT_GT(goldPickUps, 10);
-    EXPECT_GT(w.levelRecord.gold, 0);
+    EXPECT_GT(w.levelRecord().gold, 0);
     EXPECT_GT(goldStorePeak, 0);
     EXPECT_GT(level->monsterUnique, 150);
     ::testing::Test::RecordProperty("spawns", static_cast<int>(spawns.size()));
     ::testing::Test::RecordProperty("kills", kills);
     ::testing::Test::RecordProperty("peak_monsters", peakMonsters);
-    ::testing::Test::RecordProperty("gold", w.levelRecord.gold);
+    ::testing::Test::RecordProperty("gold", w.levelRecord().gold);
     ::testing::Test::RecordProperty("gold_store_peak", static_cast<int>(goldStorePeak));
 }
 

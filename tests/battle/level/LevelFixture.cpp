@@ -94,8 +94,6 @@ LevelWorld::LevelWorld(const TableTextProvider& tables, int32_t mapId, bool make
         return ReadContent("templates", name, ".json");
     });
     LevelGrid::MapSource = [](const std::string& name) { return ReadContent("maps", name, ".tmj"); };
-    HeroLevelManager::GameRecordSource = [this] { return &gameRecord; };
-    HeroLevelManager::LevelRecordSource = [this] { return &levelRecord; };
 
     GameObject* gameObj = engine.world.CreateObject("HeroGameManager");
     engine.world.DontDestroyOnLoad(gameObj);

@@ -50,8 +50,9 @@ public:
     Const* constants = nullptr;
     HeroDataManager* data = nullptr;
     HeroLevelManager* level = nullptr;
-    GameRecord gameRecord;
-    LevelRecord levelRecord;
+    // The data manager's records, which the battle uses.
+    GameRecord& gameRecord() { return data->m_gameData; }
+    LevelRecord& levelRecord() { return data->m_record; }
 };
 
 // A grid of `w` × `h` walkable tiles one unit apart, lowest-left centre at `origin`.

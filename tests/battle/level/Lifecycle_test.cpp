@@ -61,8 +61,8 @@ protected:
         w->templates["Battle_Main_MoveTip"] = R"({"name": "Battle_Main_MoveTip"})";
         store = OpenPlayerStore(dir.Path());
         ASSERT_NE(store, nullptr);
-        w->gameRecord.SetStore(store.get());
-        w->gameRecord.Load();
+        w->gameRecord().SetStore(store.get());
+        w->gameRecord().Load();
         GameObject* ui = w->engine.world.CreateObject("Battle_Main");
         screen = ui->AddComponent<Battle_Main>();
         log = std::make_unique<EventLog>();
@@ -119,8 +119,8 @@ TEST_F(LifecycleTest, InitialisationPlacesTheHeroAndWaitsForTheFirstWave) {
     EXPECT_EQ(hero->transform().position(), Vec3(5, 6, 0));
     EXPECT_EQ(hero->RoleID, 1);
     EXPECT_EQ(level().CurrentHeroName, "TestHero");
-    EXPECT_EQ(w->levelRecord.stage, 101);
-    EXPECT_EQ(w->levelRecord.gold, 0);
+    EXPECT_EQ(w->levelRecord().stage, 101);
+    EXPECT_EQ(w->levelRecord().gold, 0);
     EXPECT_TRUE(level().prepareUI);
     EXPECT_TRUE(screen->initialised);
     ASSERT_NE(level().EnemiesRoot.Get(), nullptr);
@@ -163,7 +163,7 @@ TEST_F(LifecycleTest, WavesEndInAFixAndTheLastInAVictory) {
     EXPECT_EQ(log->Count(HeroGameEventTypes::GameFix), 1);
     EXPECT_EQ(log->Count(HeroGameEventTypes::CollectGold), 1);
     EXPECT_EQ(log->Count(HeroGameEventTypes::GameWin), 0);
-    EXPECT_EQ(w->levelRecord.stage, 102);
+    EXPECT_EQ(w->levelRecord().stage, 102);
     EXPECT_FLOAT_EQ(level().totalSec, 0);
 
     // The collection ends with the wave break at least a second later, exactly once.
@@ -236,20 +236,20 @@ TEST_F(LifecycleTest, ToolEndLevelEndsTheWaveOnTheNextFrame) {
 
 TEST_F(LifecycleTest, TheWaveBreakSavesTheProgressNeverLowering) {
     Build("30000|30000|30000");
-    ASSERT_EQ(w->gameRecord.unlockStageStates, (std::vector<int32_t>{100}));
+    ASSERT_EQ(w->gameRecord().unlockStageStates, (std::vector<int32_t>{100}));
     screen->StartNextWave();
     HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel);
     ASSERT_TRUE(w->RunUntil([&] { return log->Count(HeroGameEventTypes::OpenFixUI) > 0; }, 200));
-    EXPECT_EQ(w->gameRecord.unlockStageStates, (std::vector<int32_t>{102}));
+    EXPECT_EQ(w->gameRecord().unlockStageStates, (std::vector<int32_t>{102}));
     // It reached the store.
     EXPECT_EQ(store->GetString("GameRecord_unlockStageStates"), "102|");
 
     // A higher recorded value stays.
-    w->gameRecord.unlockStageStates = {105};
+    w->gameRecord().unlockStageStates = {105};
     screen->StartNextWave();
     HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel);
     ASSERT_TRUE(w->RunUntil([&] { return log->Count(HeroGameEventTypes::OpenFixUI) > 1; }, 200));
-    EXPECT_EQ(w->gameRecord.unlockStageStates, (std::vector<int32_t>{105}));
+    EXPECT_EQ(w->gameRecord().unlockStageStates, (std::vector<int32_t>{105}));
 }
 
 TEST_F(LifecycleTest, HeroDeathEndsTheBattleAsLost) {
