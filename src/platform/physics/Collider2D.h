@@ -6,11 +6,13 @@
 // trigger (two plain shapes report nothing). Shapes on one object, or on one Rigidbody2D, never
 // meet each other.
 //
-// The shape follows its object's transform (position, rotation, mirror and scale) and its own
-// fields; the world picks up changes at the next step or query. When a shape stops taking part
+// The shape follows its object's transform (position, rotation, mirror and scale), its layer and
+// its own fields; the world picks up changes at the next step or query. A shape without area, or
+// whose object's layer number is outside 0–31, takes no part. When a shape stops taking part
 // (component disabled or destroyed, object deactivated or destroyed) its contacts end at once and
-// OnTriggerExit2D goes out right then, to both sides, except that an object that is being
-// destroyed hears nothing more itself.
+// OnTriggerExit2D goes out right then to both sides, except that an object that is being
+// destroyed hears nothing more itself, and a side that never heard the Enter hears no Exit.
+// Destroy() takes effect at the end of the frame: until then the object still takes part.
 #pragma once
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 //
 // Each step:
 //   1. every shape is brought up to date with its transform and fields; a shape that moved updates
-//      its box in a Box2D dynamic tree (fat boxes, so small moves cost nothing);
-//   2. shapes whose tree box changed look for new neighbours in the tree; a neighbour becomes a
-//      candidate pair when the two layers collide in the matrix, at least one shape is a trigger
-//      and the two are not on one object or one Rigidbody2D;
+//      its box in its layer's Box2D dynamic tree (fat boxes, so small moves cost nothing);
+//   2. shapes whose tree box changed look for new neighbours in the trees of the layers they meet;
+//      a neighbour becomes a candidate pair when at least one of the two shapes is a trigger and
+//      the two are not on one object or one Rigidbody2D;
 //   3. every candidate pair whose shapes changed is confirmed with Box2D's exact overlap test;
 //   4. the result is diffed against the last step and delivered: first every OnTriggerExit2D, then
 //      every OnTriggerEnter2D, then every OnTriggerStay2D, each group in the order of the pair's
