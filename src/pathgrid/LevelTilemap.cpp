@@ -21,6 +21,8 @@ void LevelGrid::Awake() {
 
 bool LevelGrid::Load() {
     if (_map) return true;
+    if (_failed) return false;
+    _failed = true;
     if (map.empty()) {
         Log::Errorf("The level grid on '{}' names no map", gameObject().name);
         return false;
@@ -42,6 +44,7 @@ bool LevelGrid::Load() {
         return false;
     }
     _map = std::move(parsed);
+    _failed = false;
     PlaceMarkers();
     FillRenderers();
     return true;

@@ -37,7 +37,7 @@ public:
     // Name of the map asset (content/maps/<name>.tmj).
     std::string map;
 
-    // Loads the map once; false (logged) when it is missing or malformed.
+    // Loads the map once; false (logged, the first time) when it is missing or malformed.
     bool Load();
     bool Loaded() const { return _map != nullptr; }
     // The loaded map, or null.
@@ -61,6 +61,7 @@ private:
     void PlaceMarkers();
     void FillRenderers();
     std::shared_ptr<const TileMap> _map;
+    bool _failed = false;  // tried and failed (logged once)
 };
 
 class LevelTileLayer : public Component {
