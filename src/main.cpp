@@ -1,20 +1,13 @@
-// Chainblaze entry point: brings the engine up, creates the four run-long managers and lets the
-// game manager's start-up routine take it from there.
+// Chainblaze entry point: brings the engine up, puts the run together and lets the game manager's
+// start-up routine take it from there.
 #include <fstream>
-#include <iostream>
 
 #include <nlohmann/json.hpp>
 
-#include "app/ComponentTypes.h"
-#include "app/Const.h"
-#include "app/HeroGameManager.h"
-#include "config/HeroDataManager.h"
-#include "config/ResourceManager.h"
+#include "app/GameRuntime.h"
 #include "platform/app/Application.h"
-#include "platform/device/DeviceInfo.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
-#include "services/HttpManager.h"
 
 namespace {
 
@@ -38,39 +31,12 @@ void WriteReport(const cb::Application& app, const cb::FrameStats& stats, const 
     if (!out) cb::Log::Errorf("Cannot write the report to {}", *app.options().report);
 }
 
-// The run-long managers live on one persistent object, built whole before any of them wakes.
-void CreateManagers(cb::Application& app) {
-    cb::Engine& engine = app.engine();
-    cb::GameObject* root = engine.world.CreateBuildingObject("GameManager");
-    engine.world.DontDestroyOnLoad(root);
-
-    root->AddComponent<cb::Const>();
-    auto* resources = root->AddComponent<cb::ResourceManager>();
-    resources->Configure(app.PackagedArchivePath().string(), app.dataFolder().string(), app.settings());
-
-    auto* data = root->AddComponent<cb::HeroDataManager>();
-    data->dataFolder = app.dataFolder().string();
-    data->SetSystemLanguage(cb::DeviceInfo::SystemLanguage(app.settings().language));
-
-    auto* http = root->AddComponent<cb::HttpManager>();
-    http->base_url = app.settings().telemetryUrl;
-    http->dataFolder = app.dataFolder();
-
-    auto* game = root->AddComponent<cb::HeroGameManager>();
-    game->onStartupFailed = [&engine](const std::string& what) {
-        std::cerr << "chainblaze: start-up cannot complete: " << what << "\n";
-        engine.RequestQuit(3);
-    };
-    engine.world.FinishBuilding(root);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     cb::Application app;
     if (auto code = app.Init(argc, argv)) return *code;
-    cb::RegisterGameComponentTypes();
-    CreateManagers(app);
+    cb::GameRuntime runtime(app);
 
     cb::FrameStats stats = app.Run();
     WriteReport(app, stats, app.engine());

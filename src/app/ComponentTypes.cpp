@@ -1,9 +1,5 @@
 #include "app/ComponentTypes.h"
 
-#include "platform/audio/AudioSource.h"
-#include "platform/input/Joystick.h"
-#include "platform/scene/ComponentRegistry.h"
-
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
 #include "app/TestUI.h"
@@ -18,18 +14,60 @@
 #include "battle/characters/NearCheck.h"
 #include "battle/characters/PickUpCheck.h"
 #include "battle/characters/PlayerMoveController.h"
+#include "battle/level/BloodText.h"
+#include "battle/level/DropItem.h"
+#include "battle/level/HeroLevelManager.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
+#include "pathgrid/LevelTilemap.h"
+#include "pathgrid/PathFinder.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/input/Joystick.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Camera2D.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TileLayerRenderer.h"
+#include "platform/render/WorldText.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "services/HttpManager.h"
+#include "ui/battle/Battle_Main.h"
 
 namespace cb {
 
 void RegisterGameComponentTypes() {
-    Const::Register();
+    // Engine kinds.
     AudioSource::Register();
     Joystick::Register();
+    CircleCollider2D::Register();
+    PolygonCollider2D::Register();
+    Rigidbody2D::Register();
+    Camera2D::Register();
+    LineRenderer::Register();
+    SpriteRenderer::Register();
+    TileLayerRenderer::Register();
+    WorldText::Register();
+
+    // Game shell and run-long managers.
+    Const::Register();
     HeroGameManager::Register();
     TestUI::Register();
+    HttpManager::Register();
+    ResourceManager::Register();
+    ComponentRegistry::Instance().Register<HeroDataManager>("HeroDataManager");
+
+    // Battle level and path grid.
+    HeroLevelManager::Register();
+    BloodText::Register();
+    DropItem::Register();
+    LevelGrid::Register();
+    LevelTileLayer::Register();
+    PathFinder::Register();
+    Battle_Main::Register();
+
+    // Combatants.
     HeroCharacter::Register();
     CharacterAttribute::Register();
     CharacterBuff::Register();
@@ -42,9 +80,6 @@ void RegisterGameComponentTypes() {
     DetectionCtrl::Register();
     NearCheck::Register();
     PickUpCheck::Register();
-    HttpManager::Register();
-    ResourceManager::Register();
-    ComponentRegistry::Instance().Register<HeroDataManager>("HeroDataManager");
 }
 
 }  // namespace cb

@@ -6,6 +6,8 @@
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 #include "services/HttpManager.h"
@@ -53,6 +55,19 @@ void HeroGameManager::ApplySceneConstants() {
     if (Const* c = holder ? holder->GetComponent<Const>() : nullptr) _const = c;
 }
 
+bool HeroGameManager::ApplyPhysicsSettings(ResourceManager& rm) {
+    // Named layers and which of them touch: needed before any template is read.
+    PhysicsSettings settings;
+    std::string error;
+    if (!PhysicsSettings::Load(*rm.ab, settings, error)) {
+        FailStartup("the physics settings in " + rm.packagedArchivePath + ": " + error);
+        return false;
+    }
+    settings.DefineLayers();
+    if (PhysicsWorld* physics = PhysicsWorld::Of(gameObject().world())) settings.Apply(*physics);
+    return true;
+}
+
 Routine HeroGameManager::InitGameProcess() {
     if (OK) {
         InitGame();
@@ -73,6 +88,7 @@ Routine HeroGameManager::InitGameProcess() {
         co_await EndOfFrame();
         if (!(rm = ResourceManager::Instance())) co_return;
     }
+    if (!ApplyPhysicsSettings(*rm)) co_return;
     ApplySceneConstants();
 
     HeroDataManager* dm = HeroDataManager::Instance();

@@ -51,6 +51,7 @@ private:
     Routine InitGameProcess();
     void FailStartup(const std::string& what);
     void ApplySceneConstants();
+    bool ApplyPhysicsSettings(class ResourceManager& rm);
     void EnterBattleScene();
     void EnterHomeScene();
 };

@@ -11,6 +11,12 @@
 
 namespace cb {
 
+namespace {
+double RealUtcSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
 Application::Application() = default;
 
 Application::~Application() {
@@ -35,11 +41,7 @@ std::optional<int> Application::Init(int argc, const char* const* argv) {
 
     if (_options.seed) Random::Instance().Seed(*_options.seed);
     _engine = std::make_unique<Engine>();
-    if (_options.headless) {
-        // Headless runs use the simulated clock everywhere, wall clock included.
-        _engine->clock.UseSimulatedWallClock(
-            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
-    }
+    if (_options.headless) _engine->clock.UseSimulatedWallClock(RealUtcSeconds());
     Log::Infof("Chainblaze {} starting; data folder {}", CB_VERSION, _dataFolder.string());
     return std::nullopt;
 }
@@ -58,10 +60,11 @@ std::filesystem::path Application::PackagedArchivePath() const {
 
 FrameStats Application::Run() {
     uint64_t maxFrames = _options.maxFrames ? static_cast<uint64_t>(*_options.maxFrames) : 0;
-    if (!_options.headless && !_window) {
-        Log::Warning("No window backend in this build: running headless");
+    if (headless()) {
+        // Headless runs use the simulated clock everywhere, wall clock included.
+        if (!_engine->clock.simulatedWallClock()) _engine->clock.UseSimulatedWallClock(RealUtcSeconds());
+        return FrameLoop::RunHeadless(*_engine, maxFrames);
     }
-    if (headless()) return FrameLoop::RunHeadless(*_engine, maxFrames);
     return FrameLoop::RunRealTime(*_engine, kTargetFps, maxFrames, _window->pump);
 }
 

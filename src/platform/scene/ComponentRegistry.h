@@ -163,8 +163,10 @@ class ComponentTypeBuilder {
 public:
     explicit ComponentTypeBuilder(ComponentType& type) : _type(type) {}
 
-    template <typename M>
-    ComponentTypeBuilder& Field(std::string fieldName, M C::*member) {
+    // `Owner` is the component type itself or one of its bases.
+    template <typename M, typename Owner>
+    ComponentTypeBuilder& Field(std::string fieldName, M Owner::*member) {
+        static_assert(std::is_base_of_v<Owner, C>, "the field must belong to the component or a base of it");
         using namespace field_detail;
         FieldInfo info;
         info.name = fieldName;
@@ -182,7 +184,7 @@ public:
                     Ref<Component> owner(&c);
                     BindContext copy = ctx;
                     ctx.deferred->push_back([owner, member, path, fieldName, copy]() {
-                        auto* comp = static_cast<C*>(owner.Get());
+                        auto* comp = static_cast<Owner*>(static_cast<C*>(owner.Get()));
                         if (!comp) return;
                         X* target = TargetOf<X>(ResolveNodePath(copy, path));
                         if (!target) {
@@ -211,7 +213,7 @@ public:
                     Ref<Component> owner(&c);
                     BindContext copy = ctx;
                     ctx.deferred->push_back([owner, member, paths, fieldName, copy]() {
-                        auto* comp = static_cast<C*>(owner.Get());
+                        auto* comp = static_cast<Owner*>(static_cast<C*>(owner.Get()));
                         if (!comp) return;
                         (comp->*member).clear();
                         for (auto& p : paths) {
@@ -230,7 +232,9 @@ public:
                     error = "field '" + fieldName + "' has a value of the wrong kind: " + j.dump();
                     return std::nullopt;
                 }
-                return FieldApply([member, value](Component& c, BindContext&) { static_cast<C&>(c).*member = value; });
+                return FieldApply([member, value](Component& c, BindContext&) {
+                    static_cast<Owner&>(static_cast<C&>(c)).*member = value;
+                });
             }
         };
         _type.fields.push_back(std::move(info));

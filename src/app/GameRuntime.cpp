@@ -1,0 +1,104 @@
+#include "app/GameRuntime.h"
+
+#include <iostream>
+
+#include "app/ComponentTypes.h"
+#include "app/Const.h"
+#include "app/HeroGameEvents.h"
+#include "app/HeroGameManager.h"
+#include "config/HeroDataManager.h"
+#include "config/ResourceManager.h"
+#include "platform/app/Window.h"
+#include "platform/audio/AudioClipLibrary.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/device/DeviceInfo.h"
+#include "platform/input/InputSystem.h"
+#include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/ScreenshotService.h"
+#include "platform/render/SdlRenderer.h"
+#include "services/HttpManager.h"
+
+namespace cb {
+
+namespace {
+// Reads an asset of the running archive, once the resource manager has opened it.
+std::optional<std::vector<uint8_t>> ArchiveBytes(AssetKind kind, std::string_view name) {
+    ResourceManager* rm = ResourceManager::Instance();
+    if (!rm || !rm->ab) return std::nullopt;
+    return rm->ab->ReadBytes(kind, name);
+}
+}  // namespace
+
+GameRuntime::GameRuntime(Application& app) : _app(app) {
+    Engine& engine = app.engine();
+    RegisterGameComponentTypes();
+    _physics = std::make_unique<PhysicsWorld>(engine);
+
+    _window = OpenGameWindow(app);
+    _render = std::make_unique<RenderSystem>(engine);
+    _render->sprites().SetSource([](std::string_view n) { return ArchiveBytes(AssetKind::Sprite, n); });
+    _render->fonts().SetSource([](std::string_view n) { return ArchiveBytes(AssetKind::Font, n); });
+    const WindowSize size = app.settings().window;
+    _render->SetRenderer(CreateRenderer(_window, {size.width, size.height}));
+    _screenshots = std::make_unique<ScreenshotService>(*_render, app.options().screenshots);
+
+    AudioClipLibrary::Default().SetSource([](std::string_view n) { return ArchiveBytes(AssetKind::Sound, n); });
+    if (_window) {
+        _input = std::make_unique<InputSystem>(&_window->events());
+        _input->Attach(engine);
+        std::weak_ptr<Window> weak = _window;
+        _input->SetScreenSizeSource([weak] {
+            auto w = weak.lock();
+            WindowSize s = w ? w->size() : WindowSize{540, 960};
+            return Vec2{static_cast<float>(s.width), static_cast<float>(s.height)};
+        });
+        _input->onPauseRequested = [] { HeroGameEvents::Trigger(HeroGameEventTypes::GamePause); };
+        std::string error;
+        _audio = AudioDevice::Open(AudioClipLibrary::Default(), {.volume = app.settings().soundVolume}, &error);
+        if (!_audio) Log::Warningf("No sound: {}", error);
+        _window->onFocusChanged = [](bool focused) {
+            if (AudioDevice* a = AudioDevice::Active()) a->SetFocused(focused);
+        };
+    }
+    CreateManagers();
+}
+
+GameRuntime::~GameRuntime() {
+    // Objects go before the systems they are registered with.
+    _app.engine().world.DestroyAll();
+    _screenshots.reset();
+    _audio.reset();
+    _input.reset();
+    _render.reset();
+    _physics.reset();
+}
+
+void GameRuntime::CreateManagers() {
+    Engine& engine = _app.engine();
+    // Built whole before any of them wakes.
+    GameObject* root = engine.world.CreateBuildingObject("GameManager");
+    engine.world.DontDestroyOnLoad(root);
+
+    root->AddComponent<Const>();
+    auto* resources = root->AddComponent<ResourceManager>();
+    resources->Configure(_app.PackagedArchivePath().string(), _app.dataFolder().string(), _app.settings());
+
+    auto* data = root->AddComponent<HeroDataManager>();
+    data->dataFolder = _app.dataFolder().string();
+    data->SetSystemLanguage(DeviceInfo::SystemLanguage(_app.settings().language));
+
+    auto* http = root->AddComponent<HttpManager>();
+    http->base_url = _app.settings().telemetryUrl;
+    http->dataFolder = _app.dataFolder();
+
+    auto* game = root->AddComponent<HeroGameManager>();
+    game->onStartupFailed = [&engine](const std::string& what) {
+        std::cerr << "chainblaze: start-up cannot complete: " << what << "\n";
+        engine.RequestQuit(3);
+    };
+    engine.world.FinishBuilding(root);
+}
+
+}  // namespace cb
