@@ -47,6 +47,9 @@ public:
     static constexpr int32_t kFirstStageExtraSlots = 2;
     // Loop guard of the event dispatch: more events than this in one frame are left for the next.
     static constexpr size_t kMaxEventsPerFrame = 100000;
+    // Loop guard of the row check: a row changed by the check's own callbacks is checked again, at
+    // most this many times in a row.
+    static constexpr int kMaxCheckPasses = 8;
 
     std::vector<std::shared_ptr<CharacterWeaponSlot>> slots;  // the row
     std::vector<WeaponAddition> additions;                     // one per weapon ID with entries
@@ -136,6 +139,7 @@ private:
     int32_t valideMainCnt = 0;
     uint64_t _dispatched = 0;
     bool _checking = false;
+    bool _recheck = false;
 };
 
 }  // namespace cb

@@ -1,0 +1,539 @@
+#include "battle/weapons/HeroWeaponStore.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+#include <set>
+
+#include "battle/characters/CharacterAttribute.h"
+#include "battle/characters/CharacterBuff.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/HeroCharacter.h"
+#include "battle/level/HeroLevelManager.h"
+#include "battle/weapons/WeaponEventsType.h"
+#include "battle/weapons/WeaponStoreLinks.h"
+#include "config/HeroDataManager.h"
+#include "config/TableText.h"
+#include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace cb {
+
+namespace {
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t out = 0;
+    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return out;
+}
+
+int32_t ClampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int32_t CurrentLevelId() {
+    auto& links = WeaponStoreLinks::Get();
+    if (links.CurrentLevelId) return links.CurrentLevelId();
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    return level ? level->CurrentLevelId : 0;
+}
+
+// The "|" list of a starting row field, one optional id per position (none for a piece that is not
+// a number, which is logged).
+std::vector<std::optional<int32_t>> StartingIds(const std::string& text, const char* field, int64_t rowId) {
+    std::vector<std::optional<int32_t>> ids;
+    if (text.empty()) return ids;
+    for (const std::string& piece : SplitText(text, '|')) {
+        std::optional<int32_t> id = ParseInt32(piece);
+        if (!id) Log::Warningf("Row {}: {} piece \"{}\" is not a number; that position is skipped", rowId, field, piece);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+}  // namespace
+
+// --- Building the row ------------------------------------------------------------------------------
+
+void HeroWeaponStore::Init(HeroCharacter& ch, Transform* player, CharacterAttribute& attr) {
+    // A store that is initialised again starts its row afresh.
+    for (auto& s : slots) s->ResetTriggerList();
+    slots.clear();
+    _events.clear();
+    valideMainCnt = 0;
+
+    // 1. Shoot position layouts, hidden.
+    shootPositions.clear();
+    if (Transform* attachment = ch.transform().Find("Model/WeaponAttachment")) {
+        for (Transform* layout : attachment->children()) {
+            shootPositions.emplace_back(layout);
+            layout->gameObject().SetActive(false);
+        }
+    }
+    // 2.
+    _player = Ref<Transform>(player);
+    _character = Ref<HeroCharacter>(&ch);
+    ch.weapons = Ref<HeroWeaponStore>(this);
+
+    // 3. Starting slots and weapons from the character's row.
+    HeroDataManager* data = HeroDataManager::Instance();
+    const bool hero = ch.CharacterType == HeroCharacterType::Player;
+    std::string slotText, weaponText;
+    int64_t rowId = ch.RoleID;
+    if (hero) {
+        if (const Player* row = data ? data->GetPlayerBaseData(ch.RoleID) : nullptr) {
+            slotText = row->WeaponSlot;
+            weaponText = row->Weapon;
+        } else {
+            Log::Errorf("No Player row {}; the hero starts without weapon slots", ch.RoleID);
+        }
+    } else if (const Monster* row = data ? data->GetMonsterConfig(ch.RoleID) : nullptr) {
+        slotText = row->WeaponSlot;
+        weaponText = row->Weapon;
+    }
+    std::vector<std::optional<int32_t>> slotIds = StartingIds(slotText, "WeaponSlot", rowId);
+    std::vector<std::optional<int32_t>> weaponIds = StartingIds(weaponText, "Weapon", rowId);
+    for (size_t i = 0; i < slotIds.size(); ++i) {
+        if (!slotIds[i]) continue;
+        std::shared_ptr<CharacterWeaponSlot> slot = Add(*slotIds[i]);
+        if (!slot || i >= weaponIds.size() || !weaponIds[i] || *weaponIds[i] == 0) continue;
+        slot->AddWeapon(&ch, *weaponIds[i]);
+    }
+
+    // 4. The first stage gives the hero two more main slots.
+    if (hero && CurrentLevelId() == 1)
+        for (int32_t k = 0; k < kFirstStageExtraSlots; ++k) Add(kFirstStageSlotId);
+
+    // 5. Set last: the checks above ran before it.
+    _characterAttribute = Ref<CharacterAttribute>(&attr);
+}
+
+void HeroWeaponStore::BindSlot(CharacterWeaponSlot& slot) {
+    Ref<HeroWeaponStore> self(this);
+    slot.OnWeaponChanged = [self]() {
+        if (HeroWeaponStore* s = self.Get()) s->CheckSlots();
+    };
+    slot.ChangeSlotPositon = [self](CharacterWeaponSlot& first, CharacterWeaponSlot& second) {
+        if (HeroWeaponStore* s = self.Get()) s->ChangeSlotPositon(first, second);
+    };
+}
+
+std::shared_ptr<CharacterWeaponSlot> HeroWeaponStore::Add(int32_t id) {
+    if (id == 0) return nullptr;
+    HeroDataManager* data = HeroDataManager::Instance();
+    const WeaponSlot* row = data ? data->GetWeaponSlotData(id) : nullptr;
+    if (!row) {
+        Log::Errorf("No WeaponSlot row {}; no slot is added", id);
+        return nullptr;
+    }
+    auto slot = std::make_shared<CharacterWeaponSlot>();
+    slot->_owner = _character;
+    slot->_data = *row;
+    BindSlot(*slot);
+    slots.push_back(slot);
+    CheckSlots();
+    return slot;
+}
+
+bool HeroWeaponStore::AddWeapon(int32_t index, int32_t wid) {
+    if (index < 0 || static_cast<size_t>(index) >= slots.size()) {
+        Log::Warningf("AddWeapon: there is no slot {} (the row has {})", index, slots.size());
+        return false;
+    }
+    std::shared_ptr<CharacterWeaponSlot> slot = slots[static_cast<size_t>(index)];
+    return slot->AddWeapon(_character.Get(), wid);  // its OnWeaponChanged re-checks the row
+}
+
+// --- The row check ---------------------------------------------------------------------------------
+
+int64_t HeroWeaponStore::PowerLimit() const {
+    const HeroCharacter* ch = _character.Get();
+    if (!ch || ch->CharacterType != HeroCharacterType::Player) return kMonsterPowerLimit;
+    HeroDataManager* data = HeroDataManager::Instance();
+    const Player* row = data ? data->GetPlayerBaseData(ch->RoleID) : nullptr;
+    return row ? row->MaxWeaponSlot : 0;
+}
+
+int64_t HeroWeaponStore::TotalUsedPower() const {
+    int64_t sum = 0;
+    for (const auto& s : slots)
+        if (s->IsMain()) sum = SaturatingAdd(sum, s->totalUsed);
+    return sum;
+}
+
+WeaponSlotState HeroWeaponStore::CheckSlotState(const CharacterWeaponSlot* main, const CharacterWeaponSlot& current,
+                                                const CharacterWeaponSlot* pre) const {
+    using S = WeaponSlotState;
+    if (!main) return S::ERROR_PRE_SLOT_INVALID;
+    if (SaturatingAdd(TotalUsedPower(), current._data.SelfSlotBlock) > PowerLimit())
+        return S::ERROR_NOT_ENOUGH_TOTAL_SLOT;
+    if (!current.weapon) return S::ERROR_NONE_EQUIP;
+    if (&current == main) return S::NORMAL;
+    if (!pre || pre->_data.Hookable == 0) return S::ERROR_PRE_CAN_NOT_HANG_UP;
+    if (!pre->IsNormal()) return S::ERROR_PRE_SLOT_INVALID;
+    if (main->Capacity() < SaturatingAdd(current._data.SelfSlotBlock, main->totalUsed)) return S::ERROR_NOT_ENOUGH_SLOT;
+    return S::NORMAL;
+}
+
+void HeroWeaponStore::CheckSlots() {
+    // A check asked for while one runs (a callback changing the row) runs again after it.
+    if (_checking) {
+        _recheck = true;
+        return;
+    }
+    _checking = true;
+    int passes = 0;
+    do {
+        if (++passes > kMaxCheckPasses) {
+            Log::Error("The weapon row keeps changing while it is checked; the check stops");
+            break;
+        }
+        _recheck = false;
+        // 1.
+        for (auto& s : slots) {
+            s->totalUsed = 0;
+            s->ResetTriggerList();
+        }
+        // 2. The walk.
+        CharacterWeaponSlot* main = nullptr;
+        std::shared_ptr<CharacterWeaponSlot> pre;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            std::shared_ptr<CharacterWeaponSlot> cur = slots[i];
+            if (cur->IsMain()) main = cur.get();
+            cur->_state = CheckSlotState(main, *cur, pre.get());
+            if (pre && cur.get() != main) pre->AddToTriggerList(cur);
+            if (main) {
+                main->AddToStateList(cur->_data.SelfSlotBlock, cur->_state);
+                if (cur.get() != main) cur->AddToStateList(cur->_data.SelfSlotBlock, cur->_state);
+            }
+            pre = cur;
+        }
+        // 3. Number the valid main slots.
+        valideMainCnt = 0;
+        for (auto& s : slots) {
+            if (s->IsMain() && s->IsNormal()) s->mainSlotIndex = valideMainCnt++;
+        }
+    } while (_recheck);
+    _checking = false;
+    // 4.
+    if (auto update = WeaponStoreLinks::Get().UpdateFightStyle) update();
+}
+
+// --- Shoot positions -------------------------------------------------------------------------------
+
+Vec3 HeroWeaponStore::GetShootPosition(const CharacterWeaponSlot& slot) const {
+    if (valideMainCnt == 0 || !slot.IsMain() || !slot.IsNormal()) return Vec3{};
+    // The layout for this many main slots; a template with fewer layouts uses its last one, and
+    // one without layouts fires from the attachment node (or the character).
+    const Transform* layout = nullptr;
+    for (size_t i = std::min(static_cast<size_t>(valideMainCnt), shootPositions.size()); i > 0 && !layout; --i)
+        layout = shootPositions[i - 1].Get();
+    if (!layout) {
+        if (const Transform* attachment = _player.Get()) return attachment->position();
+        if (const HeroCharacter* ch = _character.Get()) return ch->transform().position();
+        return Vec3{};
+    }
+    size_t index = static_cast<size_t>(std::max(slot.mainSlotIndex, 0));
+    const Transform* point = index < layout->childCount() ? layout->GetChild(index) : layout->GetChild(0);
+    return point ? point->position() : layout->position();
+}
+
+// --- Reordering ------------------------------------------------------------------------------------
+
+ptrdiff_t HeroWeaponStore::IndexOf(const CharacterWeaponSlot& slot) const {
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].get() == &slot) return static_cast<ptrdiff_t>(i);
+    return -1;
+}
+
+void HeroWeaponStore::ChangeSlotPositon(CharacterWeaponSlot& first, CharacterWeaponSlot& second) {
+    ptrdiff_t p1 = IndexOf(first), p2 = IndexOf(second);
+    if (p1 < 0 || p2 < 0) {
+        Log::Warning("ChangeSlotPositon: a slot that is not in this row was moved; the row stays as it is");
+        return;
+    }
+    if (p1 == p2) return;
+    if (std::abs(p1 - p2) == 1) {
+        std::swap(slots[static_cast<size_t>(p1)], slots[static_cast<size_t>(p2)]);
+    } else {
+        std::shared_ptr<CharacterWeaponSlot> moved = slots[static_cast<size_t>(p1)];
+        slots.erase(slots.begin() + p1);
+        slots.insert(slots.begin() + p2, moved);
+    }
+    CheckSlots();
+}
+
+void HeroWeaponStore::AutoSet() {
+    auto& links = WeaponStoreLinks::Get();
+    if (!links.FightStyleList) return;
+    std::vector<FightStyleSlotWeapon> nodes = links.FightStyleList();
+    if (nodes.empty() || !nodes.front().weapon) return;
+    // 1. The complete positions' slots form the front (slots of this row only, each once).
+    std::vector<FightStyleSlotWeapon> complete;
+    std::set<const CharacterWeaponSlot*> taken;
+    for (const FightStyleSlotWeapon& n : nodes) {
+        if (!n.slot || !n.weapon) continue;
+        if (IndexOf(*n.slot) < 0 || !taken.insert(n.slot.get()).second) continue;
+        complete.push_back(n);
+    }
+    std::vector<std::shared_ptr<CharacterWeaponSlot>> row;
+    for (const FightStyleSlotWeapon& n : complete) row.push_back(n.slot);
+    // 2. Each gets its position's weapon.
+    for (const FightStyleSlotWeapon& n : complete) n.slot->ChangeWeapon(n.weapon);
+    // 3. The rest in their old order.
+    for (const auto& s : slots)
+        if (!taken.count(s.get())) row.push_back(s);
+    // 4.
+    slots = std::move(row);
+    CheckSlots();
+}
+
+bool HeroWeaponStore::CanBattle() const {
+    for (const auto& s : slots)
+        if (s->IsMain() && s->weapon) return true;
+    return false;
+}
+
+// --- Weapon levels and upgrade entries -------------------------------------------------------------
+
+int32_t HeroWeaponStore::WeaponLevel(int32_t wid) const {
+    auto it = _weaponPassives.find(wid);
+    if (it == _weaponPassives.end()) return 0;
+    int64_t sum = 0;
+    for (const auto& [entry, count] : it->second) sum += count;
+    return ClampToInt32(sum);
+}
+
+std::string HeroWeaponStore::WeaponLevelString(int32_t wid) const {
+    int32_t level = WeaponLevel(wid);
+    return level == 0 ? std::string() : "+" + std::to_string(level);
+}
+
+int32_t HeroWeaponStore::WeaponKindsCount() const {
+    std::set<int64_t> kinds;
+    for (const auto& s : slots)
+        if (s->weapon) kinds.insert(s->weapon->_data.WeaponID);
+    return static_cast<int32_t>(kinds.size());
+}
+
+void HeroWeaponStore::AddWeaponPassive(int32_t wid, int32_t passiveID) {
+    // 1.
+    int32_t& count = _weaponPassives[wid][passiveID];
+    if (count < INT32_MAX) ++count;
+    // 2.
+    UpdatePassiveAdditions();
+    // 3. The entry's buff on the character itself.
+    HeroDataManager* data = HeroDataManager::Instance();
+    const Weapon_Passive_Upgrade* row = data ? data->GetWeapon_Passive_Upgrade(passiveID) : nullptr;
+    if (!row) return;  // logged by the rebuild
+    const Buff* buff = row->Buff != 0 ? data->GetBuffConfig(row->Buff) : nullptr;
+    if (!buff) return;
+    HeroCharacter* ch = _character.Get();
+    CharacterBuff* list = ch ? ch->buffs.Get() : nullptr;
+    if (list) list->ApplyRow(*buff, BuffSourceEnum::WEAPON);
+}
+
+void HeroWeaponStore::UpdatePassiveAdditions() {
+    additions.clear();
+    HeroDataManager* data = HeroDataManager::Instance();
+    for (const auto& [wid, entries] : _weaponPassives) {
+        WeaponAddition a;
+        a.weaponId = wid;
+        for (const auto& [entryId, count] : entries) {
+            const Weapon_Passive_Upgrade* row = data ? data->GetWeapon_Passive_Upgrade(entryId) : nullptr;
+            if (!row) {
+                Log::Warningf("No Weapon_Passive_Upgrade row {}; weapon {} gets nothing from it", entryId, wid);
+                continue;
+            }
+            a.SetData(*row, count);
+        }
+        additions.push_back(a);
+    }
+}
+
+const HeroWeaponStore::PassiveEntries* HeroWeaponStore::GetWeaponPassives(int32_t wid) const {
+    auto it = _weaponPassives.find(wid);
+    return it == _weaponPassives.end() ? nullptr : &it->second;
+}
+
+int32_t HeroWeaponStore::GetWeaponPassivesStyleScore(int32_t wid, const std::vector<int32_t>& styleIds) const {
+    const PassiveEntries* entries = GetWeaponPassives(wid);
+    if (!entries) return 0;
+    HeroDataManager* data = HeroDataManager::Instance();
+    int64_t score = 0;
+    for (int32_t style : styleIds) {
+        for (const auto& [entryId, count] : *entries) {
+            const Weapon_Passive_Upgrade* row = data ? data->GetWeapon_Passive_Upgrade(entryId) : nullptr;
+            if (!row) continue;
+            std::optional<std::vector<IdPair>> pairs = ReadPairListStrict(row->StyleAndAddition);
+            if (!pairs) {
+                Log::Warningf("Weapon_Passive_Upgrade {}: StyleAndAddition \"{}\" has a piece that is not a number",
+                              row->ID, row->StyleAndAddition);
+                continue;
+            }
+            for (const IdPair& p : *pairs)
+                if (p.first == style) score += p.second;
+        }
+    }
+    return ClampToInt32(score);
+}
+
+const WeaponAddition* HeroWeaponStore::FindAddition(int32_t weaponId) const {
+    for (const WeaponAddition& a : additions)
+        if (a.weaponId == weaponId) return &a;
+    return nullptr;
+}
+
+// --- Triggers --------------------------------------------------------------------------------------
+
+float HeroWeaponStore::GetSlotTriggerValue2(const CharacterWeaponSlot* slot) const {
+    if (!slot) return 0;
+    double value = static_cast<double>(slot->_data.TriggerValue_2);
+    if (std::optional<TriggerBonus> bonus = ReadTriggerValue3(slot->_data.TriggerValue_3)) {
+        int64_t copies = 0;
+        for (const auto& s : slots)
+            if (s->IsNormal() && s->_data.ID == slot->_data.ID) ++copies;
+        value += bonus->perCopy * static_cast<double>(copies);
+        value = std::min(value, bonus->cap);
+    }
+    return static_cast<float>(value);
+}
+
+int64_t HeroWeaponStore::SlotTriggerRate(const CharacterWeaponSlot& slot) const {
+    if (!slot.weapon) return 0;
+    HeroDataManager* data = HeroDataManager::Instance();
+    const Weapon_Launcher* launcher =
+        data ? data->GetWeapon_LauncherData(static_cast<int32_t>(slot.weapon->_data.Launcher)) : nullptr;
+    if (!launcher) return 0;
+    int64_t rate = launcher->Weapon_TriggerRate;
+    if (const WeaponAddition* a = FindAddition(slot.weapon->WeaponID())) rate = SaturatingAdd(rate, a->trigger);
+    return rate;
+}
+
+void HeroWeaponStore::TriggerEvent(Vec3 start, int64_t startTransforUnique, HeroCharacter* whiteEnemy,
+                                   CharacterWeaponSlot& slot, bool bTriggered) {
+    std::shared_ptr<CharacterWeaponSlot> owned = slot.weak_from_this().lock();
+    if (!owned) {
+        Log::Error("TriggerEvent: the slot does not belong to a weapon row; the event is dropped");
+        return;
+    }
+    WeaponEvent e;
+    e._slot = std::move(owned);
+    e._start = start;
+    e.attr = _characterAttribute;
+    e._whiteEnemy = Ref<HeroCharacter>(whiteEnemy);
+    e.isTriggerd = bTriggered;
+    e._unique = startTransforUnique;
+    _events.push_back(std::move(e));
+}
+
+// --- Frame update ----------------------------------------------------------------------------------
+
+void HeroWeaponStore::DispatchEvents() {
+    size_t handled = 0;
+    while (!_events.empty()) {
+        if (handled >= kMaxEventsPerFrame) {
+            Log::Errorf("Weapon events keep queuing more events: {} handled this frame, {} left for the next",
+                        handled, _events.size());
+            return;
+        }
+        WeaponEvent e = std::move(_events.front());
+        _events.pop_front();
+        ++handled;
+        CharacterWeaponSlot* slot = e._slot.get();
+        if (!slot || !slot->IsNormal() || !slot->weapon) continue;
+        std::shared_ptr<CharacterWeapon> weapon = slot->weapon;
+        weapon->OnUse(*slot, e._whiteEnemy.Get(), e._start, e._unique, e.attr.Get(), e.isTriggerd);
+        ++_dispatched;
+    }
+}
+
+void HeroWeaponStore::RunFrame() {
+    // 1. Events, including those queued while dispatching.
+    DispatchEvents();
+    // 2. The valid slots' emitters, in row order.
+    for (size_t i = 0; i < slots.size(); ++i) {
+        std::shared_ptr<CharacterWeaponSlot> slot = slots[i];
+        slot->OnUpdate();
+    }
+}
+
+void HeroWeaponStore::Update() {
+    auto& level = CharacterLinks::Get().level;
+    int32_t state = level.CurrentLevelState ? level.CurrentLevelState() : LevelStateValue::None;
+    if (state != LevelStateValue::Running && state != LevelStateValue::Test_Running) return;
+    RunFrame();
+}
+
+void HeroWeaponStore::OnDestroy() {
+    _events.clear();
+    // Bullets may keep a slot alive for a while; let them hold nothing of the rest of the row.
+    for (auto& s : slots) {
+        s->ResetTriggerList();
+        s->OnWeaponChanged = nullptr;
+        s->ChangeSlotPositon = nullptr;
+    }
+}
+
+// --- Registration ----------------------------------------------------------------------------------
+
+void HeroWeaponStore::Register() {
+    ComponentRegistry::Instance().Register<HeroWeaponStore>("HeroWeaponStore");
+}
+
+void HeroWeaponStore::Install() {
+    auto& weapons = CharacterLinks::Get().weapons;
+    weapons.Attach = [](HeroCharacter& ch, Transform* weaponAttachment, CharacterAttribute& attr) {
+        GameObject& go = ch.gameObject();
+        HeroWeaponStore* store = go.GetComponent<HeroWeaponStore>();
+        if (!store) store = go.AddComponent<HeroWeaponStore>();
+        ch.weapons = Ref<HeroWeaponStore>(store);
+        store->Init(ch, weaponAttachment, attr);
+    };
+    weapons.Slots = [](HeroCharacter& ch) {
+        std::vector<TriggerSlotView> views;
+        HeroWeaponStore* store = ch.weapons.Get();
+        if (!store) return views;
+        views.reserve(store->slots.size());
+        Ref<HeroWeaponStore> storeRef(store);
+        for (const auto& s : store->slots) {
+            TriggerSlotView v;
+            v.triggerType = s->_data.TriggerType;
+            v.triggerValue1 = s->_data.TriggerValue_1;
+            v.triggerValue2 = static_cast<int64_t>(store->GetSlotTriggerValue2(s.get()));
+            v.triggerRate = store->SlotTriggerRate(*s);
+            v.normal = s->IsNormal();
+            std::weak_ptr<CharacterWeaponSlot> weak = s;
+            v.fire = [storeRef, weak]() {
+                HeroWeaponStore* st = storeRef.Get();
+                std::shared_ptr<CharacterWeaponSlot> slot = weak.lock();
+                if (!st || !slot) return;
+                st->TriggerEvent(st->GetShootPosition(*slot), -1, nullptr, *slot, true);
+            };
+            views.push_back(std::move(v));
+        }
+        return views;
+    };
+    weapons.AutoWeaponRanges = [](HeroCharacter& ch) {
+        std::vector<AutoWeaponRange> ranges;
+        HeroWeaponStore* store = ch.weapons.Get();
+        if (!store) return ranges;
+        HeroDataManager* data = HeroDataManager::Instance();
+        for (const auto& s : store->slots) {
+            if (s->_data.TriggerType != static_cast<int64_t>(WeaponEventsType::AUTO) || !s->weapon) continue;
+            const Weapon_Launcher* launcher =
+                data ? data->GetWeapon_LauncherData(static_cast<int32_t>(s->weapon->_data.Launcher)) : nullptr;
+            if (!launcher) continue;
+            AutoWeaponRange r;
+            r.weaponRange = launcher->Weapon_Range;
+            const WeaponAddition* a = store->FindAddition(s->weapon->WeaponID());
+            r.additionRange = a ? static_cast<float>(a->range) : 0.0f;
+            ranges.push_back(r);
+        }
+        return ranges;
+    };
+}
+
+}  // namespace cb
