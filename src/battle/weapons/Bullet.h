@@ -97,6 +97,10 @@ protected:
     // its motion.
     bool BaseUpdate();
     void Disappear(HeroCharacter* enemy);
+    // Leaves the registry without triggers (the bullet's object is gone).
+    void RetireQuietly();
+    // The shooter's RealAtkRange (the shot's attribute block once the shooter is gone).
+    float OwnerAtkRange() const;
     Transform* Model() const { return _model.Get(); }
     Vec2 Direction() const;  // _dir normalised (zero when shorter than 0.00001)
     void MoveBy(Vec2 step);
@@ -109,9 +113,11 @@ private:
     void DisapearTrigger(HeroCharacter* enemy);
     void AutoTrigger();
     void PlaySound(const std::string& name) const;
+    void ApplyHitBuff(HeroCharacter& enemy);
 
     int32_t _atk = 0;
     bool _heroWeapon = false;
+    bool _expectsObject = false;  // Init made (or tried to make) a scene object
     Ref<Transform> _model;
 };
 

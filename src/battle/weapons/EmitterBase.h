@@ -49,7 +49,7 @@ struct BulletInfo {
     bool operator==(const BulletInfo& o) const;
 };
 
-class EmitterBase {
+class EmitterBase : public std::enable_shared_from_this<EmitterBase> {
 public:
     static constexpr int32_t kTargetMonsters = 2;  // launcher TargetTag bit: search monsters
     static constexpr int32_t kTargetHero = 1;      // launcher TargetTag bit: search the hero
@@ -103,21 +103,25 @@ public:
     // Distance from the start point at which a bullet of this shot is spawned, world units.
     static float MuzzleOffset(float realWeaponSize, int32_t additionSize, int64_t weaponSize, int64_t deviation);
 
-    size_t QueuedShots() const { return prepareList.size(); }
-    float NextShootStart() const { return NextShootStartTime; }
+    const std::vector<BulletInfo>& QueuedShots() const { return prepareList; }
+    double NextShootStart() const { return NextShootStartTime; }
+    // Bullets spawned by this emitter (statistics).
+    uint64_t SpawnedBullets() const { return _spawned; }
 
 private:
     bool Fire(const BulletInfo& info);
-    Routine FireProcess(BulletInfo info, bool stop, float prepareTime);
-    // Spawns the fan of one shot from `start` aimed at `_target` (random direction without one).
-    void SpawnBullets(const BulletInfo& info, Vec3 start);
+    // The wind-up: runs on the shooter; fires from the emitter when it is still there.
+    static Routine FireProcess(std::weak_ptr<EmitterBase> self, Ref<HeroCharacter> owner, BulletInfo info,
+                               Ref<Transform> target, bool stop, float prepareTime);
+    // Spawns the fan of one shot from `start` aimed at `target` (a random direction without one).
+    void SpawnBullets(const BulletInfo& info, Vec3 start, Transform* target);
     Vec3 ShootPosition(CharacterWeaponSlot& slot) const;
 
     Ref<HeroSkillAnimations> _skillAnim;
-    float NextShootStartTime = 0;  // game time of the last released shot
-    float IntervalTime = 0;        // time gathered toward the next release from the queue
+    double NextShootStartTime = 0;  // game time of the last released shot
+    double IntervalTime = 0;        // time gathered toward the next release from the queue
     std::vector<BulletInfo> prepareList;
-    std::vector<RoutineHandle> _prepares;  // wind-ups under way
+    uint64_t _spawned = 0;
 };
 
 }  // namespace cb

@@ -1,0 +1,446 @@
+#include "battle/weapons/EmitterBase.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "app/Util.h"
+#include "battle/characters/CharacterAttribute.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/HeroCharacter.h"
+#include "battle/characters/HeroHealth.h"
+#include "battle/level/HeroLevelManager.h"
+#include "battle/level/LevelAssets.h"
+#include "battle/weapons/BounceBullet.h"
+#include "battle/weapons/Bullet.h"
+#include "battle/weapons/CharacterWeapon.h"
+#include "battle/weapons/CharacterWeaponSlot.h"
+#include "battle/weapons/CircleRoundBullet.h"
+#include "battle/weapons/CollisionBullet.h"
+#include "battle/weapons/DropBullet.h"
+#include "battle/weapons/HeroSkillAnimations.h"
+#include "battle/weapons/HeroWeaponStore.h"
+#include "battle/weapons/LineBullet.h"
+#include "config/HeroDataManager.h"
+#include "platform/app/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/time/Time.h"
+
+namespace cb {
+
+namespace {
+
+constexpr double kReleaseAtOnce = 99999;  // IntervalTime that releases a queued shot at once
+constexpr float kMinAim = 0.00001f;
+
+const char* kEnemyProjectileLayer = "EnemyProjectile";
+const char* kPlayerProjectileLayer = "PlayerProjectile";
+
+// A whole number (surrounding blanks allowed), or false.
+bool ParseInt(const std::string& text, int64_t& out) {
+    const char* begin = text.c_str();
+    while (*begin == ' ') ++begin;
+    if (*begin == '\0') return false;
+    char* end = nullptr;
+    long long v = std::strtoll(begin, &end, 10);
+    while (end && *end == ' ') ++end;
+    if (!end || *end != '\0') return false;
+    out = v;
+    return true;
+}
+
+// A decimal number (surrounding blanks allowed), or false.
+bool ParseDecimal(const std::string& text, double& out) {
+    const char* begin = text.c_str();
+    while (*begin == ' ') ++begin;
+    if (*begin == '\0') return false;
+    char* end = nullptr;
+    double v = std::strtod(begin, &end);
+    while (end && *end == ' ') ++end;
+    if (!end || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+Vec2 NormalizedAim(Vec2 v) {
+    float m = v.Magnitude();
+    return m > kMinAim ? Vec2(v.x / m, v.y / m) : Vec2{};
+}
+
+// Where a character is aimed at and measured from: its "DamageTrigger" node, else its root.
+Transform* AimNode(HeroCharacter& c) {
+    if (Transform* t = c.transform().Find("DamageTrigger")) return t;
+    return &c.transform();
+}
+
+bool IsDead(HeroCharacter& c) {
+    if (c.State == HeroCharacterState::DEATH) return true;
+    HeroHealth* h = c.Health();
+    return h && h->Dead();
+}
+
+}  // namespace
+
+bool BulletInfo::operator==(const BulletInfo& o) const {
+    return !_slot.owner_before(o._slot) && !o._slot.owner_before(_slot) && _startPos == o._startPos &&
+           attr == o.attr && projectNum == o.projectNum && _whiteEnemy == o._whiteEnemy &&
+           bTriggered == o.bTriggered && _unique == o._unique;
+}
+
+EmitterBase::EmitterBase() = default;
+EmitterBase::~EmitterBase() = default;
+
+std::map<std::string, Ref<HeroSkillAnimations>>& EmitterBase::skill_anims() {
+    static std::map<std::string, Ref<HeroSkillAnimations>> cache;
+    return cache;
+}
+
+HeroSkillAnimations* EmitterBase::_skill_anim() const {
+    return _skillAnim.Get();
+}
+
+// --- Pure rules -----------------------------------------------------------------------------------
+
+float EmitterBase::CooldownSeconds(int64_t weaponCooldownMs, float realCoolDown, int32_t additionCooldown,
+                                   float slotTriggerValue) {
+    const double speed = 1.0 + (static_cast<double>(realCoolDown) + additionCooldown) / 10000.0;
+    const double value = static_cast<double>(slotTriggerValue) / 10000.0;
+    // A trigger value of 0 (or a cool-down bonus that cancels the whole rate) never fires.
+    if (value <= 0 || speed <= 0) return std::numeric_limits<float>::infinity();
+    return static_cast<float>(static_cast<double>(weaponCooldownMs) / speed / value / 1000.0);
+}
+
+float EmitterBase::SearchRange(int64_t weaponRange, float realAtkRange, int32_t additionRange) {
+    const double r =
+        static_cast<double>(weaponRange) * ((static_cast<double>(realAtkRange) + additionRange) / 10000.0 + 1.0);
+    return r > 0 ? static_cast<float>(r) : 10000.0f;
+}
+
+float EmitterBase::FanAngle(int32_t i, int32_t count, float spread) {
+    const float sign = (i % 2 == 1) ? -1.0f : 1.0f;
+    if (count % 2 == 1) return sign * spread * static_cast<float>((i + 1) / 2);
+    return sign * (spread / 2 + spread * static_cast<float>(i / 2));
+}
+
+float EmitterBase::MuzzleOffset(float realWeaponSize, int32_t additionSize, int64_t weaponSize, int64_t deviation) {
+    const double f = 1.0 + (static_cast<double>(realWeaponSize) + additionSize) / 10000.0;
+    return static_cast<float>(f * static_cast<double>(weaponSize) / 10000.0 * static_cast<double>(deviation) /
+                              10000.0);
+}
+
+// --- Set-up ---------------------------------------------------------------------------------------
+
+void EmitterBase::Init(HeroCharacter* owner, const std::shared_ptr<CharacterWeapon>& weapon) {
+    _owner = Ref<HeroCharacter>(owner);
+    _weapon = weapon;
+    bRun = false;
+    if (!weapon) {
+        Log::Error("An emitter was initialised without a weapon; it stays idle");
+        return;
+    }
+    HeroDataManager* data = HeroDataManager::Instance();
+    const Weapon_Launcher* launcher =
+        data ? data->GetWeapon_LauncherData(static_cast<int32_t>(weapon->_data.Launcher)) : nullptr;
+    if (!launcher) {
+        Log::Errorf("Weapon {}: no Weapon_Launcher row {}; the weapon never fires", weapon->_data.ID,
+                    weapon->_data.Launcher);
+        return;
+    }
+    _data = *launcher;
+
+    // The skill animation set, loaded once per Animation name for all emitters.
+    _skillAnim.Reset();
+    if (!_data.Animation.empty()) {
+        Ref<HeroSkillAnimations>& cached = skill_anims()[_data.Animation];
+        if (!cached) {
+            if (GameObject* obj = LoadLevelAsset(_data.Animation)) {
+                obj->SetActive(false);  // a holder of sprite lists; nothing of it runs or draws
+                HeroSkillAnimations* set = obj->GetComponent<HeroSkillAnimations>();
+                if (!set) {
+                    Log::Errorf("Skill animation template '{}' has no HeroSkillAnimations", _data.Animation);
+                    Destroy(obj);
+                }
+                cached = Ref<HeroSkillAnimations>(set);
+            }
+        }
+        _skillAnim = cached;
+    }
+
+    if (!AddBullet(static_cast<int32_t>(weapon->_data.Bullet))) {
+        Log::Errorf("Weapon {}: no Weapon_Bullet row {}; the weapon never fires", weapon->_data.ID,
+                    weapon->_data.Bullet);
+        return;
+    }
+    bRun = true;
+}
+
+bool EmitterBase::AddBullet(int32_t id) {
+    HeroDataManager* data = HeroDataManager::Instance();
+    const Weapon_Bullet* row = data ? data->GetWeapon_BulletData(id) : nullptr;
+    if (!row) return false;
+    _bullet = *row;
+    return true;
+}
+
+std::shared_ptr<Bullet> EmitterBase::NewBullet(int32_t type) {
+    switch (static_cast<BulletType>(type)) {
+        case BulletType::DROP:
+            return std::make_shared<DropBullet>();
+        case BulletType::LINE:
+            return std::make_shared<LineBullet>();
+        case BulletType::BOUNCE:
+            return std::make_shared<BounceBullet>();
+        case BulletType::CIRCLE_ROUND:
+            return std::make_shared<CircleRoundBullet>();
+        case BulletType::COLLISION:
+            return std::make_shared<CollisionBullet>();
+    }
+    return nullptr;
+}
+
+WeaponAddition EmitterBase::weaponAddition() const {
+    std::shared_ptr<CharacterWeapon> weapon = _weapon.lock();
+    HeroCharacter* owner = _owner.Get();
+    HeroWeaponStore* store = owner ? owner->weapons.Get() : nullptr;
+    if (weapon && store)
+        if (const WeaponAddition* a = store->FindAddition(weapon->WeaponID())) return *a;
+    WeaponAddition zero;
+    if (weapon) zero.weaponId = weapon->WeaponID();
+    return zero;
+}
+
+Vec3 EmitterBase::ShootPosition(CharacterWeaponSlot& slot) const {
+    HeroCharacter* owner = _owner.Get();
+    HeroWeaponStore* store = owner ? owner->weapons.Get() : nullptr;
+    return store ? store->GetShootPosition(slot) : Vec3{};
+}
+
+// --- Uses and releases ----------------------------------------------------------------------------
+
+void EmitterBase::OnUse(CharacterWeaponSlot& slot, HeroCharacter* whiteEnemy, Vec3 start, int64_t unique,
+                        CharacterAttribute* attr, bool isTriggered) {
+    _target.Reset();
+    if (!bRun) return;
+    const int64_t n = _data.ProjectileNum + weaponAddition().projectileNum;
+    BulletInfo info;
+    info._slot = slot.weak_from_this();
+    info._startPos = start;
+    info.attr = Ref<CharacterAttribute>(attr);
+    info._whiteEnemy = Ref<HeroCharacter>(whiteEnemy);
+    info.bTriggered = isTriggered;
+    info._unique = unique;
+    if (_data.Weapon_Interval != 0) {
+        info.projectNum = 1;
+        for (int64_t i = 0; i < n; ++i) prepareList.push_back(info);
+    } else {
+        info.projectNum = static_cast<int32_t>(n);
+        prepareList.push_back(info);
+    }
+}
+
+void EmitterBase::OnUpdate(CharacterWeaponSlot& self, const std::vector<std::shared_ptr<CharacterWeaponSlot>>&) {
+    if (!bRun) return;
+    HeroCharacter* owner = _owner.Get();
+    if (!owner) return;
+    const double now = Time::time();
+
+    if (!IsDead(*owner)) {
+        if (self.TriggerType() != 0) {
+            IntervalTime = kReleaseAtOnce;
+        } else if (HeroWeaponStore* store = owner->weapons.Get()) {
+            CharacterAttribute* attr = owner->attribute.Get();
+            cooldown = CooldownSeconds(_data.Weapon_Cooldown, attr ? attr->RealCoolDown : 0,
+                                       weaponAddition().cooldown, store->GetSlotTriggerValue2(&self));
+            if (now - NextShootStartTime >= cooldown && prepareList.empty()) {
+                IntervalTime = kReleaseAtOnce;
+                store->TriggerEvent(store->GetShootPosition(self), -1, nullptr, self, false);
+            }
+        }
+    }
+
+    IntervalTime += Time::deltaTime();
+    if (prepareList.empty()) return;
+    const double interval = (static_cast<double>(_data.Weapon_Interval) + weaponAddition().interval) / 1000.0;
+    // Fire may reach other code (wind-ups, bullet set-up); walk a copy and remove what left.
+    const std::vector<BulletInfo> queued = prepareList;
+    std::vector<size_t> released;
+    for (size_t i = 0; i < queued.size(); ++i) {
+        if (IntervalTime < interval) continue;
+        if (Fire(queued[i])) {
+            released.push_back(i);
+            NextShootStartTime = Time::time();
+            IntervalTime = 0;
+        }
+    }
+    for (auto it = released.rbegin(); it != released.rend(); ++it) {
+        // Remove by equality: the first queued record equal to the one that left.
+        for (size_t k = 0; k < prepareList.size(); ++k) {
+            if (prepareList[k] == queued[*it]) {
+                prepareList.erase(prepareList.begin() + static_cast<std::ptrdiff_t>(k));
+                break;
+            }
+        }
+    }
+}
+
+void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
+    _target.Reset();
+    HeroCharacter* owner = _owner.Get();
+    CharacterAttribute* ownerAttr = owner ? owner->attribute.Get() : nullptr;
+    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, weaponAddition().range);
+    const float R = range / 10000.0f;
+    const Vec2 start = startPos.xy();
+    HeroLevelManager* level = HeroLevelManager::Instance();
+
+    if (_data.TargetTag & kTargetMonsters) {
+        Transform* enemies = level ? level->EnemiesRoot.Get() : nullptr;
+        if (!enemies) return;
+        const Vec2 ownerPos = owner ? owner->transform().position().xy() : start;
+        Transform* target = nullptr;
+        float targetToOwner = 0;
+        for (Transform* child : enemies->children()) {
+            HeroCharacter* c = child->gameObject().GetComponent<HeroCharacter>();
+            if (!c || c->Unique == unique || IsDead(*c)) continue;
+            Transform* node = AimNode(*c);
+            const Vec2 p = node->position().xy();
+            const float d = Vec2::Distance(p, start);
+            if (!target) {
+                if (d <= R) {
+                    target = node;
+                    targetToOwner = Vec2::Distance(p, ownerPos);
+                }
+            } else if (d < targetToOwner) {
+                target = node;
+                targetToOwner = Vec2::Distance(p, ownerPos);
+            }
+        }
+        _target = Ref<Transform>(target);
+    } else if (_data.TargetTag & kTargetHero) {
+        HeroCharacter* hero = level ? level->_character.Get() : nullptr;
+        if (!hero) hero = HeroCharacter::Hero();
+        if (!hero || IsDead(*hero)) return;
+        Transform* node = AimNode(*hero);
+        if (Vec2::Distance(node->position().xy(), start) <= R) _target = Ref<Transform>(node);
+    }
+}
+
+bool EmitterBase::Fire(const BulletInfo& info) {
+    _target.Reset();
+    std::shared_ptr<CharacterWeaponSlot> slot = info._slot.lock();
+    HeroCharacter* owner = _owner.Get();
+    if (!slot || !owner) return true;  // nothing left to fire from: the record goes
+    const Vec3 start = info.bTriggered ? info._startPos : ShootPosition(*slot);
+    FindTarget(Vec3(start.x, start.y, 0), info._unique);
+    if (!info.bTriggered && !_target && _data.TargetMode != 0) return false;
+
+    if (HeroSkillAnimations* anim = _skillAnim.Get()) owner->UseSkill(anim);
+
+    // The wind-up: "stop|milliseconds".
+    const size_t bar = _data.Ready.find('|');
+    if (bar != std::string::npos && _data.Ready.find('|', bar + 1) == std::string::npos) {
+        int64_t mode = 0, ms = 0;
+        if (ParseInt(_data.Ready.substr(0, bar), mode) && ParseInt(_data.Ready.substr(bar + 1), ms)) {
+            owner->StartRoutine(FireProcess(weak_from_this(), Ref<HeroCharacter>(owner), info, _target, mode == 0,
+                                            static_cast<float>(ms) / 1000.0f));
+            return true;
+        }
+        Log::Warningf("Weapon_Launcher {}: Ready \"{}\" is not two numbers; the weapon fires at once", _data.ID,
+                      _data.Ready);
+    }
+    SpawnBullets(info, start, _target.Get());
+    return true;
+}
+
+Routine EmitterBase::FireProcess(std::weak_ptr<EmitterBase> self, Ref<HeroCharacter> owner, BulletInfo info,
+                                 Ref<Transform> target, bool stop, float prepareTime) {
+    bool skill = false;
+    if (std::shared_ptr<EmitterBase> e = self.lock()) skill = e->_skillAnim.Get() != nullptr;
+    if (HeroCharacter* c = owner.Get()) {
+        if (c->StopMovement) c->StopMovement(stop);
+        c->SetShareYellow(true);
+        if (skill) c->ChangeState(HeroCharacterState::PREPARE_SKILL);
+    }
+    co_await Seconds(prepareTime);
+
+    HeroCharacter* c = owner.Get();
+    if (!c) co_return;
+    if (skill) c->ChangeState(HeroCharacterState::USE_SKILL);
+    c->SetShareYellow(false);
+    if (c->StopMovement) c->StopMovement(false);
+    // A weapon that was re-initialised meanwhile has a fresh emitter: this shot is dropped.
+    if (std::shared_ptr<EmitterBase> e = self.lock()) {
+        std::shared_ptr<CharacterWeaponSlot> slot = info._slot.lock();
+        if (slot) {
+            const Vec3 start = info.bTriggered ? info._startPos : e->ShootPosition(*slot);
+            e->SpawnBullets(info, start, target.Get());
+        }
+    }
+    co_await NextFrame();
+}
+
+void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* target) {
+    HeroCharacter* owner = _owner.Get();
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    std::shared_ptr<CharacterWeapon> weapon = _weapon.lock();
+    if (!owner || !weapon) return;
+    if (!level) {
+        Log::Errorf("Weapon {} fired with no battle manager to keep its bullets; nothing is spawned",
+                    weapon->_data.ID);
+        return;
+    }
+    const int32_t count = info.projectNum < 1 ? 1 : info.projectNum;
+    double spread = 0;
+    if (!_data.LaunchValue.empty() && !ParseDecimal(_data.LaunchValue, spread)) {
+        Log::Warningf("Weapon_Launcher {}: LaunchValue \"{}\" is not a number; 0 is used", _data.ID,
+                      _data.LaunchValue);
+        spread = 0;
+    }
+
+    Vec2 aim;
+    if (target)
+        aim = (target->position() - start).xy();
+    else
+        aim = Vec2(Util::Random(-1.0f, 1.0f), Util::Random(-1.0f, 1.0f));
+    aim = NormalizedAim(aim);
+
+    const WeaponAddition addition = weaponAddition();
+    CharacterAttribute* attr = info.attr.Get();
+    const float offset = MuzzleOffset(attr ? attr->RealWeaponSize : 0, addition.size, _bullet.Weapon_Size,
+                                      _data.LauncherDeviation);
+    const std::string layer =
+        owner->CharacterType == HeroCharacterType::Monster ? kEnemyProjectileLayer : kPlayerProjectileLayer;
+    // The weapon's current slot; the one that queued the shot when the weapon has left its slot.
+    std::shared_ptr<CharacterWeaponSlot> slot =
+        weapon->slot ? weapon->slot->shared_from_this() : info._slot.lock();
+    auto destroy = [](Bullet& b) {
+        if (HeroLevelManager* l = HeroLevelManager::Instance()) l->DestroyBullet(&b);
+    };
+
+    for (int32_t i = 0; i < count; ++i) {
+        const float angle = FanAngle(i, count, static_cast<float>(spread));
+        const Vec2 dir = Util::RotationVec2(aim, angle);
+        std::shared_ptr<Bullet> bullet = NewBullet(static_cast<int32_t>(_bullet.TrackType));
+        if (!bullet) {
+            Log::Errorf("Weapon_Bullet {}: TrackType {} is not a bullet class; nothing is spawned", _bullet.ID,
+                        _bullet.TrackType);
+            return;
+        }
+        bullet->damageStatistics = damageStatistics;
+        bullet->_owner = _owner;
+        bullet->_weaponAddition = addition;
+        bullet->_weaponType = static_cast<int32_t>(weapon->_data.DamageType);
+        bullet->weaponRange = _data.Weapon_Range;
+        bullet->emitterRange = range;
+        const Vec2 pos = start.xy() + dir * offset;
+        bullet->Init(_bullet, slot, info._whiteEnemy.Get(), attr, dir, pos, angle, layer, destroy);
+        level->AddBullet(bullet);
+        ++_spawned;
+    }
+    if (!_bullet.FireSound.empty()) {
+        auto& presentation = CharacterLinks::Get().presentation;
+        if (presentation.PlaySound) presentation.PlaySound(_bullet.FireSound);
+    }
+}
+
+}  // namespace cb

@@ -1,0 +1,138 @@
+#include "battle/weapons/WeaponTestMode.h"
+
+#include "battle/characters/HeroCharacter.h"
+#include "battle/level/HeroLevelManager.h"
+#include "battle/level/LevelAssets.h"
+#include "battle/weapons/CharacterWeapon.h"
+#include "battle/weapons/CharacterWeaponSlot.h"
+#include "battle/weapons/EmitterBase.h"
+#include "battle/weapons/HeroWeaponStore.h"
+#include "platform/app/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/time/Time.h"
+
+namespace cb {
+
+HeroLevelManager* WeaponTestMode::Level() const {
+    if (HeroLevelManager* here = gameObject().GetComponent<HeroLevelManager>()) return here;
+    return HeroLevelManager::Instance();
+}
+
+void WeaponTestMode::OnEnable() {
+    _events.Listen([this](const HeroGameEvents& e) {
+        if (e.EventType == HeroGameEventTypes::GameTestMode)
+            OnTestMode();
+        else if (e.EventType == HeroGameEventTypes::ExitTestMode)
+            OnExitTestMode();
+    });
+}
+
+void WeaponTestMode::OnDisable() {
+    _events.Stop();
+}
+
+void WeaponTestMode::Update() {
+    UpdateTestData();
+}
+
+bool WeaponTestMode::OnTestMode() {
+    HeroLevelManager* level = Level();
+    if (!level) {
+        Log::Error("The weapon test mode needs the battle manager; it does not start");
+        return false;
+    }
+    // 1.
+    level->CurrentLevelState = LevelStates::Test_Running;
+    weaponTestInfos.clear();
+    LastRefreshTestDataTime = 0;
+    // 2. One sample list per weapon in the hero's slots, fed by its emitter.
+    HeroCharacter* hero = level->_character.Get();
+    HeroWeaponStore* store = hero ? hero->weapons.Get() : nullptr;
+    if (store) {
+        for (const std::shared_ptr<CharacterWeaponSlot>& slot : store->slots) {
+            if (!slot || !slot->weapon) continue;
+            auto info = std::make_shared<WeaponTestInfo>();
+            info->slot_icon = slot->_data.Icon;
+            info->weapon_icon = slot->weapon->_data.Icon;
+            if (EmitterBase* emitter = slot->weapon->_emitter.get()) {
+                std::weak_ptr<WeaponTestInfo> weak = info;
+                emitter->damageStatistics = [weak](int32_t amount) {
+                    if (std::shared_ptr<WeaponTestInfo> i = weak.lock()) i->UpdateDps(amount);
+                };
+            }
+            weaponTestInfos.push_back(std::move(info));
+        }
+    }
+    // 3.
+    SetDisplays(true);
+    // 4. The targets.
+    if (GameObject* old = testNodes.Get()) Destroy(old);
+    Transform* levelRoot = level->Level ? &level->Level->transform() : nullptr;
+    GameObject* nodes = LoadLevelAsset(HeroLevelManager::kTestNodesTemplate, levelRoot);
+    testNodes = Ref<GameObject>(nodes);
+    if (nodes) {
+        std::vector<Vec2> positions;
+        for (Transform* child : nodes->transform().children()) positions.push_back(child->position().xy());
+        for (Vec2 p : positions) level->CreateMonster(p, kTargetMonsterId);
+    } else {
+        Log::Errorf("The test targets' layout \"{}\" could not be instanced", HeroLevelManager::kTestNodesTemplate);
+    }
+    // 5.
+    if (hero && levelRoot)
+        if (Transform* cp = levelRoot->Find(HeroLevelManager::kPlayerCheckPoint))
+            hero->transform().SetPosition(cp->position());
+    // 6.
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameTestModeUIUpdate);
+    TestModeRun = true;
+    return true;
+}
+
+void WeaponTestMode::OnExitTestMode() {
+    HeroLevelManager* level = Level();
+    TestModeRun = false;
+    // The statistics belong to the test: the emitters stop reporting.
+    if (level)
+        if (HeroCharacter* hero = level->_character.Get())
+            if (HeroWeaponStore* store = hero->weapons.Get())
+                for (const auto& slot : store->slots)
+                    if (slot && slot->weapon && slot->weapon->_emitter) slot->weapon->_emitter->damageStatistics = {};
+    if (level) {
+        // 1.
+        level->CurrentLevelState = LevelStates::Fix;
+        // 2.
+        level->ClearMonster(false);
+        level->ClearBulltes();
+        // 3.
+        if (HeroCharacter* hero = level->_character.Get()) hero->ChangeState(HeroCharacterState::IDLE);
+    }
+    // 4.
+    SetDisplays(false);
+    if (GameObject* nodes = testNodes.Get()) Destroy(nodes);
+    testNodes.Reset();
+}
+
+void WeaponTestMode::UpdateTestData() {
+    if (!TestModeRun) return;
+    const double now = Time::time();
+    if (now - LastRefreshTestDataTime < kSampleSeconds) return;
+    LastRefreshTestDataTime = static_cast<float>(now);
+    for (auto& info : weaponTestInfos)
+        if (info) info->Sample();
+    if (UpdateTestModeUI) UpdateTestModeUI();
+}
+
+void WeaponTestMode::SetDisplays(bool shown) {
+    for (Ref<GameObject>* display : {&TestModeTop, &TestModeDps, &TestModeText})
+        if (GameObject* obj = display->Get()) obj->SetActive(shown);
+}
+
+void WeaponTestMode::Register() {
+    ComponentRegistry::Instance()
+        .Register<WeaponTestMode>("WeaponTestMode")
+        .Field("TestModeTop", &WeaponTestMode::TestModeTop)
+        .Field("TestModeDps", &WeaponTestMode::TestModeDps)
+        .Field("TestModeText", &WeaponTestMode::TestModeText);
+}
+
+}  // namespace cb
