@@ -132,7 +132,10 @@ void Battle_Main::OpenWaveBreak() {
 }
 
 void Battle_Main::StartNextWave() {
-    if (!waveBreakOpen && waveBreaks > 0) return;
+    // The start button is there before the first wave and in a wave break, not while drops fly in.
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    const bool preparing = level && level->CurrentLevelState == LevelStates::Prepare;
+    if (!preparing && !waveBreakOpen) return;
     waveBreakOpen = false;
     waveBreakWindow = WaveBreakWindow::None;
     HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);

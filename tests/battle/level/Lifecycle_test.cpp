@@ -166,6 +166,11 @@ TEST_F(LifecycleTest, WavesEndInAFixAndTheLastInAVictory) {
     EXPECT_EQ(w->levelRecord().stage, 102);
     EXPECT_FLOAT_EQ(level().totalSec, 0);
 
+    // While the drops fly in there is no start button yet.
+    screen->StartNextWave();
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Fix);
+    EXPECT_EQ(level().wave, 1);
+
     // The collection ends with the wave break at least a second later, exactly once.
     ASSERT_TRUE(w->RunUntil([&] { return log->Count(HeroGameEventTypes::OpenFixUI) > 0; }, 200));
     w->Frames(120);
