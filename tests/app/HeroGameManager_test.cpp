@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/ComponentTypes.h"
 #include "app/HeroGameManager.h"
 #include "config/HeroDataManager.h"
@@ -34,6 +37,14 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.Frame(1.0 / 60);
     }
+    // Requests only move while frames run (the client is polled on the frame loop): run frames until
+    // the server has seen `count` requests titled `title`, giving up after a few seconds.
+    void FramesUntilSent(const std::string& title, size_t count) {
+        for (int i = 0; i < 5000 && Sent(title) < count; ++i) {
+            engine.Frame(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     size_t Sent(const std::string& title) {
         size_t n = 0;
         for (auto& r : server.Requests())
@@ -64,7 +75,7 @@ TEST_F(GameManagerTest, FirstRunGoesStraightIntoTheBattleAndSavesTheGameCountFir
     // Saved at once: a second record on the same store reads 1.
     auto store = PreferenceStore::Open((data.Path() / "prefs.db").string(), nullptr);
     EXPECT_EQ(store->GetInt(GameRecordKeys::gameCount), 1);
-    server.WaitForRequests(1);
+    FramesUntilSent("Login", 1);
     EXPECT_EQ(Sent("Login"), 1u);
 }
 
@@ -86,7 +97,7 @@ TEST_F(GameManagerTest, StageChoiceFollowsTheUnlockedListAndRestartsDoNotLoadAga
     gm->StartGame();  // after a scene load: no second archive copy, no second login
     Frames(3);
     EXPECT_FALSE(log.ContainsText("PATH1="));
-    server.WaitForRequests(1);
+    FramesUntilSent("Login", 1);
     Frames(2);
     EXPECT_EQ(Sent("Login"), 1u);
 }
@@ -100,8 +111,7 @@ TEST_F(GameManagerTest, HeartbeatFollowsTheGameClock) {
     EXPECT_EQ(Sent("HeartBeat"), 0u) << "a paused clock sends nothing";
     engine.clock.SetTimeScale(1);
     Frames(60 * 60);
-    server.WaitForRequests(2);
-    Frames(2);
+    FramesUntilSent("HeartBeat", 1);
     EXPECT_EQ(Sent("HeartBeat"), 1u);
 }
 
