@@ -144,7 +144,8 @@ void CharacterWeaponSlot::ChangeState(WeaponSlotState state) {
 }
 
 bool CharacterWeaponSlot::CanInsert(int64_t useCnt) const {
-    return SaturatingAdd(totalUsed, useCnt) <= Capacity();
+    using Wide = __int128;
+    return Wide(totalUsed) + useCnt <= Wide(_data.SelfSlotBlock) + _data.HookSlotBlock;
 }
 
 void CharacterWeaponSlot::AddToStateList(int64_t useCnt, WeaponSlotState state) {

@@ -167,13 +167,15 @@ WeaponSlotState HeroWeaponStore::CheckSlotState(const CharacterWeaponSlot* main,
                                                 const CharacterWeaponSlot* pre) const {
     using S = WeaponSlotState;
     if (!main) return S::ERROR_PRE_SLOT_INVALID;
-    if (SaturatingAdd(TotalUsedPower(), current._data.SelfSlotBlock) > PowerLimit())
-        return S::ERROR_NOT_ENOUGH_TOTAL_SLOT;
+    // Sums compared in 128 bits: a block near the end of the 64-bit range must not wrap round.
+    using Wide = __int128;
+    if (Wide(TotalUsedPower()) + current._data.SelfSlotBlock > Wide(PowerLimit())) return S::ERROR_NOT_ENOUGH_TOTAL_SLOT;
     if (!current.weapon) return S::ERROR_NONE_EQUIP;
     if (&current == main) return S::NORMAL;
     if (!pre || pre->_data.Hookable == 0) return S::ERROR_PRE_CAN_NOT_HANG_UP;
     if (!pre->IsNormal()) return S::ERROR_PRE_SLOT_INVALID;
-    if (main->Capacity() < SaturatingAdd(current._data.SelfSlotBlock, main->totalUsed)) return S::ERROR_NOT_ENOUGH_SLOT;
+    if (Wide(main->_data.SelfSlotBlock) + main->_data.HookSlotBlock < Wide(current._data.SelfSlotBlock) + main->totalUsed)
+        return S::ERROR_NOT_ENOUGH_SLOT;
     return S::NORMAL;
 }
 
