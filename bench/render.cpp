@@ -57,7 +57,7 @@ struct Scene {
         random.Seed(7);
         if (tiles) {
             auto* layer = engine.world.CreateObject("Ground")->AddComponent<TileLayerRenderer>();
-            std::vector<TileCell> cells;
+            std::vector<TileSprite> cells;
             for (int y = -20; y < 20; ++y)
                 for (int x = -12; x < 12; ++x) cells.push_back({x, y, "Ground"});
             layer->SetTiles(std::move(cells));

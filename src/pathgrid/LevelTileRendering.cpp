@@ -8,7 +8,7 @@ namespace cb {
 bool ShowLayerTiles(GameObject& node, const std::vector<LayerTile>& tiles) {
     auto* renderer = node.GetComponent<TileLayerRenderer>();
     if (!renderer) return false;
-    std::vector<TileCell> cells;
+    std::vector<TileSprite> cells;
     cells.reserve(tiles.size());
     for (const LayerTile& t : tiles) cells.push_back({t.x, t.y, t.sprite});
     renderer->cellSize = {1, 1};

@@ -132,7 +132,7 @@ TEST_F(PathGridTest, TheLevelMapBuildsItsGridAndPlacesItsMarkers) {
     auto* ground = obj->transform().Find("Grid/Ground")->gameObject().GetComponent<TileLayerRenderer>();
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(ground->tiles.size(), 29u);
-    for (const TileCell& c : ground->tiles) {
+    for (const TileSprite& c : ground->tiles) {
         EXPECT_EQ(c.sprite, "G");
         EXPECT_FALSE(c.x == 1 && c.y == 3);  // the hole
     }

@@ -144,7 +144,7 @@ void RenderSystem::RenderFrame() {
 void RenderSystem::DrawTiles(Renderer& r, const CameraView& view) {
     for (TileLayerRenderer* layer : InOrder<TileLayerRenderer>(_engine.world)) {
         if (layer->color.a <= 0) continue;
-        for (const TileCell& cell : layer->tiles) {
+        for (const TileSprite& cell : layer->tiles) {
             Vec2 a = view.WorldToScreen(layer->CellMin(cell.x, cell.y));
             Vec2 b = view.WorldToScreen(layer->CellMax(cell.x, cell.y));
             // Round the edges, so neighbouring tiles meet without gaps or overlaps.

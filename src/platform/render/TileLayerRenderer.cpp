@@ -9,7 +9,7 @@
 
 namespace cb {
 
-void from_json(const nlohmann::json& j, TileCell& cell) {
+void from_json(const nlohmann::json& j, TileSprite& cell) {
     cell = {};
     cell.x = j.at("x").get<int>();
     cell.y = j.at("y").get<int>();
@@ -28,7 +28,7 @@ void TileLayerRenderer::Register() {
 
 void TileLayerRenderer::SetTile(int x, int y, std::string sprite) {
     auto it =
-        std::find_if(tiles.begin(), tiles.end(), [&](const TileCell& c) { return c.x == x && c.y == y; });
+        std::find_if(tiles.begin(), tiles.end(), [&](const TileSprite& c) { return c.x == x && c.y == y; });
     if (sprite.empty()) {
         if (it != tiles.end()) tiles.erase(it);
         return;

@@ -17,25 +17,25 @@
 
 namespace cb {
 
-struct TileCell {
+struct TileSprite {
     int x = 0;
     int y = 0;
     std::string sprite;
 };
 
-void from_json(const nlohmann::json& j, TileCell& cell);
+void from_json(const nlohmann::json& j, TileSprite& cell);
 
 class TileLayerRenderer : public Component, public RenderListNode {
 public:
     static void Register();
 
-    std::vector<TileCell> tiles;
+    std::vector<TileSprite> tiles;
     Vec2 cellSize{1.0f, 1.0f};
     Vec2 origin{0.0f, 0.0f};
     Color color = Color::White();
     int order = 0;
 
-    void SetTiles(std::vector<TileCell> cells) { tiles = std::move(cells); }
+    void SetTiles(std::vector<TileSprite> cells) { tiles = std::move(cells); }
     // Replaces the tile of a cell (an empty name removes it).
     void SetTile(int x, int y, std::string sprite);
     void ClearTiles() { tiles.clear(); }
