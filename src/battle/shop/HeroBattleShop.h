@@ -1,0 +1,228 @@
+// The battle shop of one battle and everything that hangs on it:
+//   - the stock offered between waves (three offers, sometimes a fourth recommended one), the cost
+//     of the next refresh, the lock that carries a stock over a wave break and the sold-out marks;
+//   - the weapon bag (the hero's weapons that sit in no slot) and the landing operations through
+//     which bought items reach the hero: new weapons into the bag, new passives and upgrade entries
+//     onto the hero or its weapons;
+//   - the purchase procedure the shop window runs, the refresh and lock buttons' operations;
+//   - the fight style the player chose, resolved against the hero's slots and weapons
+//     (fightStyleList), and the three recommendation checks the shop rolls with;
+//   - the style choice of the style dialog and the first battle's guide gifts.
+//
+// One instance per battle scene, reached through HeroBattleShop::Instance(); it sits on the battle
+// manager's object. While enabled it binds itself into the battle: the battle manager's wave-end
+// hooks (the refresh count back to 0, then the recommendation flag cleared and the wave-end
+// refresh with the lock check) and the weapon store's links (the bag, UpdateFightStyle after every
+// row check, the resolved layout for the one-touch arrangement). It reads the battle through
+// HeroLevelManager::Instance() (wave, WavePriceIndexes, RecommedRate, the hero, the stage id) and
+// the records through HeroLevelManager::CurrentGameRecord() / CurrentLevelRecord().
+//
+// Faults of a refresh are written to the debug log and end the operation; the player only sees the
+// notice bar for too little gold (text 990112). Random numbers come from Util::Random.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/SingleInstance.h"
+#include "battle/shop/ShopItemInfo.h"
+#include "platform/core/Component.h"
+
+namespace cb {
+
+class HeroCharacter;
+class HeroWeaponStore;
+class HeroLevelManager;
+class CharacterWeapon;
+class CharacterWeaponSlot;
+struct Stage;
+struct Player;
+
+class HeroBattleShop : public Component, public SingleInstance<HeroBattleShop> {
+public:
+    // The battle manager's limits (HeroLevelManager::MAX_WEAPON_BAG_SLOT / MAX_PASSIVE_CNT).
+    static constexpr int32_t MAX_WEAPON_BAG_SLOT = 5;
+    static constexpr int32_t MAX_PASSIVE_CNT = 4;
+    // Offers of an ordinary stock; the recommended extra offer goes at this position.
+    static constexpr int32_t kShopSize = 3;
+    static constexpr int32_t kRecommendedIndex = 3;
+    // One attempt counter bounds a whole refresh (fill, pick and entry loops together).
+    static constexpr int32_t kMaxRollAttempts = 500000;
+    // Duplicate entry rolls for one upgrade offer beyond which each further one is reported.
+    static constexpr int32_t kMaxDuplicateEntryRolls = 10;
+    // Language text of the "not enough gold" notice.
+    static constexpr int32_t kNotEnoughGoldText = 990112;
+    // The first battle's guide gifts: the three weapons of BUY_WEAPON and the slot of BUY_SLOT.
+    static constexpr int32_t kGuideWeapons[3] = {10500, 10400, 10300};
+    static constexpr int32_t kGuideSlot = 5001;
+
+    // A node of a cumulative weight table used while rolling upgrade entries: `weight` is the
+    // running total up to and including this node; `content` the group's entries (a group node) or
+    // the one entry id (an entry node).
+    struct PassiveRandomNode {
+        int32_t weight = 0;
+        std::vector<std::string> content;
+    };
+
+    // One resolved position of the selected fight style. The slot and weapon are the hero's own
+    // objects (the list is rebuilt from scratch on every update).
+    struct FightStyleNode {
+        int32_t slotid = 0;                          // the WeaponSlot ID this position asks for
+        std::shared_ptr<CharacterWeaponSlot> slot;   // the hero's slot assigned, or none
+        std::vector<int32_t> tag;                    // the style tags this position asks for
+        std::shared_ptr<CharacterWeapon> weapon;     // the hero's weapon (slot or bag) assigned, or none
+        int32_t order = 0;  // positions with the same order number hold the same kind of weapon
+        bool Complete() const { return slot && weapon; }
+    };
+
+    // What a purchase came to.
+    enum class PurchaseResult {
+        Bought,         // landed, paid (positions 0–2), marked sold out
+        NotEnoughGold,  // notice 990112 shown, nothing changed
+        NotLanded,      // the item could not reach the hero (full bag, passive limit, no slot made, …):
+                        // nothing changed, no gold taken, the offer stays on sale
+        SoldOut,        // the offer was bought already: nothing changed
+        NoSuchOffer,    // no offer at that position: nothing changed
+    };
+
+    HeroBattleShop();
+    ~HeroBattleShop() override;
+
+    // --- Stock ------------------------------------------------------------------------------------
+    std::vector<ShopItemInfo> battleShopList;  // display order; position 3 only for the extra offer
+    int32_t battleShopPrice = 0;               // gold the next refresh costs
+    float wavePriceIndex = 0;                  // price multiplier of the current wave break
+    bool ShopLock = false;                     // keep the stock over the next wave break
+    bool recommended = false;                  // the extra-offer roll succeeded in this wave break
+
+    // Rebuilds the stock. With checkLock and the lock set, only the lock is cleared (stock, marks,
+    // price index, refresh price and `recommended` stay).
+    void RefreshBattleShop(bool checkLock);
+    // Marks the offer at `index` sold out (nothing for a position without an offer).
+    void SetBattleShopSellOut(int32_t index);
+    // Distinct WeaponIDs among the weapons in the hero's slots and in the bag.
+    int32_t WeaponsKindCount() const;
+    // Refreshes done in the current wave break.
+    int32_t BattleShopRefreshCnt() const { return battleShopRefreshCnt; }
+    // The wave end, as the battle manager's hooks run it: first the refresh count back to 0, then
+    // `recommended` cleared and RefreshBattleShop(true).
+    void ResetBattleShopRefreshCnt() { battleShopRefreshCnt = 0; }
+    void RefreshForWaveBreak();
+
+    // The gold an offer costs: ⌊wavePriceIndex × Price⌋ in single precision, Price from the Weapon
+    // (new weapon), Passive (new passive), WeaponSlot (slot) or Weapon_Passive_Upgrade row entryId
+    // (any upgrade). 0 when the row is missing. The index form answers -1 without an offer there.
+    int32_t GetItemPrice(const ShopItemInfo& item) const;
+    int32_t GetItemPrice(int32_t index) const;
+
+    // --- What the shop window calls -----------------------------------------------------------------
+    // Buys the offer at `index`. Positions 0–2 are paid with battle gold at GetItemPrice; position
+    // 3 (the recommended offer) is granted through the rewarded offer "Recommend" and takes no gold.
+    // Landing comes before paying: an item that cannot reach the hero costs nothing. After a
+    // purchase: RefreshGold (when paid), sold-out mark, UpdateFightStyle (not after a new passive),
+    // OnShopChanged, MainUIRefresh.
+    PurchaseResult BuyBattleShopItem(int32_t index);
+    // The refresh button: with battle gold below battleShopPrice the notice 990112 opens and false
+    // is answered; otherwise the price is taken, RefreshGold raised, RefreshBattleShop(false) run and
+    // OnShopChanged called.
+    bool BuyRefresh();
+    // The lock button: through the rewarded offer "LockShop" sets ShopLock; OnShopChanged.
+    void LockShop();
+    // The shop window's redraw without its opening animation (bound by the window; empty: skipped).
+    std::function<void()> OnShopChanged;
+
+    // --- Fight styles -------------------------------------------------------------------------------
+    std::vector<FightStyleNode> fightStyleList;  // the selected style resolved, in position order
+    bool CanSetStyle = false;                    // applying the layout would change the slot row
+
+    // Rebuilds fightStyleList from the record's styleId and the hero's slots and bag, then sets
+    // CanSetStyle. With no style (or no such FightingStyle row) the list stays empty and
+    // CanSetStyle keeps its value; a row whose NeedWeaponAndTag and Slots differ in length logs
+    // "战斗风格配置错误, id=<id>" and leaves the list empty.
+    void UpdateFightStyle();
+    // True when the complete positions, in order, differ from the front of the hero's slot row.
+    bool CheckFightStyle() const;
+    // A new copy of this weapon (its StyleAndBase given) would fill the first open position whose
+    // tags it covers, and that position's order is not bound to another weapon kind.
+    bool CheckWeaponStyleRecommend(int32_t weaponId, const std::string& weaponData) const;
+    // The style asks for more slots of this ID than the hero has.
+    bool CheckSlotStyleRecommend(int32_t slotId) const;
+    // An upgrade entry (its StyleAndAddition given) adds a tag that a position holding weapon
+    // `weaponId` asks for.
+    bool CheckPassiveStyleRecommend(int32_t weaponId, const std::string& passiveData) const;
+    // The style dialog's row button: the record's styleId becomes `styleId` (saved), then
+    // UpdateFightStyle.
+    void SelectFightStyle(int32_t styleId);
+    // The style's UnlockStage is 0, or the record's progress on that stage reached its MaxPhase.
+    bool IsFightStyleUnlocked(int32_t styleId) const;
+    // The resolved layout as the weapon store's one-touch arrangement takes it.
+    std::vector<std::pair<std::shared_ptr<CharacterWeaponSlot>, std::shared_ptr<CharacterWeapon>>> StyleLayout()
+        const;
+
+    // --- Weapon bag and landing ---------------------------------------------------------------------
+    std::vector<std::shared_ptr<CharacterWeapon>> weaponBag;  // in arrival order; none has a slot
+
+    // A new weapon `weaponId` for the hero into the bag. False (nothing changed) when the bag holds
+    // MAX_WEAPON_BAG_SLOT or more weapons, there is no hero, or no Weapon row `weaponId`.
+    bool AddWeaponToBag(int32_t weaponId);
+    // A weapon that left a slot: appended with no capacity check (null is ignored).
+    void AddWeaponToBag(std::shared_ptr<CharacterWeapon> wp);
+    // Removes that weapon from the bag if it is there.
+    void RemoveWeaponFromBag(const CharacterWeapon& wp);
+    // The hero's AddPassive: false when there is no hero, the passive is held already or
+    // MAX_PASSIVE_CNT passives are held; true when the passive now is held.
+    bool AddPassive(int32_t id);
+    // The hero's UpgradePassive (entry count + 1, its buff applied). False without a hero.
+    bool UpgradePassive(int32_t passiveId, int32_t entryId);
+    // The weapon store's AddWeaponPassive (entry count + 1 for that weapon kind, additions rebuilt,
+    // its buff applied). False without a hero or weapon store.
+    bool UpgradeWeapon(int32_t wpId, int32_t entryId);
+
+    // --- The first battle's guide gifts (free) ------------------------------------------------------
+    // BUY_WEAPON: weapon kGuideWeapons[index] into the bag, the step marked done, MainUIRefresh.
+    // False for a bad index or when the weapon could not be added (the step is marked done anyway).
+    bool GuideBuyWeapon(int32_t index);
+    // BUY_SLOT: slot kGuideSlot added to the hero's row, the step marked done, MainUIRefresh.
+    bool GuideBuySlot();
+
+    // The battle's hero and its weapon store (null when there is none).
+    HeroCharacter* Hero() const;
+    HeroWeaponStore* HeroWeapons() const;
+
+    // Binds the battle manager's hooks and the weapon store's links (again) — done when enabled and
+    // at Start; call it when the battle manager was created after the shop.
+    void Bind();
+
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+
+    static void Register();
+
+private:
+    struct RollContext;
+    enum class RollOutcome { Accepted, Discarded, GuardHit };
+
+    void Unbind();
+    bool RollOffer(RollContext& ctx, ShopItemInfo& info);
+    RollOutcome PickSlot(RollContext& ctx, ShopItemInfo& info);
+    RollOutcome PickNew(RollContext& ctx, ShopItemInfo& info);
+    RollOutcome PickUpgrade(RollContext& ctx, ShopItemInfo& info);
+    bool CanRollRecommendedOffer(RollContext& ctx) const;
+    bool EntryAcceptable(const RollContext& ctx, const ShopItemInfo& info, int32_t itemId, int32_t entryId,
+                         int32_t entryWeight) const;
+    bool SlotAcceptable(const RollContext& ctx, int32_t slotId, bool isUpgrade) const;
+    int32_t HeroSlotCount(int32_t slotId) const;
+    bool StockHas(const ShopItemInfo& item, bool compareEntry) const;
+    bool LandItem(const ShopItemInfo& item);
+    void AfterPurchase(int32_t index, const ShopItemInfo& item);
+
+    int32_t battleShopRefreshCnt = 0;
+    bool _boundLevel = false;
+    bool _boundStore = false;
+};
+
+}  // namespace cb
