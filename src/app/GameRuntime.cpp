@@ -94,6 +94,8 @@ void GameRuntime::CreateManagers() {
     http->dataFolder = _app.dataFolder();
 
     auto* game = root->AddComponent<HeroGameManager>();
+    if (_app.options().stage) game->launchStage = *_app.options().stage;
+    if (_app.options().hero) game->launchHero = *_app.options().hero;
     game->onStartupFailed = [&engine](const std::string& what) {
         std::cerr << "chainblaze: start-up cannot complete: " << what << "\n";
         engine.RequestQuit(3);

@@ -134,6 +134,27 @@ void HeroGameManager::InitGame() {
         MapID = states[static_cast<size_t>(SelectMapIndex)] / 100;
     }
 
+    if (launchStage || launchHero) {
+        if (record.gameCount == 0) {
+            record.gameCount += 1;
+            if (!record.Save()) Log::Error("The player record could not be saved");
+        }
+        MapID = launchStage.value_or(MapID);
+        HeroID = launchHero.value_or(1);
+        launchStage.reset();
+        launchHero.reset();
+        if (!dm->GetLevelConfig(MapID)) {
+            FailStartup("no stage " + std::to_string(MapID) + " in the Stage table");
+            return;
+        }
+        if (!dm->GetPlayerBaseData(HeroID)) {
+            FailStartup("no hero " + std::to_string(HeroID) + " in the Player table");
+            return;
+        }
+        _gameScene = GameScene::GAME_SCENE;
+        EnterBattleScene();
+        return;
+    }
     if (record.gameCount == 0) {
         // First run: straight into the first battle, without the home screen and without energy.
         record.gameCount += 1;

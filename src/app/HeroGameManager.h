@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/Const.h"
@@ -37,6 +38,11 @@ public:
     // Rewarded ads always grant at once.
     void PlayAd(const std::function<void()>& callback, const std::string& channel);
     bool AdReady() const { return true; }
+
+    // A battle asked for on the command line (--stage, --hero): entered straight after start-up,
+    // without the home screen and without energy.
+    std::optional<int32_t> launchStage;
+    std::optional<int32_t> launchHero;
 
     // Called when start-up cannot complete: told what is missing, the run ends with this exit code.
     std::function<void(const std::string& what)> onStartupFailed;

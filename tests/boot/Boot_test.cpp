@@ -117,6 +117,8 @@ TEST(Boot, BadStartsExitWithTheirCodeAndOneClearLine) {
         {{"--seed", "abc"}, 2, "--seed"},
         {Headless(data, {"--archive", data.File("missing.pakvoab")}), 3, "missing.pakvoab"},
         {Headless(data, {"--archive", data.File("garbage.pakvoab")}), 3, "garbage.pakvoab"},
+        {Headless(data, {"--stage", "9"}), 3, "no stage 9"},
+        {Headless(data, {"--stage", "1", "--hero", "77"}), 3, "no hero 77"},
     };
     for (auto& c : cases) {
         auto r = RunProcess(CB_GAME_BINARY, c.args);
