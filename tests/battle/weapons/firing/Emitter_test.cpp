@@ -1,0 +1,297 @@
+// Emitters: the fan, cool-down, range and muzzle rules; uses and queued shots released over real
+// frames (auto cool-down counted from the last shot, the launcher interval, waiting for a target),
+// the target search with its replace rule, layers, the wind-up and the fire sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "FiringFixture.h"
+#include "battle/characters/CharacterAttribute.h"
+#include "battle/characters/HeroMovement.h"
+#include "battle/weapons/Bullet.h"
+#include "battle/weapons/CharacterWeapon.h"
+#include "battle/weapons/CharacterWeaponSlot.h"
+#include "battle/weapons/EmitterBase.h"
+#include "battle/weapons/HeroWeaponStore.h"
+#include "platform/core/Layers.h"
+#include "platform/time/Time.h"
+
+namespace cb {
+namespace {
+
+using test::ContentTables;
+using test::FiringWorld;
+
+constexpr int32_t kMainSlot = 5001;  // main, auto, trigger value 10000
+constexpr int32_t kDummy = 1;        // the training dummy: a million health, does not move
+constexpr int32_t kRivetGun = 10100;
+constexpr int32_t kScatterBlaster = 10200;
+constexpr int32_t kShockMortar = 11600;
+
+float AngleOf(Vec2 v) {
+    return std::atan2(v.y, v.x) * 180.0f / 3.14159265f;
+}
+
+float AngleBetween(Vec2 from, Vec2 to) {
+    float d = AngleOf(to) - AngleOf(from);
+    while (d > 180) d -= 360;
+    while (d < -180) d += 360;
+    return d;
+}
+
+TEST(EmitterRules, FanAnglesAlternateAroundTheAim) {
+    struct Case {
+        int32_t count;
+        float spread;
+        std::vector<float> angles;
+    } cases[] = {
+        {1, 15, {0}},
+        {3, 15, {0, -15, 15}},
+        {4, 15, {7.5f, -7.5f, 22.5f, -22.5f}},
+        {5, 10, {0, -10, 10, -20, 20}},
+        {2, 180, {90, -90}},
+    };
+    for (const Case& c : cases)
+        for (int32_t i = 0; i < c.count; ++i)
+            EXPECT_FLOAT_EQ(EmitterBase::FanAngle(i, c.count, c.spread), c.angles[static_cast<size_t>(i)])
+                << c.count << " bullets, bullet " << i;
+}
+
+TEST(EmitterRules, CooldownRangeAndMuzzle) {
+    EXPECT_FLOAT_EQ(EmitterBase::CooldownSeconds(1000, 2500, 0, 10000), 0.8f);
+    EXPECT_FLOAT_EQ(EmitterBase::CooldownSeconds(1000, 2500, 0, 20000), 0.4f);
+    EXPECT_FLOAT_EQ(EmitterBase::CooldownSeconds(1000, 2000, 500, 10000), 0.8f);  // the addition counts too
+    EXPECT_EQ(EmitterBase::CooldownSeconds(1000, 0, 0, 0), std::numeric_limits<float>::infinity());
+
+    EXPECT_FLOAT_EQ(EmitterBase::SearchRange(30000, 5000, 0), 45000);
+    EXPECT_FLOAT_EQ(EmitterBase::SearchRange(30000, 2500, 2500), 45000);
+    EXPECT_FLOAT_EQ(EmitterBase::SearchRange(0, 5000, 0), 10000);        // radius 1
+    EXPECT_FLOAT_EQ(EmitterBase::SearchRange(30000, -20000, 0), 10000);  // not above 0
+
+    // (1 + (2000 + 0) / 10000) × 15000 / 10000 × 5000 / 10000 = 0.9
+    EXPECT_FLOAT_EQ(EmitterBase::MuzzleOffset(2000, 0, 15000, 5000), 0.9f);
+    EXPECT_FLOAT_EQ(EmitterBase::MuzzleOffset(0, 0, 10000, 0), 0);
+}
+
+// Game times at which the emitter of `slot` released bullets, over `frames` frames.
+std::vector<double> ReleaseTimes(FiringWorld& w, const std::shared_ptr<CharacterWeaponSlot>& slot, int frames) {
+    std::vector<double> times;
+    EmitterBase* e = w.Emitter(slot);
+    uint64_t seen = e ? e->SpawnedBullets() : 0;
+    for (int i = 0; i < frames; ++i) {
+        w.Frames(1);
+        if (!e) break;
+        for (; seen < e->SpawnedBullets(); ++seen) times.push_back(Time::time());
+    }
+    return times;
+}
+
+TEST(Emitter, AutoSlotFiresOnItsCooldownCountedFromTheLastShot) {
+    struct Case {
+        int64_t heroCooldown;
+        int64_t slotTriggerValue;
+        double gap;
+    } cases[] = {{2500, 10000, 0.8}, {2500, 20000, 0.4}, {0, 10000, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cool-down bonus " << c.heroCooldown << ", trigger value "
+                                        << c.slotTriggerValue);
+        ContentTables t;
+        t.Row("Player", 1)["Cooldown"] = c.heroCooldown;
+        t.Row("Weapon_Launcher", kRivetGun, "LauncherID")["Weapon_Cooldown"] = 1000;
+        t.AddRow("WeaponSlot", {{"ID", 5901}, {"TriggerValue_2", c.slotTriggerValue}}, kMainSlot);
+        FiringWorld w(t);
+        HeroCharacter* hero = w.MakeHero({20, 20});
+        w.MakeMonster({23, 20}, kDummy);
+        auto slot = w.AddSlot(*hero, 5901, kRivetGun);
+        ASSERT_TRUE(slot && slot->IsNormal());
+        const double start = Time::time();
+
+        std::vector<double> times = ReleaseTimes(w, slot, 200);
+        ASSERT_GE(times.size(), 3u);
+        EXPECT_LE(times[0], start + 2.0 / 60);  // the first use leaves at once
+        // Each next use is queued once the cool-down has passed and leaves at the store's next
+        // dispatch: within two frames of it.
+        for (size_t i = 1; i < times.size(); ++i) {
+            EXPECT_GE(times[i] - times[i - 1], c.gap - 1e-6) << "shot " << i;
+            EXPECT_LE(times[i] - times[i - 1], c.gap + 2.0 / 60 + 1e-6) << "shot " << i;
+        }
+        EXPECT_FLOAT_EQ(w.Emitter(slot)->cooldown, static_cast<float>(c.gap));
+    }
+}
+
+TEST(Emitter, IntervalSplitsAUseIntoSingleShotsAndTheNextUseWaitsForTheLastOne) {
+    ContentTables t;
+    auto& launcher = t.Row("Weapon_Launcher", kRivetGun, "LauncherID");
+    launcher["Weapon_Interval"] = 200;
+    launcher["ProjectileNum"] = 3;
+    launcher["Weapon_Cooldown"] = 1000;
+    FiringWorld w(t);
+    HeroCharacter* hero = w.MakeHero({20, 20});
+    w.MakeMonster({23, 20}, kDummy);
+    auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
+
+    std::vector<double> times = ReleaseTimes(w, slot, 150);
+    ASSERT_GE(times.size(), 6u);
+    const double frame = 1.0 / 60 + 1e-6;
+    // One use: three single-bullet shots 0.2 s apart (the first at once).
+    EXPECT_NEAR(times[1] - times[0], 0.2, frame);
+    EXPECT_NEAR(times[2] - times[1], 0.2, frame);
+    // The next use: a cool-down after the third shot (and the store's dispatch), then again 0.2 s
+    // apart.
+    EXPECT_GE(times[3] - times[2], 1.0 - 1e-6);
+    EXPECT_LE(times[3] - times[2], 1.0 + 2 * frame);
+    EXPECT_NEAR(times[4] - times[3], 0.2, frame);
+    EXPECT_NEAR(times[5] - times[4], 0.2, frame);
+}
+
+TEST(Emitter, UntriggeredShotWaitsForATargetUnlessTheLauncherFiresBlind) {
+    // Rivet gun: TargetMode 1, range 6. The only monster stands 10 away.
+    {
+        FiringWorld w;
+        HeroCharacter* hero = w.MakeHero({20, 20});
+        HeroCharacter* dummy = w.MakeMonster({30, 20}, kDummy);
+        auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
+        w.Frames(60);
+        EmitterBase* e = w.Emitter(slot);
+        EXPECT_EQ(e->SpawnedBullets(), 0u);
+        EXPECT_EQ(e->QueuedShots().size(), 1u) << "the use waits in the queue, retried every frame";
+        EXPECT_EQ(w.Bullets(), 0u);
+        // Within range now: the waiting shot leaves at once, aimed at it.
+        dummy->transform().SetPosition({24, 20, 0});
+        w.Frames(1);
+        EXPECT_EQ(e->SpawnedBullets(), 1u);
+        EXPECT_TRUE(e->QueuedShots().empty());
+    }
+    // Nail storm: TargetMode 0 fires with no monster at all, in some direction.
+    {
+        ContentTables t;
+        t.Row("Weapon_Launcher", 10900, "LauncherID")["Weapon_Interval"] = 0;
+        FiringWorld w(t);
+        HeroCharacter* hero = w.MakeHero({20, 20});
+        auto slot = w.AddSlot(*hero, kMainSlot, 10900);
+        w.Frames(2);
+        EXPECT_EQ(w.Emitter(slot)->SpawnedBullets(), 4u);
+        EXPECT_EQ(w.Bullets(), 4u);
+    }
+}
+
+TEST(Emitter, TargetSearchSkipsTheUniqueAndTheDeadAndKeepsItsReplaceRule) {
+    ContentTables t;
+    t.Row("Weapon_Launcher", kRivetGun, "LauncherID")["Weapon_Range"] = 20000;  // radius 2
+    FiringWorld w(t);
+    HeroCharacter* hero = w.MakeHero({0.5f, 20});
+    auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
+    EmitterBase* e = w.Emitter(slot);
+    const Vec3 start(20, 20, 0);  // a triggered start far from the owner
+
+    HeroCharacter* a = w.MakeMonster({21, 19.5f}, kDummy);    // 1 from the start: in range, first
+    HeroCharacter* far = w.MakeMonster({25, 19.5f}, kDummy);  // 5 from the start, beyond the radius
+    auto aim = [](HeroCharacter* c) { return c->transform().Find("DamageTrigger"); };
+
+    // A later monster replaces the chosen one when it is nearer to the start than the chosen one
+    // is to the owner — without a range test: the far one wins.
+    e->FindTarget(start, -1);
+    EXPECT_EQ(e->_target.Get(), aim(far));
+    EXPECT_FLOAT_EQ(e->range, 20000);
+
+    // Leaving out a's Unique: the far one is alone and out of range.
+    e->FindTarget(start, a->Unique);
+    EXPECT_EQ(e->_target.Get(), nullptr);
+    // Leaving out the far one: a.
+    e->FindTarget(start, far->Unique);
+    EXPECT_EQ(e->_target.Get(), aim(a));
+
+    // Dead monsters are not searched.
+    a->ChangeState(HeroCharacterState::DEATH);
+    e->FindTarget(start, far->Unique);
+    EXPECT_EQ(e->_target.Get(), nullptr);
+}
+
+TEST(Emitter, MonsterWeaponsSearchTheHeroWithinRange) {
+    FiringWorld w;
+    HeroCharacter* hero = w.MakeHero({20, 20});
+    // Spore spit: range 6, the hero's body at its "DamageTrigger" node.
+    HeroCharacter* spitter = w.MakeMonster({20, 25}, 4);
+    HeroWeaponStore* store = spitter->weapons.Get();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->slots.size(), 1u);
+    EmitterBase* e = w.Emitter(store->slots[0]);
+    ASSERT_NE(e, nullptr);
+    e->FindTarget(Vec3(20, 25, 0), -1);
+    EXPECT_EQ(e->_target.Get(), hero->transform().Find("DamageTrigger"));
+    e->FindTarget(Vec3(20, 27, 0), -1);
+    EXPECT_EQ(e->_target.Get(), nullptr) << "6.4 units away";
+}
+
+TEST(Emitter, FanIsAimedAtTheTargetAndLeavesFromTheMuzzleOnTheShootersLayer) {
+    ContentTables t;
+    t.Row("Player", 1)["Size"] = 2000;  // muzzle (1 + 0.2) × 0.9 × 0.5 = 0.54
+    FiringWorld w(t);
+    HeroCharacter* hero = w.MakeHero({20, 20});
+    HeroCharacter* dummy = w.MakeMonster({20, 24}, kDummy);
+    auto slot = w.AddSlot(*hero, kMainSlot, kScatterBlaster);
+    HeroWeaponStore* store = hero->weapons.Get();
+    const Vec3 start = store->GetShootPosition(*slot);
+    const Vec2 aim = (dummy->transform().Find("DamageTrigger")->position() - start).xy();
+
+    ASSERT_TRUE(w.RunUntil([&] { return w.Objects("Bullet_ScatterBlaster").size() == 3; }, 5));
+    std::vector<float> angles;
+    for (GameObject* b : w.Objects("Bullet_ScatterBlaster")) {
+        const Vec2 off = b->transform().position().xy() - start.xy();
+        EXPECT_NEAR(off.Magnitude(), 0.54f, 1e-3f) << "spawned at the muzzle offset";
+        angles.push_back(AngleBetween(aim, off));
+        EXPECT_EQ(b->layer, Layers::NameToLayer("PlayerProjectile"));
+        EXPECT_EQ(b->transform().Find("Model")->gameObject().layer, Layers::NameToLayer("PlayerProjectile"));
+        EXPECT_NEAR(b->transform().localScale().x, 0.9f * 1.2f, 1e-5f);
+    }
+    // Bullet i turns clockwise by 0, −15, +15 degrees: clockwise is a negative angle.
+    ASSERT_EQ(angles.size(), 3u);
+    EXPECT_NEAR(angles[0], 0, 0.01f);
+    EXPECT_NEAR(angles[1], 15, 0.01f);
+    EXPECT_NEAR(angles[2], -15, 0.01f);
+    // One fire sound for the whole fan.
+    EXPECT_EQ(std::count(w.sounds.begin(), w.sounds.end(), "SE_Battle_Fire_Kinetic"), 1);
+
+    // A monster's bullets fly on the monsters' projectile layer.
+    HeroCharacter* spitter = w.MakeMonster({20, 16}, 4);
+    ASSERT_NE(spitter, nullptr);
+    ASSERT_TRUE(w.RunUntil([&] { return !w.Objects("Bullet_SporeSpit").empty(); }, 10));
+    EXPECT_EQ(w.Objects("Bullet_SporeSpit")[0]->layer, Layers::NameToLayer("EnemyProjectile"));
+}
+
+TEST(Emitter, WindUpStopsOrKeepsTheShooterWithTheReadyGlowThenFires) {
+    for (bool keepsMoving : {false, true}) {
+        SCOPED_TRACE(keepsMoving ? "Ready 1|800" : "Ready 0|800");
+        ContentTables t;
+        t.Row("Weapon_Launcher", kShockMortar, "LauncherID")["Ready"] = keepsMoving ? "1|800" : "0|800";
+        FiringWorld w(t);
+        HeroCharacter* hero = w.MakeHero({20, 20});
+        w.MakeMonster({23, 20}, kDummy);
+        auto slot = w.AddSlot(*hero, kMainSlot, kShockMortar);
+        HeroMovement* movement = hero->Movement();
+        ASSERT_NE(movement, nullptr);
+
+        ASSERT_TRUE(w.RunUntil([&] { return !w.skills.empty(); }, 120));
+        const double started = Time::time();
+        // The skill set of the launcher went to the shooter; the wind-up runs.
+        ASSERT_EQ(w.skills.size(), 1u);
+        EXPECT_EQ(w.skills[0].first, hero);
+        EXPECT_EQ(w.skills[0].second, "Tinker_Prepare_0");
+        EXPECT_EQ(hero->State, HeroCharacterState::PREPARE_SKILL);
+        EXPECT_TRUE(hero->ShareYellow());
+        EXPECT_EQ(movement->Stop, !keepsMoving);
+        EXPECT_TRUE(w.Objects("Bullet_ShockMortar").empty());
+
+        ASSERT_TRUE(w.RunUntil([&] { return !w.Objects("Bullet_ShockMortar").empty(); }, 120));
+        EXPECT_NEAR(Time::time() - started, 0.8, 1.0 / 60 + 1e-6);
+        EXPECT_EQ(hero->State, HeroCharacterState::USE_SKILL);
+        EXPECT_FALSE(hero->ShareYellow());
+        EXPECT_FALSE(movement->Stop);
+        EXPECT_EQ(std::count(w.sounds.begin(), w.sounds.end(), "SE_Battle_Fire_Blast"), 1);
+    }
+}
+
+}  // namespace
+}  // namespace cb
