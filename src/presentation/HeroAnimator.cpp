@@ -28,7 +28,7 @@ void HeroAnimator::Stop() {
 void HeroAnimator::Step(float deltaTime) {
     if (!isPlay || Frames.empty()) return;
     totalTime += deltaTime;
-    if (totalTime + kTimeEpsilon < _frameSpace) return;
+    if (totalTime < _frameSpace) return;
     totalTime = 0;
     if (CurIndex < 0) CurIndex = 0;
     if (CurIndex >= static_cast<int>(Frames.size())) {

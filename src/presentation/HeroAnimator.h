@@ -38,9 +38,6 @@ public:
 
     static void Register();
 
-    // Accumulated time within this margin of the frame interval counts as reaching it, so that float
-    // rounding does not stretch a 0.2 s frame by a whole game frame.
-    static constexpr float kTimeEpsilon = 1e-4f;
     // What `Set` and `Play` put into `totalTime` so the next step changes the sprite at once.
     static constexpr float kShowNow = 10000.0f;
 };
