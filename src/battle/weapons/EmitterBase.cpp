@@ -25,6 +25,7 @@
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/time/Time.h"
 
 namespace cb {
@@ -72,6 +73,17 @@ Vec2 NormalizedAim(Vec2 v) {
 Transform* AimNode(HeroCharacter& c) {
     if (Transform* t = c.transform().Find("DamageTrigger")) return t;
     return &c.transform();
+}
+
+// Where a shot at `target` is aimed: the centre of the target character's body shape (the trigger
+// on its "Model"). Our character templates keep "DamageTrigger" above the body, where the damage
+// numbers rise; aimed there, small bullets would pass over small monsters and over the hero.
+Vec3 AimPoint(Transform& target) {
+    if (HeroCharacter* c = target.gameObject().GetComponentInParent<HeroCharacter>())
+        if (GameObject* model = c->Model())
+            if (Collider2D* body = model->GetComponent<Collider2D>())
+                if (body->enabled() && body->HasShape()) return Vec3(body->bounds().center(), 0);
+    return target.position();
 }
 
 bool IsDead(HeroCharacter& c) {
@@ -399,7 +411,7 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
 
     Vec2 aim;
     if (target)
-        aim = (target->position() - start).xy();
+        aim = (AimPoint(*target) - start).xy();
     else
         aim = Vec2(Util::Random(-1.0f, 1.0f), Util::Random(-1.0f, 1.0f));
     aim = NormalizedAim(aim);

@@ -271,8 +271,8 @@ TEST(Bullets, ChargeDashesTheShooter) {
     row["Weapon_Duration"] = 500;
     FiringWorld w(t);
     HeroCharacter* hero = w.MakeHero({10, 20});
-    // Its damage node (0.6 above its root) level with the shoot point: a dash along +x.
-    w.MakeMonster({14, 20.2f - 0.6f}, kDummy);
+    // Its body level with the shoot point: a dash along +x.
+    w.MakeMonster({14, 20.2f}, kDummy);
     auto slot = w.AddSlot(*hero, 5001, 10600);
     ASSERT_TRUE(w.RunUntil([&] { return hero->Dashing(); }, 300));
     const double dashStart = Time::time();

@@ -234,7 +234,8 @@ TEST(Emitter, FanIsAimedAtTheTargetAndLeavesFromTheMuzzleOnTheShootersLayer) {
     auto slot = w.AddSlot(*hero, kMainSlot, kScatterBlaster);
     HeroWeaponStore* store = hero->weapons.Get();
     const Vec3 start = store->GetShootPosition(*slot);
-    const Vec2 aim = (dummy->transform().Find("DamageTrigger")->position() - start).xy();
+    // Aimed at the centre of the dummy's body.
+    const Vec2 aim = (dummy->transform().position() - start).xy();
 
     ASSERT_TRUE(w.RunUntil([&] { return w.Objects("Bullet_ScatterBlaster").size() == 3; }, 5));
     std::vector<float> angles;
