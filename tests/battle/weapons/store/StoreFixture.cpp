@@ -275,6 +275,8 @@ void StoreWorld::Load() {
     enemies = &engine.world.CreateObject("Enemies")->transform();
     level->EnemiesRoot = Ref<Transform>(enemies);
     level->CurrentLevelState = LevelStates::Prepare;
+    // Floating damage numbers are not part of these tests (their templates are not here).
+    CharacterLinks::Get().level.ShowBloodText = nullptr;
 }
 
 HeroCharacter* StoreWorld::SpawnHero(Vec2 position) {
