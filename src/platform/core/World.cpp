@@ -121,28 +121,28 @@ void World::Compact() {
     _liveDirty = false;
 }
 
-#define CB_WORLD_PASS(method)                              \
-    RunStarts();                                           \
-    ++_iterating;                                          \
-    for (size_t i = 0, n = _live.size(); i < n; ++i) {     \
-        Component* c = _live[i];                           \
-        if (c && c->_started) c->method();                 \
-    }                                                      \
-    --_iterating;                                          \
-    Compact();
-
-void World::RunFixedUpdate() { CB_WORLD_PASS(FixedUpdate) }
-void World::RunUpdate() { CB_WORLD_PASS(Update) }
-void World::RunLateUpdate() {
+void World::RunPass(void (Component::*method)()) {
     ++_iterating;
     for (size_t i = 0, n = _live.size(); i < n; ++i) {
         Component* c = _live[i];
-        if (c && c->_started) c->LateUpdate();
+        if (c && c->_started) (c->*method)();
     }
     --_iterating;
     Compact();
 }
-#undef CB_WORLD_PASS
+
+void World::RunFixedUpdate() {
+    RunStarts();
+    RunPass(&Component::FixedUpdate);
+}
+
+void World::RunUpdate() {
+    RunStarts();
+    RunPass(&Component::Update);
+}
+
+// Components that have not started yet wait for the next FixedUpdate or Update pass.
+void World::RunLateUpdate() { RunPass(&Component::LateUpdate); }
 
 size_t World::LiveComponentCount() const {
     return static_cast<size_t>(std::count_if(_live.begin(), _live.end(), [](Component* c) { return c; }));

@@ -64,6 +64,7 @@ private:
     void UpdateLiveState(Component* c);
     void ObjectDeactivated(GameObject& go);
     void RunStarts();
+    void RunPass(void (Component::*method)());
     void Compact();
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* c);
