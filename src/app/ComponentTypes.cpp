@@ -22,6 +22,7 @@
 #include "pathgrid/LevelTilemap.h"
 #include "pathgrid/PathFinder.h"
 #include "platform/audio/AudioSource.h"
+#include "presentation/PresentationLinks.h"
 #include "platform/input/Joystick.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PolygonCollider2D.h"
@@ -80,6 +81,9 @@ void RegisterGameComponentTypes() {
     DetectionCtrl::Register();
     NearCheck::Register();
     PickUpCheck::Register();
+
+    // Animation, sound and the follow camera.
+    PresentationLinks::RegisterTypes();
 }
 
 }  // namespace cb

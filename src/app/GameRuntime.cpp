@@ -18,6 +18,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScreenshotService.h"
 #include "platform/render/SdlRenderer.h"
+#include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
 
 namespace cb {
@@ -34,6 +35,8 @@ std::optional<std::vector<uint8_t>> ArchiveBytes(AssetKind kind, std::string_vie
 GameRuntime::GameRuntime(Application& app) : _app(app) {
     Engine& engine = app.engine();
     RegisterGameComponentTypes();
+    // The links through which combatants reach animation and sound.
+    PresentationLinks::Install();
     _physics = std::make_unique<PhysicsWorld>(engine);
 
     _window = OpenGameWindow(app);
