@@ -158,9 +158,6 @@ public:
     void SelectFightStyle(int32_t styleId);
     // The style's UnlockStage is 0, or the record's progress on that stage reached its MaxPhase.
     bool IsFightStyleUnlocked(int32_t styleId) const;
-    // The resolved layout as the weapon store's one-touch arrangement takes it.
-    std::vector<std::pair<std::shared_ptr<CharacterWeaponSlot>, std::shared_ptr<CharacterWeapon>>> StyleLayout()
-        const;
 
     // --- Weapon bag and landing ---------------------------------------------------------------------
     std::vector<std::shared_ptr<CharacterWeapon>> weaponBag;  // in arrival order; none has a slot

@@ -1,0 +1,219 @@
+// Fight styles: the selected FightingStyle row resolved against the hero's slots and weapons, and
+// the recommendation checks that follow from it.
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "battle/characters/HeroCharacter.h"
+#include "battle/level/HeroLevelManager.h"
+#include "battle/shop/HeroBattleShop.h"
+#include "battle/weapons/CharacterWeapon.h"
+#include "battle/weapons/CharacterWeaponSlot.h"
+#include "battle/weapons/HeroWeaponStore.h"
+#include "config/HeroDataManager.h"
+#include "config/TableText.h"
+#include "platform/log/Log.h"
+#include "record/GameRecord.h"
+
+namespace cb {
+
+namespace {
+
+// The tags of a "tag_value|tag_value" text: the first piece of every part that splits into exactly
+// two pieces (and is a number).
+std::vector<int32_t> StyleTags(const std::string& text) {
+    std::vector<int32_t> tags;
+    if (text.empty()) return tags;
+    for (const std::string& part : SplitText(text, '|')) {
+        std::vector<std::string> pieces = SplitText(part, '_');
+        if (pieces.size() != 2) continue;
+        if (std::optional<int32_t> tag = ParseInt32(pieces[0])) tags.push_back(*tag);
+    }
+    return tags;
+}
+
+bool HasTag(const std::vector<int32_t>& tags, int32_t tag) {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+}  // namespace
+
+void HeroBattleShop::UpdateFightStyle() {
+    // 1.
+    fightStyleList.clear();
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    HeroDataManager* data = HeroDataManager::Instance();
+    const int32_t styleId = record ? record->styleId : 0;
+    if (styleId == 0 || !data) return;
+    const FightingStyle* row = data->GetFightingStyleData(styleId);
+    if (!row) return;
+
+    // 2.
+    const std::vector<std::string> slotParts = SplitText(row->Slots, '|');
+    const std::vector<std::string> needParts = SplitText(row->NeedWeaponAndTag, '|');
+    const std::vector<std::string> orderParts = SplitText(row->WeaponMatchOrder, '|');
+    if (needParts.size() != slotParts.size()) {
+        Log::Errorf("战斗风格配置错误, id={}", styleId);
+        return;
+    }
+
+    // 3. Positions.
+    std::vector<FightStyleNode> nodes;
+    for (size_t i = 0; i < slotParts.size(); ++i) {
+        FightStyleNode node;
+        std::optional<int32_t> slotId = ParseInt32(slotParts[i]);
+        std::vector<std::string> pieces = SplitText(needParts[i], '_');
+        std::optional<int32_t> order = ParseInt32(pieces[0]);
+        bool ok = slotId && order;
+        if (ok && pieces.size() >= 2 && !pieces[1].empty()) {
+            for (const std::string& t : SplitText(pieces[1], ',')) {
+                std::optional<int32_t> tag = ParseInt32(t);
+                if (!tag) {
+                    ok = false;
+                    break;
+                }
+                node.tag.push_back(*tag);
+            }
+        }
+        if (!ok) {
+            Log::Errorf("FightingStyle {}: position {} (\"{}\" / \"{}\") is not a slot id and \"order_tag,tag\"; "
+                        "the style is not applied",
+                        styleId, i + 1, slotParts[i], needParts[i]);
+            return;
+        }
+        node.slotid = *slotId;
+        node.order = *order;
+        nodes.push_back(std::move(node));
+    }
+
+    HeroWeaponStore* store = HeroWeapons();
+    static const std::vector<std::shared_ptr<CharacterWeaponSlot>> kNoSlots;
+    const std::vector<std::shared_ptr<CharacterWeaponSlot>>& slots = store ? store->slots : kNoSlots;
+
+    // 4. Weapons, order number after order number.
+    auto weaponTaken = [&](const CharacterWeapon* w) {
+        return std::any_of(nodes.begin(), nodes.end(), [&](const FightStyleNode& n) { return n.weapon.get() == w; });
+    };
+    std::map<int32_t, int32_t> kindOfOrder;
+    std::set<int32_t> ordersDone;  // an order number named twice adds nothing the second time
+    for (const std::string& part : orderParts) {
+        std::optional<int32_t> k = ParseInt32(part);
+        if (!k) {
+            if (!part.empty())
+                Log::Warningf("FightingStyle {}: WeaponMatchOrder piece \"{}\" is not a number", styleId, part);
+            continue;
+        }
+        if (!ordersDone.insert(*k).second) continue;
+        for (FightStyleNode& node : nodes) {
+            if (node.order != *k) continue;
+            std::shared_ptr<CharacterWeapon> best;
+            int32_t bestScore = 0;
+            auto consider = [&](const std::shared_ptr<CharacterWeapon>& w) {
+                if (!w || weaponTaken(w.get())) return;
+                const int32_t score = w->StyleScore(node.tag);
+                if (score <= bestScore) return;
+                auto bound = kindOfOrder.find(*k);
+                if (bound != kindOfOrder.end() && bound->second != w->WeaponID()) return;
+                best = w;
+                bestScore = score;
+            };
+            for (const auto& s : slots) consider(s->weapon);
+            for (const auto& w : weaponBag) consider(w);
+            if (best && !kindOfOrder.count(*k)) kindOfOrder[*k] = best->WeaponID();
+            node.weapon = best;
+        }
+    }
+
+    // 5. Slots for the positions that have a weapon.
+    for (FightStyleNode& node : nodes) {
+        if (!node.weapon) continue;
+        for (const auto& s : slots) {
+            if (s->_data.ID != node.slotid) continue;
+            const bool used = std::any_of(nodes.begin(), nodes.end(), [&](const FightStyleNode& n) { return n.slot == s; });
+            if (used) continue;
+            node.slot = s;
+            break;
+        }
+    }
+
+    // 6.
+    fightStyleList = std::move(nodes);
+    CanSetStyle = CheckFightStyle();
+}
+
+bool HeroBattleShop::CheckFightStyle() const {
+    if (fightStyleList.empty() || !fightStyleList.front().Complete()) return false;
+    HeroWeaponStore* store = HeroWeapons();
+    if (!store) return false;
+    size_t k = 0;
+    for (const FightStyleNode& node : fightStyleList) {
+        if (!node.Complete()) continue;
+        if (k < store->slots.size()) {
+            const CharacterWeaponSlot& s = *store->slots[k];
+            if (s._data.ID != node.slotid || !s.weapon || s.weapon->WeaponID() != node.weapon->WeaponID())
+                return true;
+        }
+        ++k;
+    }
+    return false;
+}
+
+bool HeroBattleShop::CheckWeaponStyleRecommend(int32_t weaponId, const std::string& weaponData) const {
+    if (fightStyleList.empty()) return false;
+    std::map<int32_t, int32_t> kindOfOrder;
+    for (const FightStyleNode& node : fightStyleList)
+        if (node.weapon) kindOfOrder.emplace(node.order, node.weapon->WeaponID());
+    const std::vector<int32_t> tags = StyleTags(weaponData);
+    for (const FightStyleNode& node : fightStyleList) {
+        if (node.weapon) continue;
+        const bool covered =
+            std::all_of(node.tag.begin(), node.tag.end(), [&](int32_t t) { return HasTag(tags, t); });
+        if (!covered) continue;
+        auto bound = kindOfOrder.find(node.order);
+        return bound == kindOfOrder.end() || bound->second == weaponId;
+    }
+    return false;
+}
+
+bool HeroBattleShop::CheckSlotStyleRecommend(int32_t slotId) const {
+    int32_t needed = 0;
+    for (const FightStyleNode& node : fightStyleList)
+        if (node.slotid == slotId) ++needed;
+    return needed > 0 && HeroSlotCount(slotId) < needed;
+}
+
+bool HeroBattleShop::CheckPassiveStyleRecommend(int32_t weaponId, const std::string& passiveData) const {
+    if (fightStyleList.empty()) return false;
+    const std::vector<int32_t> tags = StyleTags(passiveData);
+    if (tags.empty()) return false;
+    for (const FightStyleNode& node : fightStyleList) {
+        if (!node.weapon || node.weapon->WeaponID() != weaponId) continue;
+        for (int32_t t : node.tag)
+            if (HasTag(tags, t)) return true;
+    }
+    return false;
+}
+
+void HeroBattleShop::SelectFightStyle(int32_t styleId) {
+    if (GameRecord* record = HeroLevelManager::CurrentGameRecord())
+        record->SetFightStyle(styleId);
+    else
+        Log::Error("There is no player record to keep the chosen fight style");
+    UpdateFightStyle();
+}
+
+bool HeroBattleShop::IsFightStyleUnlocked(int32_t styleId) const {
+    HeroDataManager* data = HeroDataManager::Instance();
+    const FightingStyle* row = data ? data->GetFightingStyleData(styleId) : nullptr;
+    if (!row) return false;
+    if (row->UnlockStage == 0) return true;
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    const Stage* stage = data->GetLevelConfig(static_cast<int32_t>(row->UnlockStage));
+    if (!record || !stage) return false;
+    for (int32_t entry : record->unlockStageStates)
+        if (entry / 100 == row->UnlockStage) return entry % 100 >= stage->MaxPhase;
+    return false;
+}
+
+}  // namespace cb
