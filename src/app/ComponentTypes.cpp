@@ -17,6 +17,11 @@
 #include "battle/level/BloodText.h"
 #include "battle/level/DropItem.h"
 #include "battle/level/HeroLevelManager.h"
+#include "battle/shop/HeroBattleShop.h"
+#include "battle/weapons/BulletDamage.h"
+#include "battle/weapons/HeroSkillAnimations.h"
+#include "battle/weapons/HeroWeaponStore.h"
+#include "battle/weapons/WeaponTestMode.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
 #include "pathgrid/LevelTilemap.h"
@@ -81,6 +86,13 @@ void RegisterGameComponentTypes() {
     DetectionCtrl::Register();
     NearCheck::Register();
     PickUpCheck::Register();
+
+    // Weapons and the battle shop.
+    HeroWeaponStore::Register();
+    HeroSkillAnimations::Register();
+    BulletDamage::Register();
+    WeaponTestMode::Register();
+    HeroBattleShop::Register();
 
     // Animation, sound and the follow camera.
     PresentationLinks::RegisterTypes();

@@ -6,6 +6,7 @@
 #include "app/Const.h"
 #include "app/HeroGameEvents.h"
 #include "app/HeroGameManager.h"
+#include "battle/weapons/HeroWeaponStore.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
 #include "platform/app/Window.h"
@@ -35,7 +36,8 @@ std::optional<std::vector<uint8_t>> ArchiveBytes(AssetKind kind, std::string_vie
 GameRuntime::GameRuntime(Application& app) : _app(app) {
     Engine& engine = app.engine();
     RegisterGameComponentTypes();
-    // The links through which combatants reach animation and sound.
+    // The links through which combatants reach their weapons, animation and sound.
+    HeroWeaponStore::Install();
     PresentationLinks::Install();
     _physics = std::make_unique<PhysicsWorld>(engine);
 
