@@ -47,6 +47,7 @@
 #include "platform/random/Random.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
+#include "presentation/PresentationLinks.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ struct Battle {
         HeroWeaponStore::Register();
         BulletDamage::Register();
         HeroSkillAnimations::Register();
+        PresentationLinks::RegisterTypes();
         CharacterLinks::Reset();
         WeaponStoreLinks::Reset();
         HeroWeaponStore::Install();

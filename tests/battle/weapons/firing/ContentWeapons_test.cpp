@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,11 @@
 #include "battle/characters/HeroHealth.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
 #include "battle/weapons/EmitterBase.h"
+#include "battle/weapons/HeroSkillAnimations.h"
 #include "battle/weapons/HeroWeaponStore.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace cb {
 namespace {
@@ -49,6 +54,43 @@ float TargetDistance(FiringWorld& w, const WeaponCase& c, float shooterSize) {
         return offset > 0 ? offset : 0.3f;
     }
     return std::min(2.0f, 0.8f * static_cast<float>(l->Weapon_Range) / 10000.0f);
+}
+
+TEST(ContentWeapons, EveryBulletAndSkillTemplateInstancesCleanly) {
+    FiringWorld w;
+    std::set<std::string> bullets, skills;
+    for (const auto& r : w.data->m_configLoader->m_Weapon_BulletData.Data) bullets.insert(r.Prefab);
+    for (const auto& r : w.data->m_configLoader->m_Weapon_LauncherData.Data)
+        if (!r.Animation.empty()) skills.insert(r.Animation);
+    ASSERT_FALSE(bullets.empty());
+    ASSERT_FALSE(skills.empty());
+    for (const std::string& name : bullets) {
+        SCOPED_TRACE(name);
+        LogCapture capture;
+        GameObject* obj = w.engine.Instantiate(name);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_TRUE(capture.Messages(LogLevel::Warning).empty() && capture.Messages(LogLevel::Error).empty());
+        Transform* model = obj->transform().Find("Model");
+        ASSERT_NE(model, nullptr);
+        auto* shape = model->gameObject().GetComponent<Collider2D>();
+        ASSERT_NE(shape, nullptr);
+        EXPECT_TRUE(shape->isTrigger);
+        EXPECT_TRUE(shape->HasShape());
+        auto* sprite = model->gameObject().GetComponent<SpriteRenderer>();
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->sprite, name + "_0");
+        w.engine.world.DestroyImmediate(obj);
+    }
+    for (const std::string& name : skills) {
+        SCOPED_TRACE(name);
+        GameObject* obj = w.engine.Instantiate(name);
+        ASSERT_NE(obj, nullptr);
+        auto* set = obj->GetComponent<HeroSkillAnimations>();
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->Prepare.size(), 2u);
+        EXPECT_EQ(set->Use.size(), 2u);
+        w.engine.world.DestroyImmediate(obj);
+    }
 }
 
 TEST(ContentWeapons, EveryHeroWeaponFiresAndStrikes) {

@@ -34,6 +34,7 @@
 #include "platform/random/Random.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
+#include "presentation/PresentationLinks.h"
 
 namespace cb::test {
 
@@ -129,6 +130,7 @@ void RegisterFiringTypes() {
     BulletDamage::Register();
     HeroSkillAnimations::Register();
     WeaponTestMode::Register();
+    PresentationLinks::RegisterTypes();  // the bullets' frame animation
 }
 
 FiringWorld::FiringWorld(const ContentTables& tables) {
