@@ -1,0 +1,118 @@
+#include "app/RunReport.h"
+
+#include <fstream>
+
+#include "app/HeroGameEvents.h"
+#include "battle/characters/HeroCharacter.h"
+#include "battle/characters/HeroHealth.h"
+#include "battle/level/HeroLevelManager.h"
+#include "platform/app/Engine.h"
+#include "platform/app/FrameLoop.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/log/Log.h"
+#include "record/LevelRecord.h"
+
+namespace cb {
+
+RunReport::RunReport(Engine& engine) : _engine(engine), _figures(std::make_shared<Figures>()) {
+    _events = engine.events.Subscribe<HeroGameEvents>([this](const HeroGameEvents& e) { OnGameEvent(e); });
+    _hook = engine.AddStageHook(FrameStage::EndOfFrame, [this] { Sample(); });
+}
+
+RunReport::~RunReport() {
+    _engine.RemoveStageHook(_hook);
+}
+
+void RunReport::OnGameEvent(const HeroGameEvents& e) {
+    Figures& f = *_figures;
+    switch (e.EventType) {
+        case HeroGameEventTypes::GameStart:
+            if (HeroLevelManager* level = HeroLevelManager::Instance()) f.stage = level->CurrentLevelId;
+            break;
+        case HeroGameEventTypes::GameFix:
+            ++f.wavesCleared;
+            break;
+        case HeroGameEventTypes::GameWin:
+            if (f.result == "incomplete") {
+                ++f.wavesCleared;
+                f.result = "victory";
+            }
+            break;
+        case HeroGameEventTypes::GameFailed:
+            if (f.result == "incomplete") f.result = "defeat";
+            break;
+        case HeroGameEventTypes::RefreshMonster: {
+            // Count the monster's death when it comes with a drop roll.
+            HeroCharacter* m = e.OriginCharacter.Get();
+            HeroHealth* h = m ? m->Health() : nullptr;
+            if (!h) break;
+            std::weak_ptr<Figures> figures = _figures;
+            h->OnDeath = [figures, inner = std::move(h->OnDeath)](bool drop) {
+                if (auto fig = figures.lock(); fig && drop) ++fig->kills;
+                if (inner) inner(drop);
+            };
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void RunReport::Sample() {
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    if (!level) return;
+    Figures& f = *_figures;
+    if (f.stage == 0) f.stage = level->CurrentLevelId;
+
+    int64_t monsters = 0;
+    if (Transform* enemies = level->EnemiesRoot.Get()) {
+        for (Transform* child : enemies->children()) {
+            HeroCharacter* m = child->gameObject().GetComponent<HeroCharacter>();
+            if (!m || !child->gameObject().activeInHierarchy()) continue;
+            HeroHealth* h = m->Health();
+            if (h && h->Dead()) continue;
+            ++monsters;
+        }
+    }
+    f.peakMonsters = std::max(f.peakMonsters, monsters);
+    f.peakBullets = std::max(f.peakBullets, static_cast<int64_t>(level->BulletCount()));
+
+    if (LevelRecord* r = HeroLevelManager::CurrentLevelRecord()) {
+        const int64_t gold = static_cast<int64_t>(r->gold) + r->goldStore;
+        if (_lastGold && gold > *_lastGold) f.goldEarned += gold - *_lastGold;
+        _lastGold = gold;
+    }
+}
+
+nlohmann::json RunReport::ToJson(const FrameStats& stats, double gameSeconds, uint64_t seed,
+                                 std::optional<int> stageOption) const {
+    const Figures& f = *_figures;
+    return {
+        {"result", f.result},
+        {"stage", f.stage != 0 ? f.stage : stageOption.value_or(0)},
+        {"waves_cleared", f.wavesCleared},
+        {"frames", stats.frames},
+        {"game_seconds", gameSeconds},
+        {"kills", f.kills},
+        {"gold_earned", f.goldEarned},
+        {"peak_monsters", f.peakMonsters},
+        {"peak_bullets", f.peakBullets},
+        {"frame_ms", {{"mean", stats.Mean()}, {"p99", stats.Percentile(99)}, {"max", stats.Max()}}},
+        {"seed", seed},
+    };
+}
+
+bool RunReport::Write(const std::string& path, const FrameStats& stats, double gameSeconds, uint64_t seed,
+                      std::optional<int> stageOption) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out << ToJson(stats, gameSeconds, seed, stageOption).dump(2) << "\n";
+    out.flush();
+    if (!out) {
+        Log::Errorf("Cannot write the report to {}", path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cb

@@ -1,0 +1,77 @@
+// The run's report (--report FILE): while the run goes it counts what the battle does — how it
+// ended, the waves cleared, monsters killed, gold earned, the busiest moments (living monsters and
+// live projectiles) — and at exit it writes one JSON object:
+//
+//   { "result": "victory" | "defeat" | "incomplete", "stage", "waves_cleared", "frames",
+//     "game_seconds", "kills", "gold_earned", "peak_monsters", "peak_bullets",
+//     "frame_ms": { "mean", "p99", "max" }, "seed" }
+//
+// Everything but frame_ms comes from the simulation, so two headless runs with the same seed and
+// data write the same report apart from frame_ms.
+//
+// How it counts: game events for the end and the waves (GameFix and GameWin each clear a wave); a
+// kill is a monster whose death came with a drop roll (the hero's doing — the wave-end clearing
+// and the battle's end kill without drops), seen through each new monster's death callback; gold
+// earned is every rise of the battle's gold plus its gold store (the crystal box payout moves gold
+// between the two and counts nothing; purchases lower it); the peaks are sampled at the end of
+// every frame from the battle manager's monsters and projectile registry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/events/EventBus.h"
+
+namespace cb {
+
+class Engine;
+struct FrameStats;
+struct HeroGameEvents;
+
+class RunReport {
+public:
+    struct Figures {
+        std::string result = "incomplete";
+        int32_t stage = 0;  // the stage of the battle played (0: none was entered)
+        int32_t wavesCleared = 0;
+        int64_t kills = 0;
+        int64_t goldEarned = 0;
+        int64_t peakMonsters = 0;
+        int64_t peakBullets = 0;
+    };
+
+    // Starts counting on the engine's bus and end-of-frame stage.
+    explicit RunReport(Engine& engine);
+    ~RunReport();
+    RunReport(const RunReport&) = delete;
+    RunReport& operator=(const RunReport&) = delete;
+
+    const Figures& figures() const { return *_figures; }
+
+    // One sample of the battle's state: the peaks and the gold (run at the end of every frame).
+    void Sample();
+
+    // The report. `stageOption` is the --stage value, used when no battle was entered.
+    nlohmann::json ToJson(const FrameStats& stats, double gameSeconds, uint64_t seed,
+                          std::optional<int> stageOption) const;
+    // Writes ToJson to `path` (pretty-printed, one trailing newline). False, with an error in the
+    // log naming the file, when it cannot be written.
+    bool Write(const std::string& path, const FrameStats& stats, double gameSeconds, uint64_t seed,
+               std::optional<int> stageOption) const;
+
+private:
+    void OnGameEvent(const HeroGameEvents& e);
+
+    Engine& _engine;
+    // Shared with the death callbacks of the monsters, which may outlive the report.
+    std::shared_ptr<Figures> _figures;
+    Subscription _events;
+    int _hook = 0;
+    std::optional<int64_t> _lastGold;  // gold + gold store at the last sample
+};
+
+}  // namespace cb
