@@ -8,11 +8,30 @@
 #include "battle/weapons/EmitterBase.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "platform/app/Engine.h"
+#include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 
 namespace cb {
+
+namespace {
+
+// A scene object by name anywhere in the world, hidden ones included (the displays start hidden).
+GameObject* FindAnywhere(World& world, const std::string& name) {
+    for (GameObject* root : world.Roots()) {
+        std::vector<Transform*> stack{&root->transform()};
+        while (!stack.empty()) {
+            Transform* t = stack.back();
+            stack.pop_back();
+            if (t->gameObject().name == name && !t->gameObject().destroyRequested()) return &t->gameObject();
+            for (auto it = t->children().rbegin(); it != t->children().rend(); ++it) stack.push_back(*it);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 HeroLevelManager* WeaponTestMode::Level() const {
     if (HeroLevelManager* here = gameObject().GetComponent<HeroLevelManager>()) return here;
@@ -123,8 +142,14 @@ void WeaponTestMode::UpdateTestData() {
 }
 
 void WeaponTestMode::SetDisplays(bool shown) {
-    for (Ref<GameObject>* display : {&TestModeTop, &TestModeDps, &TestModeText})
+    const std::pair<Ref<GameObject>*, const char*> displays[] = {
+        {&TestModeTop, "TestModeTop"}, {&TestModeDps, "TestModeDps"}, {&TestModeText, "TestModeText"}};
+    for (auto [display, name] : displays) {
+        // Unset in the scene data: the battle screen's node of that name, when it has one.
+        if (!*display)
+            if (GameObject* found = FindAnywhere(gameObject().world(), name)) *display = Ref<GameObject>(found);
         if (GameObject* obj = display->Get()) obj->SetActive(shown);
+    }
 }
 
 void WeaponTestMode::Register() {

@@ -35,7 +35,7 @@ public:
     bool TestModeRun = false;
     Ref<GameObject> testNodes;  // the instanced "TestNodes" layout
     // The test displays of the battle screen, shown while testing (set in the scene data or by
-    // the screen).
+    // the screen; unset ones are looked up by these names in the scene when the test starts).
     Ref<GameObject> TestModeTop, TestModeDps, TestModeText;
     std::function<void()> UpdateTestModeUI;  // set by the battle screen; called after every sample
 

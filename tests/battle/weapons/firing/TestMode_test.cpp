@@ -54,8 +54,8 @@ TEST(WeaponTestMode, EntersSamplesEveryQuarterSecondAndLeaves) {
         displays.push_back(d);
     }
     mode->TestModeTop = Ref<GameObject>(displays[0]);
-    mode->TestModeDps = Ref<GameObject>(displays[1]);
-    mode->TestModeText = Ref<GameObject>(displays[2]);
+    // The other two are found by their names (the battle screen's nodes).
+    displays[1]->transform().SetParent(&w.engine.world.CreateObject("Battle_Main")->transform());
     int uiUpdates = 0, samples = 0;
     mode->UpdateTestModeUI = [&] { ++samples; };
     EventListener<HeroGameEvents> listener;
