@@ -10,6 +10,7 @@
 #include "battle/weapons/WeaponStoreLinks.h"
 #include "config/ConfigLoader.h"
 #include "config/TableText.h"
+#include "record/PlayerStore.h"
 
 namespace cb::test {
 
@@ -64,6 +65,9 @@ ShopWorld::ShopWorld(const TableSet& tables, int32_t mapId) {
     game->_const = Ref<Const>(constants);
     game->HeroID = 1;
     game->MapID = mapId;
+    prefs = OpenPlayerStore(folder.Path());
+    EXPECT_NE(prefs, nullptr);
+    record().SetStore(prefs.get());
     record().gameCount = 1;
     record().unlockStageStates = {mapId * 100};
 

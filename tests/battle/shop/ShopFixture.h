@@ -1,10 +1,12 @@
 // A battle for the shop tests: an engine, the game manager (its start-up not run) with the
 // constants, a data manager built from the game's own tables (a test may edit rows first), a
 // battle manager with the stage's per-wave price indexes and recommendation chances, the hero with
-// its weapon store, and the battle shop bound into them.
+// its weapon store, and the battle shop bound into them. The player record is saved to a real
+// preference store in a temporary folder.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "platform/events/EventBus.h"
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
+#include "support/TempDir.h"
 
 namespace cb::test {
 
@@ -61,6 +64,9 @@ public:
     // Counts the game events of one type while the world lives.
     int EventCount(HeroGameEventTypes type) const;
 
+    // The player record is kept in a real preference store in a temporary folder.
+    TempDir folder;
+    std::unique_ptr<PreferenceStore> prefs;
     Engine engine;
     HeroGameManager* game = nullptr;
     Const* constants = nullptr;
