@@ -242,7 +242,8 @@ void BM_WeaponsBattle(benchmark::State& state) {
         state.PauseTiming();
         std::vector<double> sorted = ms;
         std::sort(sorted.begin(), sorted.end());
-        state.counters["mean_ms"] = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+        state.counters["mean_ms"] =
+            std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
         state.counters["p99_ms"] = sorted[static_cast<size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
         state.counters["max_ms"] = sorted.back();
         state.counters["peak_bullets"] = static_cast<double>(peakBullets);

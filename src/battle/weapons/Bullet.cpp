@@ -31,8 +31,10 @@ constexpr float kMinDirection = 0.00001f;
 
 int32_t TruncateToInt(double v) {
     if (!(v == v)) return 0;  // NaN
-    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }
 
@@ -62,7 +64,8 @@ Bullet::~Bullet() = default;
 
 float Bullet::Scale(int64_t weaponSize, float realWeaponSize, int32_t additionSize) {
     return static_cast<float>(static_cast<double>(weaponSize) *
-                              ((static_cast<double>(realWeaponSize) + additionSize) / 10000.0 + 1.0) / 10000.0);
+                              ((static_cast<double>(realWeaponSize) + additionSize) / 10000.0 + 1.0) /
+                              10000.0);
 }
 
 float Bullet::FacingAngle(Vec2 dir) {
@@ -82,8 +85,8 @@ float Bullet::Speed(int64_t weaponSpeed, int32_t additionSpeed) {
 // --- Spawn ----------------------------------------------------------------------------------------
 
 void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot,
-                  HeroCharacter* whithEnemy, CharacterAttribute* attr, Vec2 dir, Vec2 startPos, float /*angle*/,
-                  const std::string& layer, std::function<void(Bullet&)> destroyFunc) {
+                  HeroCharacter* whithEnemy, CharacterAttribute* attr, Vec2 dir, Vec2 startPos,
+                  float /*angle*/, const std::string& layer, std::function<void(Bullet&)> destroyFunc) {
     // 1.
     _whiteEnemy = Ref<HeroCharacter>(whithEnemy);
     LastAutoTriggerStartTime = Time::time();
@@ -102,8 +105,8 @@ void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeap
     // 2.
     GameObject* obj = LoadLevelAsset(data.Prefab);
     if (!obj) {
-        Log::Errorf("Weapon_Bullet {}: bullet template '{}' could not be instanced; the shot is lost", data.ID,
-                    data.Prefab);
+        Log::Errorf("Weapon_Bullet {}: bullet template '{}' could not be instanced; the shot is lost",
+                    data.ID, data.Prefab);
         return;
     }
     _bullet = Ref<GameObject>(obj);
@@ -120,7 +123,8 @@ void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeap
     // 6.
     Transform* model = obj->transform().Find("Model");
     if (!model) {
-        Log::Warningf("Bullet template '{}' has no child \"Model\"; its root takes the contacts", data.Prefab);
+        Log::Warningf("Bullet template '{}' has no child \"Model\"; its root takes the contacts",
+                      data.Prefab);
         model = &obj->transform();
     }
     _model = Ref<Transform>(model);
@@ -185,8 +189,9 @@ bool Bullet::BaseUpdate() {
         return false;
     }
     if (_data.BulletDisappearMode != 0) {
-        const double reach = (1.0 + (static_cast<double>(OwnerAtkRange()) + _weaponAddition.range) / 10000.0) *
-                             static_cast<double>(weaponRange) / 10000.0;
+        const double reach =
+            (1.0 + (static_cast<double>(OwnerAtkRange()) + _weaponAddition.range) / 10000.0) *
+            static_cast<double>(weaponRange) / 10000.0;
         if (static_cast<double>(Vec2::Distance(_startPos, pos)) >= reach) {
             Disappear(nullptr);
             return false;
@@ -260,7 +265,8 @@ float Bullet::ComputeDamage(HeroCharacter& enemy, bool& critical) {
     float damage = 0;
     if (_heroWeapon) {
         const int64_t base = atk * power;
-        damage = static_cast<float>(base) / 10000.0f * (static_cast<float>(added.damageRevise) / 10000.0f + 1.0f);
+        damage =
+            static_cast<float>(base) / 10000.0f * (static_cast<float>(added.damageRevise) / 10000.0f + 1.0f);
         const int32_t r = Util::Random(0, 10000);
         if (_data.Weapon_Critical + added.critical >= r) {
             critical = true;
@@ -304,7 +310,8 @@ void Bullet::Hit(HeroCharacter& enemy) {
             if (enemy.CharacterType == HeroCharacterType::Monster) {
                 HeroDataManager* data = HeroDataManager::Instance();
                 const Monster* row = data ? data->GetMonsterConfig(enemy.RoleID) : nullptr;
-                const int64_t strength = _data.Weapon_Thrust + _weaponAddition.thrust - (row ? row->Weight : 0);
+                const int64_t strength =
+                    _data.Weapon_Thrust + _weaponAddition.thrust - (row ? row->Weight : 0);
                 HeroCharacter* owner = _owner.Get();
                 const Vec3 from = owner ? owner->transform().position() : Vec3(_startPos, 0);
                 enemy.BeatBack(from, static_cast<int32_t>(strength));
@@ -356,8 +363,8 @@ void Bullet::ApplyHitBuff(HeroCharacter& enemy) {
     if (static_cast<BuffAttrbuteTypeEnum>(type) == BuffAttrbuteTypeEnum::Dot) value = _atk * value / 10000;
     CharacterBuff* buffs = enemy.buffs.Get();
     if (!buffs) return;
-    buffs->UpdateBuff(*row, BuffSourceEnum::WEAPON, static_cast<BuffAttrbuteTypeEnum>(type), TruncateToInt(value),
-                      TruncateToInt(duration), TruncateToInt(interval));
+    buffs->UpdateBuff(*row, BuffSourceEnum::WEAPON, static_cast<BuffAttrbuteTypeEnum>(type),
+                      TruncateToInt(value), TruncateToInt(duration), TruncateToInt(interval));
 }
 
 Transform* Bullet::FindTarget(HeroCharacter& enemy) {

@@ -44,11 +44,11 @@ public:
     // _bullet (BulletBase): the visible object, empty for a charge.
     Vec2 _dir;
     float passedTime = 0;
-    std::function<void(Bullet&)> _destroy;  // hands the bullet to the registry's DestroyBullet
-    int32_t _damage_cnt = 0;                // hits resolved on characters that have health
-    Ref<CharacterAttribute> _attr;          // the attribute block that sized the shot
-    WeaponAddition _weaponAddition;         // the weapon's additions at spawn
-    Ref<HeroCharacter> _whiteEnemy;         // never hit
+    std::function<void(Bullet&)> _destroy;          // hands the bullet to the registry's DestroyBullet
+    int32_t _damage_cnt = 0;                        // hits resolved on characters that have health
+    Ref<CharacterAttribute> _attr;                  // the attribute block that sized the shot
+    WeaponAddition _weaponAddition;                 // the weapon's additions at spawn
+    Ref<HeroCharacter> _whiteEnemy;                 // never hit
     std::function<void(int32_t)> damageStatistics;  // test mode: each hit's damage
     // Set by the emitter before Init: the launcher's Weapon_Range and the emitter's last computed
     // range (both 1/10000 world unit), read for the range end and the out-and-back course.
@@ -62,8 +62,8 @@ public:
     // --- Operations --------------------------------------------------------------------------
     // Instances the template, sizes, places, layers and faces it, and adds the contact component.
     virtual void Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot,
-                      HeroCharacter* whithEnemy, CharacterAttribute* attr, Vec2 dir, Vec2 startPos, float angle,
-                      const std::string& layer, std::function<void(Bullet&)> destroyFunc);
+                      HeroCharacter* whithEnemy, CharacterAttribute* attr, Vec2 dir, Vec2 startPos,
+                      float angle, const std::string& layer, std::function<void(Bullet&)> destroyFunc);
     // The damage of a hit on `enemy` (sets `critical`).
     virtual float ComputeDamage(HeroCharacter& enemy, bool& critical);
     // Resolves a contact with `enemy` (the order of stops is the rule; see Bullet.cpp).

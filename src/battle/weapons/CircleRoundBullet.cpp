@@ -9,7 +9,8 @@ namespace cb {
 
 void CircleRoundBullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot,
                              HeroCharacter* whithEnemy, CharacterAttribute* attr, Vec2 dir, Vec2 startPos,
-                             float angle, const std::string& layer, std::function<void(Bullet&)> destroyFunc) {
+                             float angle, const std::string& layer,
+                             std::function<void(Bullet&)> destroyFunc) {
     Bullet::Init(data, slot, whithEnemy, attr, dir, startPos, angle, layer, std::move(destroyFunc));
     const float R = emitterRange / 10000.0f;
     const float S = Speed(data.Weapon_Speed, _weaponAddition.speed);

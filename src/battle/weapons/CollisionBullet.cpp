@@ -8,7 +8,8 @@ namespace cb {
 
 void CollisionBullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot,
                            HeroCharacter* whithEnemy, CharacterAttribute* attr, Vec2 dir, Vec2 startPos,
-                           float /*angle*/, const std::string& /*layer*/, std::function<void(Bullet&)> destroyFunc) {
+                           float /*angle*/, const std::string& /*layer*/,
+                           std::function<void(Bullet&)> destroyFunc) {
     // No object of its own: the shooter is the projectile.
     _data = data;
     _slot = slot;

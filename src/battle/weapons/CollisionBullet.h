@@ -8,9 +8,9 @@ namespace cb {
 
 class CollisionBullet : public Bullet {
 public:
-    void Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot, HeroCharacter* whithEnemy,
-              CharacterAttribute* attr, Vec2 dir, Vec2 startPos, float angle, const std::string& layer,
-              std::function<void(Bullet&)> destroyFunc) override;
+    void Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot,
+              HeroCharacter* whithEnemy, CharacterAttribute* attr, Vec2 dir, Vec2 startPos, float angle,
+              const std::string& layer, std::function<void(Bullet&)> destroyFunc) override;
     void OnUpdate() override;
 };
 

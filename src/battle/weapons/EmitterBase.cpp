@@ -124,8 +124,8 @@ float EmitterBase::CooldownSeconds(int64_t weaponCooldownMs, float realCoolDown,
 }
 
 float EmitterBase::SearchRange(int64_t weaponRange, float realAtkRange, int32_t additionRange) {
-    const double r =
-        static_cast<double>(weaponRange) * ((static_cast<double>(realAtkRange) + additionRange) / 10000.0 + 1.0);
+    const double r = static_cast<double>(weaponRange) *
+                     ((static_cast<double>(realAtkRange) + additionRange) / 10000.0 + 1.0);
     return r > 0 ? static_cast<float>(r) : 10000.0f;
 }
 
@@ -135,7 +135,8 @@ float EmitterBase::FanAngle(int32_t i, int32_t count, float spread) {
     return sign * (spread / 2 + spread * static_cast<float>(i / 2));
 }
 
-float EmitterBase::MuzzleOffset(float realWeaponSize, int32_t additionSize, int64_t weaponSize, int64_t deviation) {
+float EmitterBase::MuzzleOffset(float realWeaponSize, int32_t additionSize, int64_t weaponSize,
+                                int64_t deviation) {
     const double f = 1.0 + (static_cast<double>(realWeaponSize) + additionSize) / 10000.0;
     return static_cast<float>(f * static_cast<double>(weaponSize) / 10000.0 * static_cast<double>(deviation) /
                               10000.0);
@@ -251,7 +252,8 @@ void EmitterBase::OnUse(CharacterWeaponSlot& slot, HeroCharacter* whiteEnemy, Ve
     }
 }
 
-void EmitterBase::OnUpdate(CharacterWeaponSlot& self, const std::vector<std::shared_ptr<CharacterWeaponSlot>>&) {
+void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
+                           const std::vector<std::shared_ptr<CharacterWeaponSlot>>&) {
     if (!bRun) return;
     HeroCharacter* owner = _owner.Get();
     if (!owner) return;
@@ -353,12 +355,12 @@ bool EmitterBase::Fire(const BulletInfo& info) {
     if (bar != std::string::npos && _data.Ready.find('|', bar + 1) == std::string::npos) {
         int64_t mode = 0, ms = 0;
         if (ParseInt(_data.Ready.substr(0, bar), mode) && ParseInt(_data.Ready.substr(bar + 1), ms)) {
-            owner->StartRoutine(FireProcess(weak_from_this(), Ref<HeroCharacter>(owner), info, _target, mode == 0,
-                                            static_cast<float>(ms) / 1000.0f));
+            owner->StartRoutine(FireProcess(weak_from_this(), Ref<HeroCharacter>(owner), info, _target,
+                                            mode == 0, static_cast<float>(ms) / 1000.0f));
             return true;
         }
-        Log::Warningf("Weapon_Launcher {}: Ready \"{}\" is not two numbers; the weapon fires at once", _data.ID,
-                      _data.Ready);
+        Log::Warningf("Weapon_Launcher {}: Ready \"{}\" is not two numbers; the weapon fires at once",
+                      _data.ID, _data.Ready);
     }
     SpawnBullets(info, start, _target.Get());
     return true;
@@ -434,8 +436,8 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
         const Vec2 dir = Util::RotationVec2(aim, angle);
         std::shared_ptr<Bullet> bullet = NewBullet(static_cast<int32_t>(_bullet.TrackType));
         if (!bullet) {
-            Log::Errorf("Weapon_Bullet {}: TrackType {} is not a bullet class; nothing is spawned", _bullet.ID,
-                        _bullet.TrackType);
+            Log::Errorf("Weapon_Bullet {}: TrackType {} is not a bullet class; nothing is spawned",
+                        _bullet.ID, _bullet.TrackType);
             return;
         }
         bullet->damageStatistics = damageStatistics;

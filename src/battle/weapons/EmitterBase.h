@@ -63,10 +63,10 @@ public:
     float range = 0;     // last computed range, 1/10000 world unit (circling bullets read it)
     Ref<HeroCharacter> _owner;
     std::weak_ptr<CharacterWeapon> _weapon;
-    Weapon_Launcher _data;      // the weapon's launcher row (a copy)
-    Weapon_Bullet _bullet;      // the weapon's bullet row (a copy)
-    Ref<Transform> _target;     // the chosen target: a character's "DamageTrigger" node (or root)
-    bool bRun = false;          // set by Init; the emitter does nothing before
+    Weapon_Launcher _data;   // the weapon's launcher row (a copy)
+    Weapon_Bullet _bullet;   // the weapon's bullet row (a copy)
+    Ref<Transform> _target;  // the chosen target: a character's "DamageTrigger" node (or root)
+    bool bRun = false;       // set by Init; the emitter does nothing before
     // Test mode: handed to every bullet, which reports each hit's damage through it.
     std::function<void(int32_t)> damageStatistics;
     HeroSkillAnimations* _skill_anim() const;  // this launcher's skill animation set, or null
@@ -81,7 +81,8 @@ public:
     void OnUse(CharacterWeaponSlot& slot, HeroCharacter* whiteEnemy, Vec3 start, int64_t unique,
                CharacterAttribute* attr, bool isTriggered);
     // Every frame for a valid slot holding this weapon: the auto cool-down and the releases.
-    void OnUpdate(CharacterWeaponSlot& self, const std::vector<std::shared_ptr<CharacterWeaponSlot>>& triggerSlots);
+    void OnUpdate(CharacterWeaponSlot& self,
+                  const std::vector<std::shared_ptr<CharacterWeaponSlot>>& triggerSlots);
     // Chooses _target for a shot from startPos, leaving out the character with Unique `unique`.
     void FindTarget(Vec3 startPos, int64_t unique);
     // _bullet := the Weapon_Bullet row `id` (logged when missing).
@@ -101,7 +102,8 @@ public:
     // The angle of bullet i (0-based) of a fan of `count` bullets `spread` degrees apart.
     static float FanAngle(int32_t i, int32_t count, float spread);
     // Distance from the start point at which a bullet of this shot is spawned, world units.
-    static float MuzzleOffset(float realWeaponSize, int32_t additionSize, int64_t weaponSize, int64_t deviation);
+    static float MuzzleOffset(float realWeaponSize, int32_t additionSize, int64_t weaponSize,
+                              int64_t deviation);
 
     const std::vector<BulletInfo>& QueuedShots() const { return prepareList; }
     double NextShootStart() const { return NextShootStartTime; }

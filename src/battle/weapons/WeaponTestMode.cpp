@@ -95,7 +95,8 @@ bool WeaponTestMode::OnTestMode() {
         for (Transform* child : nodes->transform().children()) positions.push_back(child->position().xy());
         for (Vec2 p : positions) level->CreateMonster(p, kTargetMonsterId);
     } else {
-        Log::Errorf("The test targets' layout \"{}\" could not be instanced", HeroLevelManager::kTestNodesTemplate);
+        Log::Errorf("The test targets' layout \"{}\" could not be instanced",
+                    HeroLevelManager::kTestNodesTemplate);
     }
     // 5.
     if (hero && levelRoot)
@@ -115,7 +116,8 @@ void WeaponTestMode::OnExitTestMode() {
         if (HeroCharacter* hero = level->_character.Get())
             if (HeroWeaponStore* store = hero->weapons.Get())
                 for (const auto& slot : store->slots)
-                    if (slot && slot->weapon && slot->weapon->_emitter) slot->weapon->_emitter->damageStatistics = {};
+                    if (slot && slot->weapon && slot->weapon->_emitter)
+                        slot->weapon->_emitter->damageStatistics = {};
     if (level) {
         // 1.
         level->CurrentLevelState = LevelStates::Fix;
@@ -147,7 +149,8 @@ void WeaponTestMode::SetDisplays(bool shown) {
     for (auto [display, name] : displays) {
         // Unset in the scene data: the battle screen's node of that name, when it has one.
         if (!*display)
-            if (GameObject* found = FindAnywhere(gameObject().world(), name)) *display = Ref<GameObject>(found);
+            if (GameObject* found = FindAnywhere(gameObject().world(), name))
+                *display = Ref<GameObject>(found);
         if (GameObject* obj = display->Get()) obj->SetActive(shown);
     }
 }

@@ -36,7 +36,8 @@ TEST(BulletRules, ScaleFacingAndSpeed) {
         Vec2 dir;
         float degrees;
     } cases[] = {{{1, 0}, 0}, {{0, 1}, 90}, {{-1, 0}, 180}, {{0, -1}, -90}, {{-1, -1}, -135}, {{0, 0}, 0}};
-    for (const Case& c : cases) EXPECT_NEAR(Bullet::FacingAngle(c.dir), c.degrees, 1e-4f) << c.dir.x << "," << c.dir.y;
+    for (const Case& c : cases)
+        EXPECT_NEAR(Bullet::FacingAngle(c.dir), c.degrees, 1e-4f) << c.dir.x << "," << c.dir.y;
 
     EXPECT_FLOAT_EQ(Bullet::Speed(120000, 0), 12.0f);
     EXPECT_FLOAT_EQ(Bullet::Speed(120000, 30000), 15.0f);

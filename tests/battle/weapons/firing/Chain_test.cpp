@@ -47,7 +47,8 @@ TEST(Chain, HitSlotFiresFromTheHitMonsterAtAnotherOne) {
     ASSERT_TRUE(w.RunUntil(
         [&] {
             if (!drillSpawn)
-                if (auto d = w.Objects("Bullet_DrillLance"); !d.empty()) drillSpawn = d[0]->transform().position().xy();
+                if (auto d = w.Objects("Bullet_DrillLance"); !d.empty())
+                    drillSpawn = d[0]->transform().position().xy();
             return drillSpawn.has_value();
         },
         120));
@@ -70,7 +71,8 @@ TEST(Chain, DisappearSlotFiresFromTheVanishPointPastTheMonsterItEndedOn) {
     auto& drill = t.Row("Weapon_Bullet", kDrill, "BulletID");
     drill["Weapon_Critical"] = -1;
     drill["IgnoreTriggerTarget"] = 1;
-    t.AddRow("WeaponSlot", {{"ID", 5903}, {"TriggerValue_2", 10000}, {"TriggerValue_3", ""}}, 7003);  // DISAPEAR
+    t.AddRow("WeaponSlot", {{"ID", 5903}, {"TriggerValue_2", 10000}, {"TriggerValue_3", ""}},
+             7003);  // DISAPEAR
     FiringWorld w(t);
     HeroCharacter* hero = w.MakeHero({20, 20.2f});
     HeroCharacter* a = w.MakeMonster({25, 20.4f}, kDummy);
@@ -85,13 +87,15 @@ TEST(Chain, DisappearSlotFiresFromTheVanishPointPastTheMonsterItEndedOn) {
         [&] {
             if (auto r = w.Objects("Bullet_RivetGun"); !r.empty() && !drillSpawn)
                 rivetLast = r[0]->transform().position().xy();
-            if (auto d = w.Objects("Bullet_DrillLance"); !d.empty()) drillSpawn = d[0]->transform().position().xy();
+            if (auto d = w.Objects("Bullet_DrillLance"); !d.empty())
+                drillSpawn = d[0]->transform().position().xy();
             return drillSpawn.has_value();
         },
         120));
     ASSERT_TRUE(rivetLast.has_value());
     EXPECT_EQ(Lost(a), 12) << "hit once by the gun, which ended there";
-    EXPECT_NEAR(Vec2::Distance(*drillSpawn, *rivetLast), 0.84f, 0.01f) << "from where the gun's bullet vanished";
+    EXPECT_NEAR(Vec2::Distance(*drillSpawn, *rivetLast), 0.84f, 0.01f)
+        << "from where the gun's bullet vanished";
     // The drill flies through a (its excluded enemy) and strikes b.
     ASSERT_TRUE(w.RunUntil([&] { return Lost(b) > 0; }, 60));
     EXPECT_EQ(Lost(b), 18);

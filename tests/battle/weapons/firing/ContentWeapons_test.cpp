@@ -116,7 +116,8 @@ TEST(ContentWeapons, EveryHeroWeaponFiresAndStrikes) {
         HeroCharacter* side = nullptr;
         const float first = EmitterBase::FanAngle(0, static_cast<int32_t>(launcher->ProjectileNum),
                                                   std::stof(launcher->LaunchValue));
-        if (std::fabs(first) > 30) side = w.MakeMonster(shoot.xy() + Util::RotationVec2({d + 0.3f, 0}, first), 1);
+        if (std::fabs(first) > 30)
+            side = w.MakeMonster(shoot.xy() + Util::RotationVec2({d + 0.3f, 0}, first), 1);
         auto hurt = [&] {
             return dummy->Health()->_cur < dummy->Health()->_max ||
                    (side && side->Health()->_cur < side->Health()->_max);
@@ -148,7 +149,11 @@ TEST(ContentWeapons, EveryMonsterWeaponHurtsTheHero) {
         t.Row("Player", 1)["Hp"] = 1000000;
         // A crawler that stands still, armed with this weapon only.
         t.AddRow("Monster",
-                 {{"ID", 990}, {"MonsterID", 990}, {"Mov", 0}, {"Weapon", std::to_string(c.id)}, {"WeaponSlot", "1001"}},
+                 {{"ID", 990},
+                  {"MonsterID", 990},
+                  {"Mov", 0},
+                  {"Weapon", std::to_string(c.id)},
+                  {"WeaponSlot", "1001"}},
                  2);
         FiringWorld w(t);
         HeroCharacter* hero = w.MakeHero({20, 20});

@@ -76,7 +76,8 @@ TEST(EmitterRules, CooldownRangeAndMuzzle) {
 }
 
 // Game times at which the emitter of `slot` released bullets, over `frames` frames.
-std::vector<double> ReleaseTimes(FiringWorld& w, const std::shared_ptr<CharacterWeaponSlot>& slot, int frames) {
+std::vector<double> ReleaseTimes(FiringWorld& w, const std::shared_ptr<CharacterWeaponSlot>& slot,
+                                 int frames) {
     std::vector<double> times;
     EmitterBase* e = w.Emitter(slot);
     uint64_t seen = e ? e->SpawnedBullets() : 0;
@@ -95,8 +96,8 @@ TEST(Emitter, AutoSlotFiresOnItsCooldownCountedFromTheLastShot) {
         double gap;
     } cases[] = {{2500, 10000, 0.8}, {2500, 20000, 0.4}, {0, 10000, 1.0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "cool-down bonus " << c.heroCooldown << ", trigger value "
-                                        << c.slotTriggerValue);
+        SCOPED_TRACE(testing::Message()
+                     << "cool-down bonus " << c.heroCooldown << ", trigger value " << c.slotTriggerValue);
         ContentTables t;
         t.Row("Player", 1)["Cooldown"] = c.heroCooldown;
         t.Row("Weapon_Launcher", kRivetGun, "LauncherID")["Weapon_Cooldown"] = 1000;

@@ -67,7 +67,8 @@ std::shared_ptr<TileArray> OpenGrid(int w, int h) {
 ContentTables::ContentTables() {
     for (const char* name : ConfigLoader::kTableNames) {
         auto text = ReadText(kContent / "tables" / (std::string(name) + ".json"));
-        tables[name] = text ? nlohmann::json::parse(*text) : nlohmann::json{{"Data", nlohmann::json::array()}};
+        tables[name] =
+            text ? nlohmann::json::parse(*text) : nlohmann::json{{"Data", nlohmann::json::array()}};
     }
     // The hero starts with an empty row: each test builds the row it needs.
     Row("Player", 1)["WeaponSlot"] = "";
@@ -182,7 +183,8 @@ FiringWorld::FiringWorld(const ContentTables& tables) {
     level->GetBounds();
     levelRoot = engine.world.CreateObject("Level");
     level->Level = Ref<GameObject>(levelRoot);
-    level->EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies", &levelRoot->transform())->transform());
+    level->EnemiesRoot =
+        Ref<Transform>(&engine.world.CreateObject("Enemies", &levelRoot->transform())->transform());
     GameObject* cps = engine.world.CreateObject("CheckPoint_Player", &levelRoot->transform());
     engine.world.CreateObject("PlayerCheckPoint", &cps->transform())->transform().SetPosition({20, 20, 0});
     level->CurrentLevelId = 0;  // not stage 1: no extra starting slots
@@ -209,7 +211,8 @@ HeroCharacter* FiringWorld::MakeHero(Vec2 pos) {
     obj->transform().SetPosition(Vec3(pos, 0));
     HeroCharacter* h = obj->GetComponent<HeroCharacter>();
     h->RoleID = 1;
-    if (auto* controller = obj->GetComponent<PlayerMoveController>()) controller->joystick = [] { return Vec2{}; };
+    if (auto* controller = obj->GetComponent<PlayerMoveController>())
+        controller->joystick = [] { return Vec2{}; };
     h->Init();
     level->_character = Ref<HeroCharacter>(h);
     hero = h;

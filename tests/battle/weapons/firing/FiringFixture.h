@@ -15,8 +15,8 @@
 
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
-#include "battle/characters/HeroCharacter.h"
 #include "battle/characters/CharacterAttribute.h"
+#include "battle/characters/HeroCharacter.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/weapons/Bullet.h"
 #include "battle/weapons/WeaponAddition.h"
@@ -81,7 +81,8 @@ public:
         b->emitterRange = emitterRange;
         const bool monster = owner && owner->CharacterType == HeroCharacterType::Monster;
         b->Init(row, slot, nullptr, owner ? owner->attribute.Get() : nullptr, dir, start, 0,
-                monster ? "EnemyProjectile" : "PlayerProjectile", [this](Bullet& x) { level->DestroyBullet(&x); });
+                monster ? "EnemyProjectile" : "PlayerProjectile",
+                [this](Bullet& x) { level->DestroyBullet(&x); });
         level->AddBullet(b);
         return b;
     }
@@ -101,7 +102,7 @@ public:
     HeroLevelManager* level = nullptr;
     GameObject* levelRoot = nullptr;
     HeroCharacter* hero = nullptr;
-    std::vector<std::string> sounds;  // every sound the battle asked for, in order
+    std::vector<std::string> sounds;                             // every sound the battle asked for, in order
     std::vector<std::pair<HeroCharacter*, std::string>> skills;  // UseSkill: who, first Prepare frame
 };
 

@@ -54,7 +54,8 @@ ContentTables DamageTables() {
     ContentTables t;
     t.Row("Player", 1)["Attack"] = 100;
     t.Row("Player", 1)["Hp"] = 1000000;
-    t.AddRow("Weapon_Passive_Upgrade", {{"ID", kDamageEntry}, {"Affixe_Power", 0}, {"Affixe_Damage", 2000}}, 20001);
+    t.AddRow("Weapon_Passive_Upgrade", {{"ID", kDamageEntry}, {"Affixe_Power", 0}, {"Affixe_Damage", 2000}},
+             20001);
     return t;
 }
 
@@ -129,8 +130,14 @@ TEST(Hit, CriticalChanceIncludesItsBoundDraw) {
 TEST(Hit, MonsterWeaponsSubtractDefenceAndArmourWithAFloorOfOne) {
     ContentTables t;
     t.Row("Player", 1)["Defense"] = 10;
-    t.AddRow("Buff", {{"ID", 9901}, {"NonUnique", 0}, {"MutexID", 0}, {"MutexLv", 0}, {"MaxStack", 1},
-                      {"Value", "4_10"}, {"Time", -1}, {"Interval", 0}});
+    t.AddRow("Buff", {{"ID", 9901},
+                      {"NonUnique", 0},
+                      {"MutexID", 0},
+                      {"MutexLv", 0},
+                      {"MaxStack", 1},
+                      {"Value", "4_10"},
+                      {"Time", -1},
+                      {"Interval", 0}});
     t.Row("Monster", 2)["Atk"] = 30;
     t.AddRow("Monster", {{"ID", 902}, {"MonsterID", 902}, {"Atk", 5}}, 2);
     FiringWorld w(t);
@@ -147,7 +154,8 @@ TEST(Hit, MonsterWeaponsSubtractDefenceAndArmourWithAFloorOfOne) {
         float damage;
     } cases[] = {{strong, 10000, 10}, {weak, 10000, 1}, {weak, 0, -2.5f}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "attack " << c.shooter->attribute->RealAtk << ", power " << c.power);
+        SCOPED_TRACE(testing::Message()
+                     << "attack " << c.shooter->attribute->RealAtk << ", power " << c.power);
         Weapon_Bullet row = w.BulletRow(kBite);
         row.Weapon_Power = c.power;
         row.Weapon_Critical = 10000;  // monsters never strike critically
@@ -227,7 +235,9 @@ TEST(Hit, KnockBackStrengthIsLessTheMonstersWeight) {
 TEST(Hit, HeroTakesOneDamagingHitPerCooldownButHealsAnyTime) {
     ContentTables t;
     // A crawler that neither walks nor bites by itself: it only lends its attack to the bites below.
-    t.AddRow("Monster", {{"ID", 903}, {"MonsterID", 903}, {"Atk", 5}, {"Mov", 0}, {"Weapon", "0"}, {"WeaponSlot", "0"}}, 2);
+    t.AddRow("Monster",
+             {{"ID", 903}, {"MonsterID", 903}, {"Atk", 5}, {"Mov", 0}, {"Weapon", "0"}, {"WeaponSlot", "0"}},
+             2);
     FiringWorld w(t);
     HeroCharacter* hero = w.MakeHero({20, 20});
     HeroCharacter* crawler = w.MakeMonster({35, 45}, 903);
@@ -258,7 +268,11 @@ TEST(Hit, OnHitBuffScalesDamageOverTimeByTheShotsAttackAndTakesUpgradeBonuses) {
     t.Row("Player", 1)["Hp"] = 1000000;
     t.Row("Buff", 1303)["Value"] = "1000_500";
     t.AddRow("Weapon_Passive_Upgrade",
-             {{"ID", kBuffEntry}, {"Affixe_Power", 0}, {"Buff", 1303}, {"BuffValue", "500"}, {"BuffTime", "1000"},
+             {{"ID", kBuffEntry},
+              {"Affixe_Power", 0},
+              {"Buff", 1303},
+              {"BuffValue", "500"},
+              {"BuffTime", "1000"},
               {"BuffInterval", "0"}},
              20001);
     FiringWorld w(t);
@@ -281,7 +295,8 @@ TEST(Hit, OnHitBuffScalesDamageOverTimeByTheShotsAttackAndTakesUpgradeBonuses) {
     EXPECT_EQ(first->source, BuffSourceEnum::WEAPON);
 
     hero->weapons->AddWeaponPassive(kFlameJet, kBuffEntry);
-    w.Spawn<DropBullet>(w.BulletRow(kFlameJet), hero, {1, 0}, strengthened->transform().position().xy(), slot);
+    w.Spawn<DropBullet>(w.BulletRow(kFlameJet), hero, {1, 0}, strengthened->transform().position().xy(),
+                        slot);
     w.Frames(2);
     const BuffStruct* second = buffOf(strengthened);
     ASSERT_NE(second, nullptr);
@@ -325,7 +340,8 @@ TEST(Hit, IgnoredContactsHaveNoEffectAtAll) {
     HeroCharacter* twin = w.MakeMonster({10, 40}, kDummy);
     auto once = w.Spawn<DropBullet>(w.BulletRow(kRivet), hero, {1, 0}, {10, 40.5f});
     w.Frames(1);
-    const int hurt = (one->Health()->_cur < one->Health()->_max) + (twin->Health()->_cur < twin->Health()->_max);
+    const int hurt =
+        (one->Health()->_cur < one->Health()->_max) + (twin->Health()->_cur < twin->Health()->_max);
     EXPECT_EQ(hurt, 1);
     EXPECT_EQ(once->_damage_cnt, 1);
     EXPECT_EQ(Count(w.sounds, "SE_Battle_Hit_Kinetic"), 1);

@@ -79,7 +79,8 @@ TEST(WeaponTestMode, EntersSamplesEveryQuarterSecondAndLeaves) {
     ASSERT_NE(nodes, nullptr);
     EXPECT_EQ(nodes->transform().parent(), &w.levelRoot->transform());
     std::vector<HeroCharacter*> targets;
-    for (Transform* c : w.level->EnemiesRoot->children()) targets.push_back(c->gameObject().GetComponent<HeroCharacter>());
+    for (Transform* c : w.level->EnemiesRoot->children())
+        targets.push_back(c->gameObject().GetComponent<HeroCharacter>());
     ASSERT_EQ(targets.size(), nodes->transform().childCount());
     ASSERT_EQ(targets.size(), 5u);
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -95,7 +96,8 @@ TEST(WeaponTestMode, EntersSamplesEveryQuarterSecondAndLeaves) {
     auto reported = [&] {
         int64_t sum = 0;
         for (auto& info : mode->weaponTestInfos)
-            sum += info->totalDps + std::accumulate(info->totalDpsQue.begin(), info->totalDpsQue.end(), int64_t{0});
+            sum += info->totalDps +
+                   std::accumulate(info->totalDpsQue.begin(), info->totalDpsQue.end(), int64_t{0});
         return sum;
     };
     // 4 s of testing: about 16 samples, every damage dealt reported to its weapon's list.
@@ -107,7 +109,8 @@ TEST(WeaponTestMode, EntersSamplesEveryQuarterSecondAndLeaves) {
     EXPECT_GT(dealt(), 0);
     EXPECT_EQ(reported(), dealt());
     for (auto& info : mode->weaponTestInfos)
-        EXPECT_GT(std::accumulate(info->totalDpsQue.begin(), info->totalDpsQue.end(), 0), 0) << info->weapon_icon;
+        EXPECT_GT(std::accumulate(info->totalDpsQue.begin(), info->totalDpsQue.end(), 0), 0)
+            << info->weapon_icon;
     EXPECT_GE(Time::time() - start, 3.99);
 
     // Later samples push the oldest out: 20 are kept.
