@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "battle/characters/CharacterAttribute.h"
 #include "battle/characters/CharacterBuff.h"
 #include "battle/characters/CharacterLinks.h"
@@ -310,7 +312,7 @@ int32_t HeroWeaponStore::WeaponLevel(int32_t wid) const {
 
 std::string HeroWeaponStore::WeaponLevelString(int32_t wid) const {
     int32_t level = WeaponLevel(wid);
-    return level == 0 ? std::string() : "+" + std::to_string(level);
+    return level == 0 ? std::string() : fmt::format("+{}", level);
 }
 
 int32_t HeroWeaponStore::WeaponKindsCount() const {
