@@ -47,7 +47,8 @@ BattleResult BattleEnd::Commit(bool isWin) {
         return result;
     }
     const int32_t lastWave = level ? level->wave : result.level;
-    result.newStageUnlocked = record->CommitBattleResult(result.rewards, isWin, result.stageId, lastWave, *data);
+    result.newStageUnlocked =
+        record->CommitBattleResult(result.rewards, isWin, result.stageId, lastWave, *data);
     result.committed = true;
     if (level) {
         s_committedBattle = Ref<HeroLevelManager>(level);

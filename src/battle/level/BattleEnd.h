@@ -14,9 +14,9 @@ namespace cb {
 
 struct BattleResult {
     bool isWin = false;
-    int32_t stageId = 0;  // the stage played (the game manager's MapID)
-    int32_t level = 0;    // the wave being played when the battle ended (battle record stage mod 100)
-    BattleRewards rewards;       // gold and experience from the stage's ClearGold / ClearExp
+    int32_t stageId = 0;    // the stage played (the game manager's MapID)
+    int32_t level = 0;      // the wave being played when the battle ended (battle record stage mod 100)
+    BattleRewards rewards;  // gold and experience from the stage's ClearGold / ClearExp
     bool newStageUnlocked = false;  // the victory unlocked the next stage (set by Commit)
     bool committed = false;         // the rewards are in the saved record
 };

@@ -77,9 +77,10 @@ void HeroBattleShop::UpdateFightStyle() {
             }
         }
         if (!ok) {
-            Log::Errorf("FightingStyle {}: position {} (\"{}\" / \"{}\") is not a slot id and \"order_tag,tag\"; "
-                        "the style is not applied",
-                        styleId, i + 1, slotParts[i], needParts[i]);
+            Log::Errorf(
+                "FightingStyle {}: position {} (\"{}\" / \"{}\") is not a slot id and \"order_tag,tag\"; "
+                "the style is not applied",
+                styleId, i + 1, slotParts[i], needParts[i]);
             return;
         }
         node.slotid = *slotId;
@@ -93,7 +94,8 @@ void HeroBattleShop::UpdateFightStyle() {
 
     // 4. Weapons, order number after order number.
     auto weaponTaken = [&](const CharacterWeapon* w) {
-        return std::any_of(nodes.begin(), nodes.end(), [&](const FightStyleNode& n) { return n.weapon.get() == w; });
+        return std::any_of(nodes.begin(), nodes.end(),
+                           [&](const FightStyleNode& n) { return n.weapon.get() == w; });
     };
     std::map<int32_t, int32_t> kindOfOrder;
     std::set<int32_t> ordersDone;  // an order number named twice adds nothing the second time
@@ -101,7 +103,8 @@ void HeroBattleShop::UpdateFightStyle() {
         std::optional<int32_t> k = ParseInt32(part);
         if (!k) {
             if (!part.empty())
-                Log::Warningf("FightingStyle {}: WeaponMatchOrder piece \"{}\" is not a number", styleId, part);
+                Log::Warningf("FightingStyle {}: WeaponMatchOrder piece \"{}\" is not a number", styleId,
+                              part);
             continue;
         }
         if (!ordersDone.insert(*k).second) continue;
@@ -130,7 +133,8 @@ void HeroBattleShop::UpdateFightStyle() {
         if (!node.weapon) continue;
         for (const auto& s : slots) {
             if (s->_data.ID != node.slotid) continue;
-            const bool used = std::any_of(nodes.begin(), nodes.end(), [&](const FightStyleNode& n) { return n.slot == s; });
+            const bool used =
+                std::any_of(nodes.begin(), nodes.end(), [&](const FightStyleNode& n) { return n.slot == s; });
             if (used) continue;
             node.slot = s;
             break;

@@ -22,7 +22,9 @@ static_assert(HeroBattleShop::MAX_WEAPON_BAG_SLOT == HeroLevelManager::MAX_WEAPO
 static_assert(HeroBattleShop::MAX_PASSIVE_CNT == HeroLevelManager::MAX_PASSIVE_CNT);
 static_assert(HeroBattleShop::MAX_PASSIVE_CNT == HeroCharacter::MAX_PASSIVE_CNT);
 
-HeroBattleShop::HeroBattleShop() { ClaimInstance(this); }
+HeroBattleShop::HeroBattleShop() {
+    ClaimInstance(this);
+}
 
 HeroBattleShop::~HeroBattleShop() = default;
 
@@ -83,13 +85,21 @@ void HeroBattleShop::Unbind() {
     _boundLevel = false;
 }
 
-void HeroBattleShop::OnEnable() { Bind(); }
+void HeroBattleShop::OnEnable() {
+    Bind();
+}
 
-void HeroBattleShop::Start() { Bind(); }
+void HeroBattleShop::Start() {
+    Bind();
+}
 
-void HeroBattleShop::OnDisable() { Unbind(); }
+void HeroBattleShop::OnDisable() {
+    Unbind();
+}
 
-void HeroBattleShop::Register() { ComponentRegistry::Instance().Register<HeroBattleShop>("HeroBattleShop"); }
+void HeroBattleShop::Register() {
+    ComponentRegistry::Instance().Register<HeroBattleShop>("HeroBattleShop");
+}
 
 HeroCharacter* HeroBattleShop::Hero() const {
     if (HeroLevelManager* level = HeroLevelManager::Instance())
@@ -276,7 +286,8 @@ bool HeroBattleShop::GuideBuyWeapon(int32_t index) {
     }
     const bool landed = AddWeaponToBag(kGuideWeapons[index]);
     if (!landed) Log::Warningf("The guide's weapon {} could not go into the bag", kGuideWeapons[index]);
-    if (GameRecord* record = HeroLevelManager::CurrentGameRecord()) record->GuideComplated(GuideEnum::BUY_WEAPON);
+    if (GameRecord* record = HeroLevelManager::CurrentGameRecord())
+        record->GuideComplated(GuideEnum::BUY_WEAPON);
     HeroGameEvents::Trigger(HeroGameEventTypes::MainUIRefresh);
     return landed;
 }
@@ -285,7 +296,8 @@ bool HeroBattleShop::GuideBuySlot() {
     HeroWeaponStore* store = HeroWeapons();
     const bool landed = store && store->Add(kGuideSlot) != nullptr;
     if (!landed) Log::Warningf("The guide's slot {} could not be added", kGuideSlot);
-    if (GameRecord* record = HeroLevelManager::CurrentGameRecord()) record->GuideComplated(GuideEnum::BUY_SLOT);
+    if (GameRecord* record = HeroLevelManager::CurrentGameRecord())
+        record->GuideComplated(GuideEnum::BUY_SLOT);
     HeroGameEvents::Trigger(HeroGameEventTypes::MainUIRefresh);
     return landed;
 }

@@ -70,10 +70,10 @@ public:
     // One resolved position of the selected fight style. The slot and weapon are the hero's own
     // objects (the list is rebuilt from scratch on every update).
     struct FightStyleNode {
-        int32_t slotid = 0;                          // the WeaponSlot ID this position asks for
-        std::shared_ptr<CharacterWeaponSlot> slot;   // the hero's slot assigned, or none
-        std::vector<int32_t> tag;                    // the style tags this position asks for
-        std::shared_ptr<CharacterWeapon> weapon;     // the hero's weapon (slot or bag) assigned, or none
+        int32_t slotid = 0;                         // the WeaponSlot ID this position asks for
+        std::shared_ptr<CharacterWeaponSlot> slot;  // the hero's slot assigned, or none
+        std::vector<int32_t> tag;                   // the style tags this position asks for
+        std::shared_ptr<CharacterWeapon> weapon;    // the hero's weapon (slot or bag) assigned, or none
         int32_t order = 0;  // positions with the same order number hold the same kind of weapon
         bool Complete() const { return slot && weapon; }
     };

@@ -4,9 +4,12 @@ namespace cb {
 
 const char* ShopItemEnumName(ShopItemEnum kind) {
     switch (kind) {
-        case ShopItemEnum::WEAPON: return "WEAPON";
-        case ShopItemEnum::PASSIVE: return "PASSIVE";
-        case ShopItemEnum::SLOT: return "SLOT";
+        case ShopItemEnum::WEAPON:
+            return "WEAPON";
+        case ShopItemEnum::PASSIVE:
+            return "PASSIVE";
+        case ShopItemEnum::SLOT:
+            return "SLOT";
     }
     return "UNKNOWN";
 }

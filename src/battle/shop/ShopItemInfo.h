@@ -33,7 +33,9 @@ struct ShopItemInfo {
     void SellOut() { sellout = true; }
 
     // Same id, kind and upgrade flag (the duplicate rule for new items and slots).
-    bool SameItem(const ShopItemInfo& o) const { return id == o.id && eType == o.eType && isUpgrade == o.isUpgrade; }
+    bool SameItem(const ShopItemInfo& o) const {
+        return id == o.id && eType == o.eType && isUpgrade == o.isUpgrade;
+    }
     // Same item and the same upgrade entry (the duplicate rule for upgrade entries).
     bool SameEntry(const ShopItemInfo& o) const { return SameItem(o) && entryId == o.entryId; }
 };

@@ -171,7 +171,8 @@ int32_t HeroBattleShop::GetItemPrice(const ShopItemInfo& item) const {
     if (!data) return 0;
     int64_t price = 0;
     if (item.isUpgrade && item.eType != ShopItemEnum::SLOT) {
-        if (const Weapon_Passive_Upgrade* row = data->GetWeapon_Passive_Upgrade(item.entryId)) price = row->Price;
+        if (const Weapon_Passive_Upgrade* row = data->GetWeapon_Passive_Upgrade(item.entryId))
+            price = row->Price;
     } else if (item.eType == ShopItemEnum::WEAPON) {
         if (const Weapon* row = data->GetWeaponBaseData(item.id)) price = row->Price;
     } else if (item.eType == ShopItemEnum::PASSIVE) {
@@ -217,7 +218,8 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
         if (waveIndex < level->RecommedRate.size())
             rate = level->RecommedRate[waveIndex];
         else
-            Log::Errorf("Stage {}: ADBuy has no entry for wave {}; no recommended offer", level->CurrentLevelId, wave);
+            Log::Errorf("Stage {}: ADBuy has no entry for wave {}; no recommended offer",
+                        level->CurrentLevelId, wave);
         if (Util::Random(0, 10000) < rate) {
             recommended = true;
             ctx.target = kShopSize + 1;
@@ -228,8 +230,8 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
     if (waveIndex < level->WavePriceIndexes.size()) {
         wavePriceIndex = level->WavePriceIndexes[waveIndex];
     } else {
-        Log::Errorf("Stage {}: PriceIndex has no entry for wave {}; the last one is used", level->CurrentLevelId,
-                    wave);
+        Log::Errorf("Stage {}: PriceIndex has no entry for wave {}; the last one is used",
+                    level->CurrentLevelId, wave);
         wavePriceIndex = level->WavePriceIndexes.empty() ? 1.0f : level->WavePriceIndexes.back();
     }
     const Const& c = GameConst();
@@ -334,9 +336,9 @@ bool HeroBattleShop::RollOffer(RollContext& ctx, ShopItemInfo& info) {
         }
     }
     if (info.eType == ShopItemEnum::SLOT) return true;
-    const std::vector<int32_t>& candidates =
-        info.eType == ShopItemEnum::WEAPON ? (info.isUpgrade ? ctx.weaponUpgrades : ctx.newWeapons)
-                                           : (info.isUpgrade ? ctx.passiveUpgrades : ctx.newPassives);
+    const std::vector<int32_t>& candidates = info.eType == ShopItemEnum::WEAPON
+                                                 ? (info.isUpgrade ? ctx.weaponUpgrades : ctx.newWeapons)
+                                                 : (info.isUpgrade ? ctx.passiveUpgrades : ctx.newPassives);
     return !candidates.empty();
 }
 
@@ -347,7 +349,8 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickNew(RollContext& ctx, ShopItemIn
     }
     const bool weapon = info.eType == ShopItemEnum::WEAPON;
     const std::vector<int32_t>& candidates = weapon ? ctx.newWeapons : ctx.newPassives;
-    const int32_t id = candidates[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(candidates.size())))];
+    const int32_t id =
+        candidates[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(candidates.size())))];
     if (weapon) {
         const Weapon* row = ctx.data->GetWeaponBaseData(id);
         if (!row) return RollOutcome::Discarded;  // cannot be sold
@@ -359,7 +362,8 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickNew(RollContext& ctx, ShopItemIn
     ShopItemInfo probe = info;
     probe.id = id;
     if (StockHas(probe, false)) return RollOutcome::Discarded;
-    if (battleShopList.size() >= static_cast<size_t>(kShopSize) && !info.recommend) return RollOutcome::Discarded;
+    if (battleShopList.size() >= static_cast<size_t>(kShopSize) && !info.recommend)
+        return RollOutcome::Discarded;
     info.id = id;
     return RollOutcome::Accepted;
 }
@@ -407,12 +411,14 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickSlot(RollContext& ctx, ShopItemI
                                         [&](int32_t id) { return SlotAcceptable(ctx, id, info.isUpgrade); });
         }
         if (!*anyAcceptable) return RollOutcome::Discarded;
-        const int32_t id = candidates[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(candidates.size())))];
+        const int32_t id =
+            candidates[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(candidates.size())))];
         const WeaponSlot* row = ctx.data->GetWeaponSlotData(id);
         if (!row) continue;
         if (row->MaxNum != -1 && HeroSlotCount(id) >= row->MaxNum) continue;
         info.recommend = CheckSlotStyleRecommend(id);
-        if (battleShopList.size() >= static_cast<size_t>(kShopSize) && !info.recommend) return RollOutcome::Discarded;
+        if (battleShopList.size() >= static_cast<size_t>(kShopSize) && !info.recommend)
+            return RollOutcome::Discarded;
         ShopItemInfo probe = info;
         probe.id = id;
         if (StockHas(probe, false)) continue;
@@ -447,7 +453,8 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
     }
     const std::vector<int32_t>& candidates =
         info.eType == ShopItemEnum::WEAPON ? ctx.weaponUpgrades : ctx.passiveUpgrades;
-    const int32_t id = candidates[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(candidates.size())))];
+    const int32_t id =
+        candidates[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(candidates.size())))];
 
     // 1.–2. The weighted group.
     const std::string* text = ctx.UpgradeText(info.eType, id);
@@ -484,9 +491,9 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
         return RollOutcome::GuardHit;
     }
     int32_t duplicates = 0;
-    const bool anyAcceptable = std::any_of(group->entries.begin(), group->entries.end(), [&](const IdPair& e) {
-        return EntryAcceptable(ctx, info, id, e.first, e.second);
-    });
+    const bool anyAcceptable =
+        std::any_of(group->entries.begin(), group->entries.end(),
+                    [&](const IdPair& e) { return EntryAcceptable(ctx, info, id, e.first, e.second); });
     if (!anyAcceptable) return RollOutcome::Discarded;
 
     // 5. The entry loop.
@@ -507,7 +514,8 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
         if (!row) return RollOutcome::Discarded;
         if (taken) {
             auto it = taken->find(entryId);
-            if (it != taken->end() && row->MaxNum != -1 && it->second >= row->MaxNum) return RollOutcome::Discarded;
+            if (it != taken->end() && row->MaxNum != -1 && it->second >= row->MaxNum)
+                return RollOutcome::Discarded;
         }
         info.id = id;
         info.entryId = entryId;

@@ -75,7 +75,8 @@ TEST(BattleEnd, ResultIsCommittedToTheSavedRecord) {
 TEST(BattleEnd, ReturnGoesHomeThroughTheStartScene) {
     ShopWorld w;
     w.engine.scenes.SetSource([](const std::string& name) -> std::optional<std::string> {
-        if (name == "StartScene") return std::string(R"({ "name": "StartScene", "objects": [ { "name": "Main" } ] })");
+        if (name == "StartScene")
+            return std::string(R"({ "name": "StartScene", "objects": [ { "name": "Main" } ] })");
         return std::nullopt;
     });
     w.game->OK = true;  // start-up has run: StartGame enters the current scene

@@ -16,8 +16,11 @@ TableSet WithStyle(const std::string& slots, const std::string& need, const std:
                    int64_t unlockStage = 0) {
     TableSet t = ContentTableSet();
     EditRows(t, "FightingStyle", [&](nlohmann::json& rows) {
-        rows = nlohmann::json::array({{{"ID", 7}, {"Slots", slots}, {"NeedWeaponAndTag", need},
-                                       {"WeaponMatchOrder", order}, {"UnlockStage", unlockStage}}});
+        rows = nlohmann::json::array({{{"ID", 7},
+                                       {"Slots", slots},
+                                       {"NeedWeaponAndTag", need},
+                                       {"WeaponMatchOrder", order},
+                                       {"UnlockStage", unlockStage}}});
     });
     return t;
 }
@@ -39,7 +42,8 @@ using Layout = std::vector<std::pair<int32_t, int>>;
 TEST(FightStyle, PositionsSharingAnOrderTakeTheSameWeaponKind) {
     // Positions 1 and 2 share order 1 (tag 1); position 3 (order 2) asks for tag 6.
     TableSet t = WithStyle("5001|5001|5001", "1_1|1_1|2_6", "1|2");
-    EditRow(t, "Player", "RoleID", 1, [](nlohmann::json& r) { r["Weapon"] = "10200"; });  // the starting weapon
+    EditRow(t, "Player", "RoleID", 1,
+            [](nlohmann::json& r) { r["Weapon"] = "10200"; });  // the starting weapon
     {
         // Row: 10200 (tag 1: 8) before 10100 (tag 1: 10). Order 1 goes to 10100; its only copy fills
         // position 1, so position 2 stays empty rather than taking 10200.
@@ -81,9 +85,9 @@ TEST(FightStyle, AWeaponFillsOnePositionAndMatchOrderDecides) {
 
 TEST(FightStyle, PositionsTakeSlotsOfTheirIdInRowOrder) {
     ShopWorld w(WithStyle("6001|5001|6001", "1_1|2_4|3_6", "1|2|3"));
-    w.store().Add(6001);                            // row: 5001 5001 5001 6001
+    w.store().Add(6001);                           // row: 5001 5001 5001 6001
     w.store().slots[1]->AddWeapon(w.hero, 10300);  // tag 4
-    ASSERT_TRUE(w.shop->AddWeaponToBag(10500));      // tag 6
+    ASSERT_TRUE(w.shop->AddWeaponToBag(10500));    // tag 6
     w.SelectStyle(7);
     // Position 1 gets the only 6001; position 2 the first 5001; position 3 has its weapon but no
     // 6001 left.
@@ -155,9 +159,10 @@ TEST(FightStyle, NewWeaponIsRecommendedForTheFirstOpenPositionItCovers) {
         ShopWorld w(WithStyle("5001|5001|5001", "1_1|2_4|3_1,6", "1|2|3"));
         w.SelectStyle(7);
         ASSERT_EQ(Resolved(w)[0].first, 10100);
-        for (const Case& c : {Case{10300, "4_10|1_4", true}, Case{10500, "6_10", false},
-                              Case{10100, "1_10|6_2", true}, Case{10200, "1_8|5_2", false},
-                              Case{10300, "4|1_4", false}, Case{10300, "4_1_2|1_4", false}, Case{10300, "", false}}) {
+        for (const Case& c :
+             {Case{10300, "4_10|1_4", true}, Case{10500, "6_10", false}, Case{10100, "1_10|6_2", true},
+              Case{10200, "1_8|5_2", false}, Case{10300, "4|1_4", false}, Case{10300, "4_1_2|1_4", false},
+              Case{10300, "", false}}) {
             EXPECT_EQ(w.shop->CheckWeaponStyleRecommend(c.weaponId, c.data), c.recommended)
                 << c.weaponId << " \"" << c.data << "\"";
         }
@@ -167,8 +172,8 @@ TEST(FightStyle, NewWeaponIsRecommendedForTheFirstOpenPositionItCovers) {
         // tag-4 weapon, but position 2 comes first and decides.
         ShopWorld w(WithStyle("5001|5001|5001", "1_1|1_4|2_4", "1|2"));
         w.SelectStyle(7);
-        for (const Case& c : {Case{10300, "4_10|1_4", false}, Case{10600, "1_6|4_3", false},
-                              Case{10100, "4_1", true}}) {
+        for (const Case& c :
+             {Case{10300, "4_10|1_4", false}, Case{10600, "1_6|4_3", false}, Case{10100, "4_1", true}}) {
             EXPECT_EQ(w.shop->CheckWeaponStyleRecommend(c.weaponId, c.data), c.recommended)
                 << c.weaponId << " \"" << c.data << "\"";
         }
@@ -207,15 +212,24 @@ TEST(FightStyle, EntryIsRecommendedWhenItAddsATagOfItsWeaponsPosition) {
     for (const Case& c : {Case{10100, "1_3", true}, Case{10100, "2_2|5_1", true}, Case{10100, "4_3", false},
                           Case{10100, "1", false}, Case{10100, "1_2_3", false}, Case{10100, "", false},
                           Case{10200, "1_3", false}, Case{801, "1_3", false}}) {
-        EXPECT_EQ(w.shop->CheckPassiveStyleRecommend(c.id, c.data), c.recommended) << c.id << " \"" << c.data << "\"";
+        EXPECT_EQ(w.shop->CheckPassiveStyleRecommend(c.id, c.data), c.recommended)
+            << c.id << " \"" << c.data << "\"";
     }
 }
 
 TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
     TableSet t = WithStyle("5001", "1_1", "1", 1);
     EditRows(t, "FightingStyle", [](nlohmann::json& rows) {
-        rows.push_back({{"ID", 8}, {"Slots", "5001"}, {"NeedWeaponAndTag", "1_1"}, {"WeaponMatchOrder", "1"}, {"UnlockStage", 0}});
-        rows.push_back({{"ID", 9}, {"Slots", "5001"}, {"NeedWeaponAndTag", "1_1"}, {"WeaponMatchOrder", "1"}, {"UnlockStage", 2}});
+        rows.push_back({{"ID", 8},
+                        {"Slots", "5001"},
+                        {"NeedWeaponAndTag", "1_1"},
+                        {"WeaponMatchOrder", "1"},
+                        {"UnlockStage", 0}});
+        rows.push_back({{"ID", 9},
+                        {"Slots", "5001"},
+                        {"NeedWeaponAndTag", "1_1"},
+                        {"WeaponMatchOrder", "1"},
+                        {"UnlockStage", 2}});
     });
     ShopWorld w(t);
     struct Case {
@@ -223,9 +237,9 @@ TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
         bool style7, style8, style9;
     };
     // Stage 1 has MaxPhase 10, stage 2 MaxPhase 12.
-    for (const Case& c : {Case{{100}, false, true, false}, Case{{109}, false, true, false},
-                          Case{{110}, true, true, false}, Case{{110, 200}, true, true, false},
-                          Case{{112, 212}, true, true, true}}) {
+    for (const Case& c :
+         {Case{{100}, false, true, false}, Case{{109}, false, true, false}, Case{{110}, true, true, false},
+          Case{{110, 200}, true, true, false}, Case{{112, 212}, true, true, true}}) {
         w.record().unlockStageStates = c.unlocked;
         EXPECT_EQ(w.shop->IsFightStyleUnlocked(7), c.style7);
         EXPECT_EQ(w.shop->IsFightStyleUnlocked(8), c.style8);

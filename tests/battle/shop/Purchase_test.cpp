@@ -34,8 +34,9 @@ TEST(ShopPurchase, PaysLandsMarksAndAnnounces) {
     ASSERT_TRUE(w.shop->CheckSlotStyleRecommend(6001));
     int redraws = 0;
     w.shop->OnShopChanged = [&] { ++redraws; };
-    Stock(w, {Offer(ShopItemEnum::WEAPON, 10600), Offer(ShopItemEnum::SLOT, 6001),
-              Offer(ShopItemEnum::WEAPON, 10100, true, 20002)},
+    Stock(w,
+          {Offer(ShopItemEnum::WEAPON, 10600), Offer(ShopItemEnum::SLOT, 6001),
+           Offer(ShopItemEnum::WEAPON, 10100, true, 20002)},
           100);
 
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::Bought);  // 10600 costs 35
@@ -141,11 +142,12 @@ TEST(ShopPurchase, SwappingWithTheBagKeepsEachWeapon) {
 TEST(ShopPurchase, PassiveLimitStopsNewPassivesButNotUpgrades) {
     ShopWorld w;
     for (int32_t id : {801, 802, 803}) ASSERT_TRUE(w.shop->AddPassive(id));
-    EXPECT_FALSE(w.shop->AddPassive(801));      // held already
-    EXPECT_FALSE(w.shop->AddPassive(424242));   // no such row: not added at all
+    EXPECT_FALSE(w.shop->AddPassive(801));     // held already
+    EXPECT_FALSE(w.shop->AddPassive(424242));  // no such row: not added at all
     EXPECT_EQ(w.hero->PassiveCount(), 3);
-    Stock(w, {Offer(ShopItemEnum::PASSIVE, 804), Offer(ShopItemEnum::PASSIVE, 805),
-              Offer(ShopItemEnum::PASSIVE, 801, true, 20101)},
+    Stock(w,
+          {Offer(ShopItemEnum::PASSIVE, 804), Offer(ShopItemEnum::PASSIVE, 805),
+           Offer(ShopItemEnum::PASSIVE, 801, true, 20101)},
           500);
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::Bought);  // the fourth passive
     EXPECT_EQ(w.hero->PassiveCount(), 4);
@@ -162,8 +164,10 @@ TEST(ShopPurchase, AnEntryBoughtTwiceCountsTwice) {
     ShopWorld w;
     w.shop->AddPassive(801);
     for (int round = 0; round < 2; ++round) {
-        Stock(w, {Offer(ShopItemEnum::WEAPON, 10100, true, 20002), Offer(ShopItemEnum::PASSIVE, 801, true, 20101)},
-              500);
+        Stock(
+            w,
+            {Offer(ShopItemEnum::WEAPON, 10100, true, 20002), Offer(ShopItemEnum::PASSIVE, 801, true, 20101)},
+            500);
         EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::Bought);
         EXPECT_EQ(w.shop->BuyBattleShopItem(1), Result::Bought);
     }
@@ -176,8 +180,9 @@ TEST(ShopPurchase, AnEntryBoughtTwiceCountsTwice) {
 
 TEST(ShopPurchase, TheRecommendedOfferIsGrantedWithoutGold) {
     ShopWorld w;
-    Stock(w, {Offer(ShopItemEnum::WEAPON, 10200), Offer(ShopItemEnum::SLOT, 5001), Offer(ShopItemEnum::PASSIVE, 801),
-              Offer(ShopItemEnum::WEAPON, 10600)},
+    Stock(w,
+          {Offer(ShopItemEnum::WEAPON, 10200), Offer(ShopItemEnum::SLOT, 5001),
+           Offer(ShopItemEnum::PASSIVE, 801), Offer(ShopItemEnum::WEAPON, 10600)},
           0);
     w.shop->battleShopList[3].recommend = true;
     EXPECT_EQ(w.shop->BuyBattleShopItem(3), Result::Bought);

@@ -17,7 +17,8 @@ namespace cb::test {
 TableSet ContentTableSet() {
     TableSet set;
     for (const char* name : ConfigLoader::kTableNames) {
-        std::filesystem::path p = std::filesystem::path(CB_SOURCE_DIR) / "content" / "tables" / (std::string(name) + ".json");
+        std::filesystem::path p =
+            std::filesystem::path(CB_SOURCE_DIR) / "content" / "tables" / (std::string(name) + ".json");
         std::ifstream in(p, std::ios::binary);
         if (!in) continue;
         std::stringstream s;
@@ -27,7 +28,8 @@ TableSet ContentTableSet() {
     return set;
 }
 
-void EditRows(TableSet& tables, const std::string& table, const std::function<void(nlohmann::json& rows)>& edit) {
+void EditRows(TableSet& tables, const std::string& table,
+              const std::function<void(nlohmann::json& rows)>& edit) {
     nlohmann::json doc = nlohmann::json::parse(tables.texts.at(table));
     edit(doc["Data"]);
     tables.Set(table, doc.dump());
@@ -52,7 +54,8 @@ ShopWorld::ShopWorld(const TableSet& tables, int32_t mapId) {
     CharacterLinks::Reset();
     WeaponStoreLinks::Reset();
     HeroWeaponStore::Install();
-    _subscription = engine.events.Subscribe<HeroGameEvents>([this](const HeroGameEvents& e) { _events.push_back(e.EventType); });
+    _subscription = engine.events.Subscribe<HeroGameEvents>(
+        [this](const HeroGameEvents& e) { _events.push_back(e.EventType); });
 
     GameObject* managers = engine.world.CreateObject("Managers");
     engine.world.DontDestroyOnLoad(managers);
@@ -106,7 +109,9 @@ void ShopWorld::EndWave(int32_t w) {
     level->RefreshShopForWaveBreak();
 }
 
-void ShopWorld::SelectStyle(int32_t styleId) { shop->SelectFightStyle(styleId); }
+void ShopWorld::SelectStyle(int32_t styleId) {
+    shop->SelectFightStyle(styleId);
+}
 
 std::vector<int32_t> ShopWorld::SlotWeapons() {
     std::vector<int32_t> out;

@@ -35,7 +35,8 @@ namespace cb::test {
 // Every table of content/tables.
 TableSet ContentTableSet();
 // Edits the rows of one table of the set in place.
-void EditRows(TableSet& tables, const std::string& table, const std::function<void(nlohmann::json& rows)>& edit);
+void EditRows(TableSet& tables, const std::string& table,
+              const std::function<void(nlohmann::json& rows)>& edit);
 // Edits the first row of `table` whose `key` equals `id`.
 void EditRow(TableSet& tables, const std::string& table, const std::string& key, int64_t id,
              const std::function<void(nlohmann::json& row)>& edit);
@@ -82,9 +83,15 @@ private:
 };
 
 // Short names for offers.
-inline bool IsNewWeapon(const ShopItemInfo& i) { return i.eType == ShopItemEnum::WEAPON && !i.isUpgrade; }
-inline bool IsNewPassive(const ShopItemInfo& i) { return i.eType == ShopItemEnum::PASSIVE && !i.isUpgrade; }
-inline bool IsSlot(const ShopItemInfo& i) { return i.eType == ShopItemEnum::SLOT; }
+inline bool IsNewWeapon(const ShopItemInfo& i) {
+    return i.eType == ShopItemEnum::WEAPON && !i.isUpgrade;
+}
+inline bool IsNewPassive(const ShopItemInfo& i) {
+    return i.eType == ShopItemEnum::PASSIVE && !i.isUpgrade;
+}
+inline bool IsSlot(const ShopItemInfo& i) {
+    return i.eType == ShopItemEnum::SLOT;
+}
 std::string Describe(const std::vector<ShopItemInfo>& stock);
 
 }  // namespace cb::test

@@ -52,7 +52,8 @@ TEST(ShopStock, EarlyBreaksStartWithFixedOffers) {
             ASSERT_EQ(stock.size(), 3u) << "wave " << c.wave << ": " << Describe(stock);
             EXPECT_TRUE(IsNewWeapon(stock[0])) << "wave " << c.wave << ": " << Describe(stock);
             if (c.secondIsSlot)
-                EXPECT_TRUE(IsSlot(stock[1]) && !stock[1].isUpgrade) << "wave " << c.wave << ": " << Describe(stock);
+                EXPECT_TRUE(IsSlot(stock[1]) && !stock[1].isUpgrade)
+                    << "wave " << c.wave << ": " << Describe(stock);
             else
                 EXPECT_TRUE(IsNewWeapon(stock[1])) << "wave " << c.wave << ": " << Describe(stock);
             EXPECT_FALSE(HasDuplicate(stock)) << Describe(stock);
@@ -66,7 +67,8 @@ TEST(ShopStock, EarlyBreaksStartWithFixedOffers) {
         ASSERT_EQ(w.shop->battleShopList.size(), 3u);
         firstKinds.insert({w.shop->battleShopList[0].eType, w.shop->battleShopList[0].isUpgrade});
     }
-    EXPECT_TRUE(firstKinds.count({ShopItemEnum::SLOT, false}) || firstKinds.count({ShopItemEnum::SLOT, true}));
+    EXPECT_TRUE(firstKinds.count({ShopItemEnum::SLOT, false}) ||
+                firstKinds.count({ShopItemEnum::SLOT, true}));
     EXPECT_TRUE(firstKinds.count({ShopItemEnum::PASSIVE, false}));
     EXPECT_TRUE(firstKinds.count({ShopItemEnum::WEAPON, true}));
 }
@@ -86,7 +88,8 @@ TEST(ShopStock, OffersAreNeverRepeatedAndPricedFromTheirRows) {
             EXPECT_EQ(i.entryId != 0, i.isUpgrade && i.eType != ShopItemEnum::SLOT) << Describe(stock);
             EXPECT_GT(w.shop->GetItemPrice(i), 0) << Describe(stock);
             if (i.isUpgrade && i.eType == ShopItemEnum::WEAPON) {
-                EXPECT_TRUE(i.id == 10100 || i.id == 10200) << "upgrade for a weapon the hero lacks: " << Describe(stock);
+                EXPECT_TRUE(i.id == 10100 || i.id == 10200)
+                    << "upgrade for a weapon the hero lacks: " << Describe(stock);
             }
             if (i.isUpgrade && i.eType == ShopItemEnum::PASSIVE) {
                 EXPECT_EQ(i.id, 801);
@@ -114,14 +117,14 @@ TEST(ShopStock, OfferPriceIsTheFlooredSinglePrecisionProduct) {
         return i;
     };
     const Case cases[] = {
-        {1.08f, item(ShopItemEnum::WEAPON, 10600, false, 0), 37},      // 37.8
-        {1.16f, item(ShopItemEnum::SLOT, 5001, false, 0), 40},         // 40.6
-        {1.16f, item(ShopItemEnum::SLOT, 5001, true, 0), 40},          // a slot's flag changes nothing
-        {1.2f, item(ShopItemEnum::PASSIVE, 801, false, 0), 42},        // 42.0000015
-        {1.0f, item(ShopItemEnum::WEAPON, 10600, true, 20004), 55},    // the entry's price, not the weapon's
-        {1.72f, item(ShopItemEnum::PASSIVE, 801, true, 20101), 24},    // 24.08
+        {1.08f, item(ShopItemEnum::WEAPON, 10600, false, 0), 37},    // 37.8
+        {1.16f, item(ShopItemEnum::SLOT, 5001, false, 0), 40},       // 40.6
+        {1.16f, item(ShopItemEnum::SLOT, 5001, true, 0), 40},        // a slot's flag changes nothing
+        {1.2f, item(ShopItemEnum::PASSIVE, 801, false, 0), 42},      // 42.0000015
+        {1.0f, item(ShopItemEnum::WEAPON, 10600, true, 20004), 55},  // the entry's price, not the weapon's
+        {1.72f, item(ShopItemEnum::PASSIVE, 801, true, 20101), 24},  // 24.08
         {0.0f, item(ShopItemEnum::WEAPON, 10600, false, 0), 0},
-        {1.5f, item(ShopItemEnum::WEAPON, 424242, false, 0), 0},       // no such row
+        {1.5f, item(ShopItemEnum::WEAPON, 424242, false, 0), 0},  // no such row
     };
     for (const Case& c : cases) {
         w.shop->wavePriceIndex = c.index;
@@ -160,7 +163,8 @@ TEST(ShopStock, NoFourthOfferWithoutAStyle) {
         w.EndWave(1 + static_cast<int>(seed % 8));
         ASSERT_EQ(w.shop->battleShopList.size(), 3u);
         EXPECT_FALSE(w.shop->recommended);
-        for (const ShopItemInfo& i : w.shop->battleShopList) EXPECT_FALSE(i.recommend) << Describe(w.shop->battleShopList);
+        for (const ShopItemInfo& i : w.shop->battleShopList)
+            EXPECT_FALSE(i.recommend) << Describe(w.shop->battleShopList);
     }
 }
 
@@ -194,11 +198,15 @@ TEST(ShopStock, NoRecommendableOfferLeavesThreeOffersWithoutSpinning) {
     SetStage1(t, "ADBuy", PerWave("10000"));
     // A one-position style the hero already fills: slot 5001 holding a tag-1 weapon.
     EditRows(t, "FightingStyle", [](nlohmann::json& rows) {
-        rows = nlohmann::json::array({{{"ID", 1}, {"Slots", "5001"}, {"NeedWeaponAndTag", "1_1"},
-                                       {"WeaponMatchOrder", "1"}, {"UnlockStage", 0}}});
+        rows = nlohmann::json::array({{{"ID", 1},
+                                       {"Slots", "5001"},
+                                       {"NeedWeaponAndTag", "1_1"},
+                                       {"WeaponMatchOrder", "1"},
+                                       {"UnlockStage", 0}}});
     });
     // The hero's weapon takes no entry that adds tag 1.
-    EditRow(t, "Weapon", "WeaponID", 10100, [](nlohmann::json& r) { r["Upgrade"] = "100;20001_50;20005_50"; });
+    EditRow(t, "Weapon", "WeaponID", 10100,
+            [](nlohmann::json& r) { r["Upgrade"] = "100;20001_50;20005_50"; });
     {
         ShopWorld w(t);
         w.SelectStyle(1);
@@ -214,7 +222,8 @@ TEST(ShopStock, NoRecommendableOfferLeavesThreeOffersWithoutSpinning) {
         EXPECT_TRUE(log.Messages(LogLevel::Error).empty()) << log.Messages(LogLevel::Error).front();
     }
     // Once an entry adds the tag, the fourth offer comes (an upgrade of that entry, or nothing else).
-    EditRow(t, "Weapon_Passive_Upgrade", "ID", 20005, [](nlohmann::json& r) { r["StyleAndAddition"] = "1_5"; });
+    EditRow(t, "Weapon_Passive_Upgrade", "ID", 20005,
+            [](nlohmann::json& r) { r["StyleAndAddition"] = "1_5"; });
     ShopWorld w(t);
     w.SelectStyle(1);
     for (uint64_t seed = 1; seed <= 20; ++seed) {
@@ -282,7 +291,8 @@ TEST(ShopStock, PassiveUpgradesAreRolledOncePerRefresh) {
             for (const ShopItemInfo& i : w.shop->battleShopList) {
                 if (i.eType == ShopItemEnum::PASSIVE && i.isUpgrade) ++upgrades;
                 if (held == 4) {
-                    EXPECT_FALSE(IsNewPassive(i)) << "a fifth passive offered: " << Describe(w.shop->battleShopList);
+                    EXPECT_FALSE(IsNewPassive(i))
+                        << "a fifth passive offered: " << Describe(w.shop->battleShopList);
                 }
             }
             EXPECT_LE(upgrades, 1) << Describe(w.shop->battleShopList);
@@ -361,7 +371,7 @@ TEST(ShopStock, WeaponsKindCountCoversSlotsAndBag) {
 // rolling the same group until the guard ends the refresh.
 TEST(ShopStock, AGroupWithoutAFreeEntryDropsTheOfferInsteadOfSpinning) {
     TableSet t = ContentTableSet();
-    SetStage1(t, "WaresWeight", "50|100");   // half slots, half weapons
+    SetStage1(t, "WaresWeight", "50|100");    // half slots, half weapons
     SetStage1(t, "LvupWeight", "100|0|100");  // every rolled weapon is an upgrade
     SetPlayer(t, "Weapon", "10600");          // 10600: one group, entries 20005 and 20007
     ShopWorld w(t);
@@ -386,7 +396,8 @@ TEST(ShopStock, DuplicateEntryRollsAreReported) {
     TableSet t = ContentTableSet();
     SetStage1(t, "WaresWeight", "0|100");
     SetStage1(t, "LvupWeight", "100|0|100");
-    EditRow(t, "Weapon", "WeaponID", 10100, [](nlohmann::json& r) { r["Upgrade"] = "100;20002_300;20005_1"; });
+    EditRow(t, "Weapon", "WeaponID", 10100,
+            [](nlohmann::json& r) { r["Upgrade"] = "100;20002_300;20005_1"; });
     EditRow(t, "Weapon_Passive_Upgrade", "ID", 20002, [](nlohmann::json& r) { r["MaxNum"] = -1; });
     ShopWorld w(t);
     w.store().AddWeapon(1, 10200);
@@ -453,7 +464,8 @@ TEST(ShopStock, GuardsEndARefreshThatCannotBeFilled) {
         Random::Instance().Seed(3);
         w.EndWave(c.wave);
         EXPECT_EQ(log.Messages(LogLevel::Error), std::vector<std::string>{c.message}) << c.name;
-        EXPECT_EQ(w.shop->battleShopList.size(), c.offersLeft) << c.name << ": " << Describe(w.shop->battleShopList);
+        EXPECT_EQ(w.shop->battleShopList.size(), c.offersLeft)
+            << c.name << ": " << Describe(w.shop->battleShopList);
         // The refresh itself has been counted and priced.
         EXPECT_EQ(w.shop->BattleShopRefreshCnt(), 1) << c.name;
         EXPECT_GT(w.shop->battleShopPrice, 0) << c.name;
