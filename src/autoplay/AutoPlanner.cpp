@@ -73,7 +73,7 @@ Vec2 ChooseJoystick(const SteerSituation& s, const SteerTuning& t) {
         Vec2 side{-away.y, away.x};
         Vec2 centre = HasArea(s) ? (s.areaMin + s.areaMax) * 0.5f : s.hero;
         if (Vec2::Dot(side, centre - s.hero) < 0) side = -side;
-        push += side * (0.6f * threat);
+        push += side * (0.6f * push.Magnitude());
     }
 
     std::optional<size_t> drop = nearest >= t.panicRadius ? ChooseDrop(s, t) : std::nullopt;

@@ -1,0 +1,90 @@
+// The game binary played by its built-in player: a whole seeded stage-1 battle, twice, to the same
+// report; and a run that went home instead of into a battle ends by itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunProcess.h"
+#include "support/TempDir.h"
+
+namespace cb {
+namespace {
+
+using test::RunProcess;
+
+struct Played {
+    test::ProcessResult process;
+    nlohmann::json report;
+    std::string log;
+};
+
+Played PlayStage(int stage, int seed, int64_t maxFrames) {
+    auto dir = std::make_shared<test::TempDir>();
+    std::string report = dir->File("report.json");
+    Played p;
+    p.process = RunProcess(CB_GAME_BINARY, {"--headless", "--autoplay", "--stage", std::to_string(stage), "--seed",
+                                            std::to_string(seed), "--max-frames", std::to_string(maxFrames),
+                                            "--telemetry-url", "", "--data-dir", dir->Path().string(), "--report",
+                                            report});
+    p.log = test::ReadFile(dir->Path() / "game.log");
+    if (std::filesystem::exists(report)) p.report = nlohmann::json::parse(test::ReadFile(report), nullptr, false);
+    return p;
+}
+
+TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
+    constexpr int64_t kCap = 72000;  // what play.sh allows
+    // Two runs side by side, each in its own data folder.
+    auto first = std::async(std::launch::async, [] { return PlayStage(1, 5, kCap); });
+    auto second = std::async(std::launch::async, [] { return PlayStage(1, 5, kCap); });
+    Played a = first.get(), b = second.get();
+    ASSERT_EQ(a.process.exitCode, 0) << a.process.err;
+    ASSERT_EQ(b.process.exitCode, 0) << b.process.err;
+    ASSERT_TRUE(a.report.is_object()) << a.log;
+    ASSERT_TRUE(b.report.is_object()) << b.log;
+
+    const nlohmann::json& r = a.report;
+    const std::string result = r.value("result", "");
+    EXPECT_TRUE(result == "victory" || result == "defeat") << r.dump(2);
+    EXPECT_LT(r["frames"].get<int64_t>(), kCap) << "the battle ended before the frame cap";
+    EXPECT_EQ(r["stage"], 1);
+    EXPECT_EQ(r["seed"], 5);
+    EXPECT_GE(r["waves_cleared"].get<int>(), 1);
+    EXPECT_LE(r["waves_cleared"].get<int>(), 10);
+    if (result == "victory") {
+        EXPECT_EQ(r["waves_cleared"], 10);
+    }
+    EXPECT_GT(r["kills"].get<int64_t>(), 0);
+    EXPECT_GT(r["gold_earned"].get<int64_t>(), 0);
+    EXPECT_GT(r["peak_monsters"].get<int64_t>(), 0);
+    EXPECT_GT(r["peak_bullets"].get<int64_t>(), 0);
+    EXPECT_NEAR(r["game_seconds"].get<double>(), r["frames"].get<double>() / 60.0, 1e-6) << "fixed 1/60 s steps";
+    for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(r["frame_ms"].contains(k)) << k;
+    EXPECT_NE(a.log.find("Autoplay: battle over"), std::string::npos) << a.log;
+
+    nlohmann::json ra = a.report, rb = b.report;
+    ra.erase("frame_ms");
+    rb.erase("frame_ms");
+    EXPECT_EQ(ra, rb) << "first:\n" << ra.dump(2) << "\nsecond:\n" << rb.dump(2);
+}
+
+TEST(AutoplayRun, ARunThatWentHomeEndsByItself) {
+    test::TempDir dir;
+    // The first start enters the first battle; the second, without --stage, goes home.
+    auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "", "--data-dir",
+                                         dir.Path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string report = dir.File("report.json");
+    r = RunProcess(CB_GAME_BINARY, {"--headless", "--autoplay", "--max-frames", "6000", "--telemetry-url", "",
+                                    "--data-dir", dir.Path().string(), "--report", report});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(test::ReadFile(report));
+    EXPECT_EQ(j["result"], "incomplete");
+    EXPECT_LT(j["frames"].get<int64_t>(), 6000);
+    EXPECT_NE(r.err.find("start it with --stage N"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace cb
