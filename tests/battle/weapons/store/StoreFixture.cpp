@@ -261,9 +261,24 @@ void StoreWorld::AddMonsterRow(int64_t id, const std::string& slots, const std::
 void StoreWorld::Load() {
     TableSet tables;
     for (auto& [name, list] : rows) tables.Set(name, nlohmann::json{{"Data", list}}.dump());
+    LoadFrom(tables.Provider());
+}
+
+void StoreWorld::LoadContentTables() {
+    LoadFrom([](const std::string& name) -> std::optional<std::string> {
+        std::ifstream in(std::filesystem::path(CB_SOURCE_DIR) / "content" / "tables" / (name + ".json"),
+                         std::ios::binary);
+        if (!in) return std::nullopt;
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    });
+}
+
+void StoreWorld::LoadFrom(const TableTextProvider& provider) {
     GameObject* managers = engine.world.CreateObject("Managers");
     data = managers->AddComponent<HeroDataManager>();
-    ASSERT_TRUE(data->Init(tables.Provider()));
+    ASSERT_TRUE(data->Init(provider));
     constants = managers->AddComponent<Const>();
     game = managers->AddComponent<HeroGameManager>();
     game->SetEnabled(false);  // only the hero id and the constants are used

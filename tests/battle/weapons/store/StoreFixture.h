@@ -76,6 +76,8 @@ protected:
 
     // Builds the managers from `rows` (change rows first). The battle manager starts in Prepare.
     void Load();
+    // The same with the game's own tables from content/tables.
+    void LoadContentTables();
 
     // Rows of the tables by table name; each entry is one JSON row object.
     std::map<std::string, nlohmann::json> rows;
@@ -114,6 +116,7 @@ protected:
     int mainUIRefreshes = 0;
 
 private:
+    void LoadFrom(const TableTextProvider& provider);
     Subscription _uiRefresh;
 };
 
