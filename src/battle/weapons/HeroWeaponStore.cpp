@@ -221,8 +221,11 @@ void HeroWeaponStore::CheckSlots() {
         }
     } while (_recheck);
     _checking = false;
-    // 4.
-    if (auto update = WeaponStoreLinks::Get().UpdateFightStyle) update();
+    // 4. Fight styles are the hero's: a monster's row leaves them alone (hundreds of monsters
+    // are armed during a wave).
+    const HeroCharacter* ch = _character.Get();
+    if (ch && ch->CharacterType == HeroCharacterType::Player)
+        if (auto update = WeaponStoreLinks::Get().UpdateFightStyle) update();
 }
 
 // --- Shoot positions -------------------------------------------------------------------------------

@@ -32,7 +32,8 @@ struct WeaponStoreLinks {
     std::function<void(const CharacterWeapon&)> RemoveWeaponFromBag;
 
     // --- Fight styles ----------------------------------------------------------------------------
-    // HeroLevelManager::UpdateFightStyle, run after every row check. Empty: skipped.
+    // HeroLevelManager::UpdateFightStyle, run after every row check of the hero's row. Empty:
+    // skipped.
     std::function<void()> UpdateFightStyle;
     // The resolved fightStyleList in order. Empty: no style (AutoSet does nothing).
     std::function<std::vector<FightStyleSlotWeapon>()> FightStyleList;

@@ -135,7 +135,10 @@ TEST_F(StoreWorld, TriggerListsHoldTheNextValidAuxiliaryOnly) {
 TEST_F(StoreWorld, RowCheckCallsTheDisplayAndFightStyleHooks) {
     int styleUpdates = 0;
     WeaponStoreLinks::Get().UpdateFightStyle = [&] { ++styleUpdates; };
+    AddMonsterRow(2, "100001", "1");
     Load();
+    SpawnMonster(2);
+    EXPECT_EQ(styleUpdates, 0) << "a monster's row is no fight style's business";
     HeroCharacter* hero = SpawnHero();
     HeroWeaponStore& store = StoreOf(hero);
     styleUpdates = 0;
