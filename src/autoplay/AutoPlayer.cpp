@@ -17,6 +17,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
+
+#include <fmt/format.h>
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 #include "record/GameRecord.h"
@@ -379,8 +381,19 @@ bool AutoPlayer::GuideGiftStep() {
 // --- The frame ------------------------------------------------------------------------------------------
 
 void AutoPlayer::StartWave(Battle_Main& screen) {
-    if (HeroWeaponStore* store = StoreOf(BattleHero()); store && !store->CanBattle())
-        Log::Warning("Autoplay: no main slot holds a weapon; starting the wave anyway");
+    HeroWeaponStore* store = StoreOf(BattleHero());
+    if (store && !store->CanBattle()) Log::Warning("Autoplay: no main slot holds a weapon; starting the wave anyway");
+    if (store) {
+        // The row as it goes into the wave: slot:weapon (state), then the bag.
+        std::string row, bag;
+        for (const auto& slot : store->slots)
+            row += fmt::format(" {}:{}({})", slot->ID(), slot->weapon ? slot->weapon->WeaponID() : 0,
+                               static_cast<int>(slot->_state));
+        if (HeroBattleShop* shop = HeroBattleShop::Instance())
+            for (const auto& wp : shop->weaponBag) bag += fmt::format(" {}", wp ? wp->WeaponID() : 0);
+        LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+        Log::Infof("Autoplay: wave {} starts with {} gold; row{}; bag{}", wavesStarted + 1, r ? r->gold : 0, row, bag);
+    }
     screen.StartNextWave();
     ++wavesStarted;
     _inBreak = false;
