@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ComponentTypes.h"
 #include "app/Const.h"
 #include "app/Util.h"
 #include "battle/characters/BloodBar.h"
@@ -87,26 +88,7 @@ struct Battle {
     Battle(int monsters, int bullets) {
         const auto content = ContentFolder();
         if (content.empty()) return;
-        Const::Register();
-        HeroLevelManager::Register();
-        BloodText::Register();
-        DropItem::Register();
-        HeroCharacter::Register();
-        HeroAIMoveController::Register();
-        PlayerMoveController::Register();
-        PickUpCheck::Register();
-        BloodBar::Register();
-        NearCheck::Register();
-        DetectionCtrl::Register();
-        HeroHealth::Register();
-        HeroMovement::Register();
-        CharacterAttribute::Register();
-        CharacterBuff::Register();
-        CircleCollider2D::Register();
-        PolygonCollider2D::Register();
-        Rigidbody2D::Register();
-        SpriteRenderer::Register();
-        WorldText::Register();
+        RegisterGameComponentTypes();
 
         PhysicsSettings settings;
         std::string error;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/ComponentTypes.h"
 #include "app/Const.h"
 #include "app/Util.h"
 #include "battle/characters/BloodBar.h"
@@ -97,31 +98,7 @@ struct Battle {
     Battle() {
         const auto content = ContentFolder();
         if (content.empty()) return;
-        Const::Register();
-        HeroLevelManager::Register();
-        BloodText::Register();
-        DropItem::Register();
-        HeroCharacter::Register();
-        HeroAIMoveController::Register();
-        PlayerMoveController::Register();
-        PickUpCheck::Register();
-        BloodBar::Register();
-        NearCheck::Register();
-        DetectionCtrl::Register();
-        HeroHealth::Register();
-        HeroCharacterHealth::Register();
-        HeroMovement::Register();
-        CharacterAttribute::Register();
-        CharacterBuff::Register();
-        CircleCollider2D::Register();
-        PolygonCollider2D::Register();
-        Rigidbody2D::Register();
-        SpriteRenderer::Register();
-        WorldText::Register();
-        HeroWeaponStore::Register();
-        BulletDamage::Register();
-        HeroSkillAnimations::Register();
-        PresentationLinks::RegisterTypes();
+        RegisterGameComponentTypes();
         CharacterLinks::Reset();
         WeaponStoreLinks::Reset();
         HeroWeaponStore::Install();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/ComponentTypes.h"
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
 #include "battle/characters/BloodBar.h"
@@ -109,26 +110,7 @@ protected:
     }
 
     static void RegisterTypes() {
-        PresentationLinks::RegisterTypes();
-        HeroCharacter::Register();
-        CharacterAttribute::Register();
-        CharacterBuff::Register();
-        HeroHealth::Register();
-        HeroCharacterHealth::Register();
-        BloodBar::Register();
-        HeroMovement::Register();
-        PlayerMoveController::Register();
-        HeroAIMoveController::Register();
-        DetectionCtrl::Register();
-        NearCheck::Register();
-        PickUpCheck::Register();
-        CircleCollider2D::Register();
-        PolygonCollider2D::Register();
-        Rigidbody2D::Register();
-        SpriteRenderer::Register();
-        LineRenderer::Register();
-        AudioSource::Register();
-        Camera2D::Register();
+        RegisterGameComponentTypes();
     }
 
     // The data and game managers for combatants (hero 1 unless `heroId` says otherwise).

@@ -208,7 +208,6 @@ void World::DestroyComponentNow(Component* c) {
     auto it = std::find_if(go._components.begin(), go._components.end(),
                            [c](auto& p) { return p.get() == c; });
     if (it != go._components.end()) go._components.erase(it);
-    Compact();
 }
 
 void World::DestroyNow(GameObject* object) {
@@ -258,7 +257,7 @@ void World::DestroyNow(GameObject* object) {
     }
     for (auto it = tree.rbegin(); it != tree.rend(); ++it)
         if (GameObject* go = it->Get()) Free(go);
-    Compact();
+    // The live list keeps the gaps until the next update pass compacts it once.
 }
 
 void World::Free(GameObject* go) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ComponentTypes.h"
 #include "app/Const.h"
 #include "app/HeroGameEvents.h"
 #include "app/HeroGameManager.h"
@@ -40,22 +41,7 @@
 namespace cb::test {
 
 inline void RegisterCharacterTypes() {
-    HeroCharacter::Register();
-    CharacterAttribute::Register();
-    CharacterBuff::Register();
-    HeroHealth::Register();
-    HeroCharacterHealth::Register();
-    BloodBar::Register();
-    HeroMovement::Register();
-    PlayerMoveController::Register();
-    HeroAIMoveController::Register();
-    DetectionCtrl::Register();
-    NearCheck::Register();
-    PickUpCheck::Register();
-    CircleCollider2D::Register();
-    Rigidbody2D::Register();
-    SpriteRenderer::Register();
-    LineRenderer::Register();
+    RegisterGameComponentTypes();
 }
 
 // Hero 1: 100 health, 3 units/s, attack 10. Monsters: 1 a chaser with a bar (MonsterType 1),

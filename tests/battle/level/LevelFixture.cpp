@@ -1,3 +1,4 @@
+#include "app/ComponentTypes.h"
 #include "battle/level/LevelFixture.h"
 
 #include <filesystem>
@@ -48,35 +49,7 @@ std::optional<std::string> ReadContent(const std::string& folder, const std::str
 }  // namespace
 
 void RegisterLevelTestTypes() {
-    Const::Register();
-    HeroGameManager::Register();
-    HeroLevelManager::Register();
-    BloodText::Register();
-    DropItem::Register();
-    LevelGrid::Register();
-    LevelTileLayer::Register();
-    PathFinder::Register();
-    Battle_Main::Register();
-    HeroCharacter::Register();
-    HeroAIMoveController::Register();
-    PlayerMoveController::Register();
-    PickUpCheck::Register();
-    BloodBar::Register();
-    NearCheck::Register();
-    DetectionCtrl::Register();
-    HeroHealth::Register();
-    HeroCharacterHealth::Register();
-    HeroMovement::Register();
-    CharacterAttribute::Register();
-    CharacterBuff::Register();
-    CircleCollider2D::Register();
-    PolygonCollider2D::Register();
-    Rigidbody2D::Register();
-    SpriteRenderer::Register();
-    WorldText::Register();
-    Camera2D::Register();
-    Joystick::Register();
-    TileLayerRenderer::Register();
+    RegisterGameComponentTypes();
 }
 
 LevelWorld::LevelWorld(const TableSet& tables, int32_t mapId) : LevelWorld(tables.Provider(), mapId, true) {}

@@ -1,3 +1,4 @@
+#include "app/ComponentTypes.h"
 #include "FiringFixture.h"
 
 #include <filesystem>
@@ -105,32 +106,7 @@ TableTextProvider ContentTables::Provider() const {
 // --- World ----------------------------------------------------------------------------------------
 
 void RegisterFiringTypes() {
-    Const::Register();
-    HeroGameManager::Register();
-    HeroLevelManager::Register();
-    BloodText::Register();
-    DropItem::Register();
-    HeroCharacter::Register();
-    HeroAIMoveController::Register();
-    PlayerMoveController::Register();
-    PickUpCheck::Register();
-    BloodBar::Register();
-    NearCheck::Register();
-    DetectionCtrl::Register();
-    HeroHealth::Register();
-    HeroCharacterHealth::Register();
-    HeroMovement::Register();
-    CharacterAttribute::Register();
-    CharacterBuff::Register();
-    CircleCollider2D::Register();
-    PolygonCollider2D::Register();
-    Rigidbody2D::Register();
-    SpriteRenderer::Register();
-    WorldText::Register();
-    HeroWeaponStore::Register();
-    BulletDamage::Register();
-    HeroSkillAnimations::Register();
-    WeaponTestMode::Register();
+    RegisterGameComponentTypes();
     PresentationLinks::RegisterTypes();  // the bullets' frame animation
 }
 

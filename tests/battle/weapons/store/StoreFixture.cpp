@@ -1,3 +1,4 @@
+#include "app/ComponentTypes.h"
 #include "battle/weapons/store/StoreFixture.h"
 
 #include <climits>
@@ -71,26 +72,7 @@ std::optional<std::string> ReadSettings() {
 }
 
 void RegisterTypes() {
-    Const::Register();
-    HeroGameManager::Register();
-    HeroCharacter::Register();
-    CharacterAttribute::Register();
-    CharacterBuff::Register();
-    HeroHealth::Register();
-    HeroCharacterHealth::Register();
-    BloodBar::Register();
-    HeroMovement::Register();
-    PlayerMoveController::Register();
-    HeroAIMoveController::Register();
-    DetectionCtrl::Register();
-    NearCheck::Register();
-    PickUpCheck::Register();
-    CircleCollider2D::Register();
-    Rigidbody2D::Register();
-    SpriteRenderer::Register();
-    LineRenderer::Register();
-    HeroLevelManager::Register();
-    HeroWeaponStore::Register();
+    RegisterGameComponentTypes();
 }
 
 nlohmann::json Launcher(int64_t id, int64_t targetMode, int64_t cooldown, int64_t interval, int64_t rate) {
