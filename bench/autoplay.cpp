@@ -33,9 +33,10 @@ void BM_AutoplayStageOneBattle(benchmark::State& state) {
                         ("cb_bench_autoplay_" + std::to_string(getpid()) + "_" + std::to_string(run++));
         fs::remove_all(data);
         const std::string dataArg = data.string(), seedArg = std::to_string(seed);
-        std::vector<const char*> argv = {"chainblaze", "--headless", "--autoplay", "--stage", "1", "--seed",
-                                         seedArg.c_str(), "--max-frames", "72000", "--telemetry-url", "",
-                                         "--data-dir", dataArg.c_str()};
+        std::vector<const char*> argv = {
+            "chainblaze", "--headless",    "--autoplay",   "--stage", "1",
+            "--seed",     seedArg.c_str(), "--max-frames", "72000",   "--telemetry-url",
+            "",           "--data-dir",    dataArg.c_str()};
         state.ResumeTiming();
         {
             cb::Application app;
@@ -63,7 +64,12 @@ void BM_AutoplayStageOneBattle(benchmark::State& state) {
     state.counters["waves"] = waves / runs;
     state.counters["won"] = won / runs;
 }
-BENCHMARK(BM_AutoplayStageOneBattle)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_AutoplayStageOneBattle)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

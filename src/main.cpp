@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
 
     cb::FrameStats stats = app.Run();
     if (report)
-        report->Write(*app.options().report, stats, app.engine().clock.time(), cb::Random::Instance().SeedValue(),
-                      app.options().stage);
+        report->Write(*app.options().report, stats, app.engine().clock.time(),
+                      cb::Random::Instance().SeedValue(), app.options().stage);
     cb::Log::Infof("Stopped after {} frames", stats.frames);
     return app.engine().exitCode();
 }

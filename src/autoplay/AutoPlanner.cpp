@@ -88,7 +88,9 @@ Vec2 ChooseJoystick(const SteerSituation& s, const SteerTuning& t) {
 
     if (HasArea(s)) {
         // The edges push back, harder the closer the hero gets.
-        auto edge = [&](float gap) { return gap < t.edgeMargin ? 3.0f * (1 - std::max(gap, 0.0f) / t.edgeMargin) : 0.0f; };
+        auto edge = [&](float gap) {
+            return gap < t.edgeMargin ? 3.0f * (1 - std::max(gap, 0.0f) / t.edgeMargin) : 0.0f;
+        };
         push.x += edge(s.hero.x - s.areaMin.x) - edge(s.areaMax.x - s.hero.x);
         push.y += edge(s.hero.y - s.areaMin.y) - edge(s.areaMax.y - s.hero.y);
     }
@@ -152,7 +154,8 @@ bool AppendedSlotWorks(const std::vector<RowSlot>& row, const RowSlot& added, in
 }
 
 float WeaponStrength(int64_t price, int32_t level) {
-    return static_cast<float>(std::max<int64_t>(price, 1)) * (1.0f + 0.3f * static_cast<float>(std::max(level, 0)));
+    return static_cast<float>(std::max<int64_t>(price, 1)) *
+           (1.0f + 0.3f * static_cast<float>(std::max(level, 0)));
 }
 
 std::optional<EquipMove> ChooseEquip(const std::vector<EquipSlot>& row, const std::vector<float>& bag) {
@@ -171,7 +174,8 @@ std::optional<EquipMove> ChooseEquip(const std::vector<EquipSlot>& row, const st
             if (!row[i].usable || !row[i].weapon || row[i].main != wantMain) continue;
             if (!weakest || *row[i].weapon < *row[*weakest].weapon) weakest = i;
         }
-        if (weakest && bag[bestBag] > *row[*weakest].weapon * 1.15f + 1.0f) return EquipMove{*weakest, bestBag};
+        if (weakest && bag[bestBag] > *row[*weakest].weapon * 1.15f + 1.0f)
+            return EquipMove{*weakest, bestBag};
     }
     return std::nullopt;
 }

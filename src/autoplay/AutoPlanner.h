@@ -37,12 +37,12 @@ struct SteerSituation {
 };
 
 struct SteerTuning {
-    float dangerRadius = 3.2f;  // monsters nearer than this push the hero away
-    float panicRadius = 1.6f;   // with a monster this near, drops are ignored
-    float dropSafety = 2.0f;    // a drop with a monster this near it is not worth the walk
-    float dropReach = 9.0f;     // drops further than this are left for later
-    float edgeMargin = 2.5f;    // the area's edges push back from this distance inward
-    float engageRadius = 6.0f;  // with no monster nearer, the hero drifts toward the swarm
+    float dangerRadius = 3.2f;   // monsters nearer than this push the hero away
+    float panicRadius = 1.6f;    // with a monster this near, drops are ignored
+    float dropSafety = 2.0f;     // a drop with a monster this near it is not worth the walk
+    float dropReach = 9.0f;      // drops further than this are left for later
+    float edgeMargin = 2.5f;     // the area's edges push back from this distance inward
+    float engageRadius = 6.0f;   // with no monster nearer, the hero drifts toward the swarm
     float joystickLength = 100;  // length of the joystick value answered (layout units)
 };
 
@@ -97,10 +97,10 @@ enum class OfferKind { Weapon, WeaponUpgrade, Passive, PassiveUpgrade, Slot };
 struct OfferView {
     OfferKind kind = OfferKind::Weapon;
     int32_t price = 0;
-    bool free = false;      // the recommended extra offer (no gold)
+    bool free = false;  // the recommended extra offer (no gold)
     bool soldOut = false;
-    float strength = 0;     // weapons and weapon upgrades: the weapon's strength
-    bool equipped = false;  // weapon upgrades: the weapon kind sits in a slot
+    float strength = 0;      // weapons and weapon upgrades: the weapon's strength
+    bool equipped = false;   // weapon upgrades: the weapon kind sits in a slot
     bool slotWorks = false;  // slots: would work at the end of the row
     bool slotMain = false;   // slots: a main slot
 };

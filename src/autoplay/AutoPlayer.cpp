@@ -106,7 +106,8 @@ SteerSituation AutoPlayer::ReadSituation() const {
     for (const Ref<DropItem>& ref : level->dropItems) {
         DropItem* d = ref.Get();
         if (!d || !d->gameObject().activeInHierarchy() || d->_isCollecting || d->_isPicking) continue;
-        s.drops.push_back({d->transform().position().xy(), d->_data.Type == static_cast<int64_t>(DropItemType::RESTORE)});
+        s.drops.push_back(
+            {d->transform().position().xy(), d->_data.Type == static_cast<int64_t>(DropItemType::RESTORE)});
     }
     if (level->tiles) {
         // The walkable test keeps one unit clear of the top row.
@@ -214,7 +215,8 @@ ShopPicture PictureShop(const HeroBattleShop& shop, const HeroWeaponStore& store
             if (PredictRowStates(filled, limit)[i] == WeaponSlotState::NORMAL) ++p.loadout.usableEmptySlots;
         } else if (states[i] == WeaponSlotState::NORMAL) {
             float s = AutoPlayer::Strength(slot->weapon->WeaponID(), &store);
-            if (p.loadout.weakestEquipped == 0 || s < p.loadout.weakestEquipped) p.loadout.weakestEquipped = s;
+            if (p.loadout.weakestEquipped == 0 || s < p.loadout.weakestEquipped)
+                p.loadout.weakestEquipped = s;
         }
     }
 
@@ -276,7 +278,8 @@ bool AutoPlayer::RefreshStep() {
     if (!shop || !store) return false;
     ShopPicture p = PictureShop(*shop, *store, *hero, CurrentRow(), _failedOffers);
     const int32_t typical = static_cast<int32_t>(shop->wavePriceIndex * kTypicalOfferPrice);
-    if (!ShouldRefresh(p.offers, p.loadout, shop->battleShopPrice, _breakRefreshes, typical, maxRefreshesPerBreak))
+    if (!ShouldRefresh(p.offers, p.loadout, shop->battleShopPrice, _breakRefreshes, typical,
+                       maxRefreshesPerBreak))
         return false;
     if (!shop->BuyRefresh()) return false;
     ++_breakRefreshes;
@@ -294,8 +297,8 @@ bool AutoPlayer::StyleChoiceOpen(const Battle_Main& screen) const {
     if (screen.waveBreakWindow == WaveBreakWindow::SelectStyle) return true;
     // The style button shows once the equip guide is done; that guide step follows the weapon gift
     // at once, and the guide belongs to the first stage only.
-    return record->QueryGuideComplated(GuideEnum::EQUIP) || record->QueryGuideComplated(GuideEnum::BUY_WEAPON) ||
-           (level && level->CurrentLevelId != 1);
+    return record->QueryGuideComplated(GuideEnum::EQUIP) ||
+           record->QueryGuideComplated(GuideEnum::BUY_WEAPON) || (level && level->CurrentLevelId != 1);
 }
 
 bool AutoPlayer::ChooseStyleStep() {
@@ -367,12 +370,14 @@ bool AutoPlayer::GuideGiftStep() {
     HeroBattleShop* shop = HeroBattleShop::Instance();
     HeroLevelManager* level = HeroLevelManager::Instance();
     Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
-    if (_guideTaken || !shop || !screen || screen->waveBreakWindow != WaveBreakWindow::GuideBuyWeapon) return false;
+    if (_guideTaken || !shop || !screen || screen->waveBreakWindow != WaveBreakWindow::GuideBuyWeapon)
+        return false;
     _guideTaken = true;
     HeroWeaponStore* store = StoreOf(BattleHero());
     int32_t best = 0;
     for (int32_t i = 1; i < static_cast<int32_t>(std::size(HeroBattleShop::kGuideWeapons)); ++i)
-        if (Strength(HeroBattleShop::kGuideWeapons[i], store) > Strength(HeroBattleShop::kGuideWeapons[best], store))
+        if (Strength(HeroBattleShop::kGuideWeapons[i], store) >
+            Strength(HeroBattleShop::kGuideWeapons[best], store))
             best = i;
     shop->GuideBuyWeapon(best);
     return true;
@@ -382,7 +387,8 @@ bool AutoPlayer::GuideGiftStep() {
 
 void AutoPlayer::StartWave(Battle_Main& screen) {
     HeroWeaponStore* store = StoreOf(BattleHero());
-    if (store && !store->CanBattle()) Log::Warning("Autoplay: no main slot holds a weapon; starting the wave anyway");
+    if (store && !store->CanBattle())
+        Log::Warning("Autoplay: no main slot holds a weapon; starting the wave anyway");
     if (store) {
         // The row as it goes into the wave: slot:weapon (state), then the bag.
         std::string row, bag;
@@ -392,7 +398,8 @@ void AutoPlayer::StartWave(Battle_Main& screen) {
         if (HeroBattleShop* shop = HeroBattleShop::Instance())
             for (const auto& wp : shop->weaponBag) bag += fmt::format(" {}", wp ? wp->WeaponID() : 0);
         LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
-        Log::Infof("Autoplay: wave {} starts with {} gold; row{}; bag{}", wavesStarted + 1, r ? r->gold : 0, row, bag);
+        Log::Infof("Autoplay: wave {} starts with {} gold; row{}; bag{}", wavesStarted + 1, r ? r->gold : 0,
+                   row, bag);
     }
     screen.StartNextWave();
     ++wavesStarted;
@@ -406,8 +413,8 @@ void AutoPlayer::PrepareStep(Battle_Main& screen) {
 
 void AutoPlayer::BreakStep(HeroLevelManager& level, Battle_Main& screen) {
     (void)level;
-    if (GuideGiftStep() || CrystalBoxStep() || ChooseStyleStep() || EquipStep() || BuyStep() || AutoSetStep() ||
-        RefreshStep())
+    if (GuideGiftStep() || CrystalBoxStep() || ChooseStyleStep() || EquipStep() || BuyStep() ||
+        AutoSetStep() || RefreshStep())
         return;
     StartWave(screen);
 }
@@ -421,7 +428,8 @@ void AutoPlayer::Update() {
         if (engine && engine->scenes.activeScene() == "StartScene") {
             if (_noBattleSince < 0) _noBattleSince = now;
             if (now - _noBattleSince >= kNoBattleGiveUpSeconds) {
-                Log::Warning("Autoplay: the run went to the home screen; start it with --stage N to play a battle");
+                Log::Warning(
+                    "Autoplay: the run went to the home screen; start it with --stage N to play a battle");
                 _finished = true;
                 if (quitWhenDone) engine->RequestQuit(0);
             }
@@ -433,8 +441,8 @@ void AutoPlayer::Update() {
     if (result) {
         _finished = true;
         BattleEnd::Commit(*result);
-        Log::Infof("Autoplay: battle over ({}) after {} waves, {} purchases, {} refreshes", *result ? "victory" : "defeat",
-                   wavesStarted, purchases, refreshes);
+        Log::Infof("Autoplay: battle over ({}) after {} waves, {} purchases, {} refreshes",
+                   *result ? "victory" : "defeat", wavesStarted, purchases, refreshes);
         if (Engine* engine = Engine::Current(); engine && quitWhenDone) engine->RequestQuit(0);
         return;
     }

@@ -32,7 +32,7 @@ TEST(AutoSteering, WalksTowardADropWhenNoMonsterIsNear) {
 
 TEST(AutoSteering, BacksAwayFromAMonsterThatComesClose) {
     SteerSituation s = Arena({15, 20});
-    s.threats.push_back({{16, 20}, 1});  // one unit to the right
+    s.threats.push_back({{16, 20}, 1});    // one unit to the right
     s.drops.push_back({{17, 20}, false});  // behind the monster: not now
     Vec2 v = ChooseJoystick(s);
     EXPECT_LT(v.x, 0) << "away from the monster";
@@ -98,13 +98,22 @@ TEST(AutoRow, PredictsTheRowCheck) {
     };
     const std::vector<Case> cases = {
         {"aux first", {Aux(true), Main(1, 2, true)}, 10, {S::ERROR_PRE_SLOT_INVALID, S::NORMAL}},
-        {"main with two aux", {Main(1, 2, true), Aux(true), Aux(true)}, 10, {S::NORMAL, S::NORMAL, S::NORMAL}},
-        {"third aux has no room", {Main(1, 2, true), Aux(true), Aux(true), Aux(true)}, 10,
+        {"main with two aux",
+         {Main(1, 2, true), Aux(true), Aux(true)},
+         10,
+         {S::NORMAL, S::NORMAL, S::NORMAL}},
+        {"third aux has no room",
+         {Main(1, 2, true), Aux(true), Aux(true), Aux(true)},
+         10,
          {S::NORMAL, S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_SLOT}},
-        {"empty aux breaks the chain", {Main(1, 2, true), Aux(false), Aux(true)}, 10,
+        {"empty aux breaks the chain",
+         {Main(1, 2, true), Aux(false), Aux(true)},
+         10,
          {S::NORMAL, S::ERROR_NONE_EQUIP, S::ERROR_PRE_SLOT_INVALID}},
         {"not hookable", {Main(1, 0, true, 0), Aux(true)}, 10, {S::NORMAL, S::ERROR_PRE_CAN_NOT_HANG_UP}},
-        {"power limit", {Main(1, 2, true), Main(1, 2, true), Main(1, 2, true)}, 2,
+        {"power limit",
+         {Main(1, 2, true), Main(1, 2, true), Main(1, 2, true)},
+         2,
          {S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT}},
         {"empty main", {Main(1, 2, false), Aux(true)}, 10, {S::ERROR_NONE_EQUIP, S::ERROR_PRE_SLOT_INVALID}},
     };
@@ -122,7 +131,8 @@ TEST(AutoRow, AnAppendedSlotMustWorkWithoutBreakingAnother) {
 }
 
 TEST(AutoEquip, FillsAnEmptyMainSlotFirstWithTheStrongestBagWeapon) {
-    std::vector<EquipSlot> row = {{true, 30.0f, true}, {false, std::nullopt, true}, {true, std::nullopt, true}};
+    std::vector<EquipSlot> row = {
+        {true, 30.0f, true}, {false, std::nullopt, true}, {true, std::nullopt, true}};
     std::optional<EquipMove> m = ChooseEquip(row, {20.0f, 45.0f, 30.0f});
     ASSERT_TRUE(m);
     EXPECT_EQ(m->slot, 2u) << "the empty main slot before the empty auxiliary one";

@@ -25,12 +25,13 @@ Played PlayStage(int stage, int seed, int64_t maxFrames) {
     auto dir = std::make_shared<test::TempDir>();
     std::string report = dir->File("report.json");
     Played p;
-    p.process = RunProcess(CB_GAME_BINARY, {"--headless", "--autoplay", "--stage", std::to_string(stage), "--seed",
-                                            std::to_string(seed), "--max-frames", std::to_string(maxFrames),
-                                            "--telemetry-url", "", "--data-dir", dir->Path().string(), "--report",
-                                            report});
+    p.process = RunProcess(
+        CB_GAME_BINARY, {"--headless", "--autoplay", "--stage", std::to_string(stage), "--seed",
+                         std::to_string(seed), "--max-frames", std::to_string(maxFrames), "--telemetry-url",
+                         "", "--data-dir", dir->Path().string(), "--report", report});
     p.log = test::ReadFile(dir->Path() / "game.log");
-    if (std::filesystem::exists(report)) p.report = nlohmann::json::parse(test::ReadFile(report), nullptr, false);
+    if (std::filesystem::exists(report))
+        p.report = nlohmann::json::parse(test::ReadFile(report), nullptr, false);
     return p;
 }
 
@@ -60,7 +61,8 @@ TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
     EXPECT_GT(r["gold_earned"].get<int64_t>(), 0);
     EXPECT_GT(r["peak_monsters"].get<int64_t>(), 0);
     EXPECT_GT(r["peak_bullets"].get<int64_t>(), 0);
-    EXPECT_NEAR(r["game_seconds"].get<double>(), r["frames"].get<double>() / 60.0, 1e-6) << "fixed 1/60 s steps";
+    EXPECT_NEAR(r["game_seconds"].get<double>(), r["frames"].get<double>() / 60.0, 1e-6)
+        << "fixed 1/60 s steps";
     for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(r["frame_ms"].contains(k)) << k;
     EXPECT_NE(a.log.find("Autoplay: battle over"), std::string::npos) << a.log;
 
@@ -73,8 +75,8 @@ TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
 TEST(AutoplayRun, ARunThatWentHomeEndsByItself) {
     test::TempDir dir;
     // The first start enters the first battle; the second, without --stage, goes home.
-    auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "", "--data-dir",
-                                         dir.Path().string()});
+    auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
+                                         "--data-dir", dir.Path().string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string report = dir.File("report.json");
     r = RunProcess(CB_GAME_BINARY, {"--headless", "--autoplay", "--max-frames", "6000", "--telemetry-url", "",
