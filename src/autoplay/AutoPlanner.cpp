@@ -66,6 +66,15 @@ Vec2 ChooseJoystick(const SteerSituation& s, const SteerTuning& t) {
         threat += strength;
     }
 
+    for (Vec2 shot : s.shots) {
+        float d = Vec2::Distance(s.hero, shot);
+        if (d >= t.shotRadius) continue;
+        float k = 1 - d / t.shotRadius;
+        float strength = 0.3f + 1.5f * k * k;
+        push += Away(s.hero, shot) * strength;
+        threat += strength;
+    }
+
     if (threat > 0) {
         // Circle round the swarm instead of backing straight into a wall: add the side-step that
         // leads toward the middle of the area.

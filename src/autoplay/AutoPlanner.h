@@ -32,6 +32,7 @@ struct SteerSituation {
     float hpShare = 1;  // current health / maximum, 0..1
     std::vector<SteerThreat> threats;
     std::vector<SteerDrop> drops;
+    std::vector<Vec2> shots;  // monster projectiles near the hero
     // The walkable area (the level's corner tiles); with max <= min there is no bound.
     Vec2 areaMin, areaMax;
 };
@@ -43,6 +44,7 @@ struct SteerTuning {
     float dropReach = 9.0f;      // drops further than this are left for later
     float edgeMargin = 2.5f;     // the area's edges push back from this distance inward
     float engageRadius = 6.0f;   // with no monster nearer, the hero drifts toward the swarm
+    float shotRadius = 1.8f;     // monster projectiles nearer than this push the hero aside
     float joystickLength = 100;  // length of the joystick value answered (layout units)
 };
 

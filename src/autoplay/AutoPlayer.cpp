@@ -15,8 +15,11 @@
 #include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Layers.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <fmt/format.h>
 #include "platform/scene/ComponentRegistry.h"
@@ -109,6 +112,13 @@ SteerSituation AutoPlayer::ReadSituation() const {
         s.drops.push_back(
             {d->transform().position().xy(), d->_data.Type == static_cast<int64_t>(DropItemType::RESTORE)});
     }
+    if (PhysicsWorld* physics = PhysicsWorld::Of(level->gameObject().world())) {
+        const int layer = Layers::NameToLayer("EnemyProjectile");
+        if (layer >= 0)
+            for (Collider2D* c : physics->OverlapCircleAll(s.hero, steering.shotRadius, Layers::Mask(layer)))
+                if (c && c->gameObject().activeInHierarchy())
+                    s.shots.push_back(c->transform().position().xy());
+    }
     if (level->tiles) {
         // The walkable test keeps one unit clear of the top row.
         Vec3 lb = level->left_bottom.WorldPosition();
@@ -121,8 +131,17 @@ SteerSituation AutoPlayer::ReadSituation() const {
 
 Vec2 AutoPlayer::JoystickValue() const {
     HeroLevelManager* level = HeroLevelManager::Instance();
-    if (!level || level->CurrentLevelState != LevelStates::Running) return {};
-    return ChooseJoystick(ReadSituation(), steering);
+    if (!level || level->CurrentLevelState != LevelStates::Running) {
+        _stickUntil = -1;
+        return {};
+    }
+    // Like a person, it looks again only after a reaction time and holds the stick in between.
+    const double now = Time::time();
+    if (now >= _stickUntil) {
+        _stick = ChooseJoystick(ReadSituation(), steering);
+        _stickUntil = now + reactionTime;
+    }
+    return _stick;
 }
 
 void AutoPlayer::BindJoystick(HeroCharacter& hero) {
@@ -477,7 +496,8 @@ void AutoPlayer::Register() {
         .Register<AutoPlayer>("AutoPlayer")
         .Field("actionInterval", &AutoPlayer::actionInterval)
         .Field("maxRefreshesPerBreak", &AutoPlayer::maxRefreshesPerBreak)
-        .Field("quitWhenDone", &AutoPlayer::quitWhenDone);
+        .Field("quitWhenDone", &AutoPlayer::quitWhenDone)
+        .Field("reactionTime", &AutoPlayer::reactionTime);
 }
 
 }  // namespace cb

@@ -39,6 +39,9 @@ public:
     int32_t maxRefreshesPerBreak = 3;
     // Ends the run when the battle is over (off: the player only plays).
     bool quitWhenDone = true;
+    // Seconds of game time the player holds the joystick before it looks at the battle again (a
+    // person's reaction time; 0 = every frame).
+    float reactionTime = 0.2f;
     SteerTuning steering;
 
     // Puts a player on its own persistent object "AutoPlayer" of the engine's world.
@@ -88,6 +91,8 @@ private:
 
     EventListener<HeroGameEvents> _events;
     Ref<HeroCharacter> _boundHero;
+    mutable Vec2 _stick;  // the joystick value held until _stickUntil
+    mutable double _stickUntil = -1;
     double _nextActionAt = 0;
     bool _inBreak = false;
     bool _boxTaken = false, _guideTaken = false, _styleTried = false, _autoSetDone = false;

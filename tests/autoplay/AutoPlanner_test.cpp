@@ -72,6 +72,15 @@ TEST(AutoSteering, StandsWhenNothingHappensAndClosesInOnFarMonsters) {
     EXPECT_EQ(ChooseJoystick(s), Vec2{});
 }
 
+TEST(AutoSteering, StepsAwayFromAShotThatComesClose) {
+    SteerSituation s = Arena({15, 20});
+    s.shots.push_back({15, 19});  // one unit below
+    Vec2 v = ChooseJoystick(s);
+    EXPECT_GT(v.y, 0) << v.x << "," << v.y;
+    s.shots = {{15, 17}};  // three units away: no matter yet
+    EXPECT_EQ(ChooseJoystick(s), Vec2{});
+}
+
 TEST(AutoSteering, SurroundedItStillMoves) {
     SteerSituation s = Arena({15, 20});
     for (Vec2 d : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1.2f}}) s.threats.push_back({s.hero + d, 1});
