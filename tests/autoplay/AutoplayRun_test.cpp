@@ -88,5 +88,14 @@ TEST(AutoplayRun, ARunThatWentHomeEndsByItself) {
     EXPECT_NE(r.err.find("start it with --stage N"), std::string::npos) << r.err;
 }
 
+TEST(AutoplayRun, AReportThatCannotBeWrittenIsNamedInTheLog) {
+    test::TempDir dir;
+    std::string report = (dir.Path() / "no-such-folder" / "report.json").string();
+    auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
+                                         "--data-dir", dir.Path().string(), "--report", report});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Cannot write the report to " + report), std::string::npos) << r.err;
+}
+
 }  // namespace
 }  // namespace cb
