@@ -47,6 +47,7 @@ GameRuntime::GameRuntime(Application& app) : _app(app) {
     _render->fonts().SetSource([](std::string_view n) { return ArchiveBytes(AssetKind::Font, n); });
     const WindowSize size = app.settings().window;
     _render->SetRenderer(CreateRenderer(_window, {size.width, size.height}));
+    _render->drawWithoutPixels = false;
     _screenshots = std::make_unique<ScreenshotService>(*_render, app.options().screenshots);
 
     AudioClipLibrary::Default().SetSource([](std::string_view n) { return ArchiveBytes(AssetKind::Sound, n); });

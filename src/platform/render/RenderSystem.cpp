@@ -134,7 +134,8 @@ void RenderSystem::RenderFrame() {
         _seenGeneration = _sprites.generation();
     }
     SyncCameras();
-    DrawWorld(*_renderer);
+    // A renderer without pixels (headless) only counts; runs that need no counts skip the walk.
+    if (_renderer->drawsPixels() || drawWithoutPixels) DrawWorld(*_renderer);
     std::vector<std::function<void(Renderer&)>> captures;
     for (auto& p : _captures) captures.push_back(p.fn);
     RunPasses(std::move(captures), *_renderer);

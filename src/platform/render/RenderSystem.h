@@ -40,6 +40,9 @@ public:
 
     // Null puts back a NullRenderer of the same output size.
     void SetRenderer(std::unique_ptr<Renderer> renderer);
+    // Whether the world is walked for a renderer that draws no pixels (it then only counts what it
+    // would draw). Headless game runs turn this off; screenshots draw their own frame regardless.
+    bool drawWithoutPixels = true;
     Renderer& renderer() const { return *_renderer; }
 
     // Used when the world has no camera.

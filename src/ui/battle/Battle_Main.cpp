@@ -1,5 +1,7 @@
 #include "ui/battle/Battle_Main.h"
 
+#include "battle/shop/HeroBattleShop.h"
+
 #include <cmath>
 
 #include "battle/characters/HeroCharacter.h"
@@ -108,9 +110,26 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
         case HeroGameEventTypes::RefreshGoldStore:
             UpdateCollectButton();
             break;
+        case HeroGameEventTypes::GetBoxDiamond:
+            PayOutGoldStore();
+            break;
         default:
             break;
     }
+}
+
+void Battle_Main::PayOutGoldStore() {
+    // The crystal box's reward: the whole gold store moves into the battle gold.
+    LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+    if (!r) return;
+    const int32_t moved = r->TakeGoldStore();
+    r->Save();
+    HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGoldStore);
+    HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold);
+    shownReward = "100_0_" + std::to_string(moved);  // what the reward window shows
+    if (HeroBattleShop* shop = HeroBattleShop::Instance())
+        if (shop->OnShopChanged) shop->OnShopChanged();
+    HeroGameEvents::Trigger(HeroGameEventTypes::GoldStoreNotice);
 }
 
 void Battle_Main::OpenWaveBreak() {

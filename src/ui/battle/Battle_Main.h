@@ -42,6 +42,7 @@ public:
     bool gameOverShown = false;
     bool gameOverWin = false;
     bool pauseShown = false;
+    std::string shownReward;  // reward text of the last crystal box payout ("100_0_<gold>")
     bool initialised = false;
 
     // Called once by the battle manager when the level has been loaded.
@@ -60,6 +61,7 @@ public:
 private:
     void OnGameEvent(const HeroGameEvents& e);
     void OpenWaveBreak();
+    void PayOutGoldStore();
     void UpdateCollectButton();
     void SetHeroStopped(bool stopped);
     static void Show(const Ref<GameObject>& node, bool shown);
