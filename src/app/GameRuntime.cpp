@@ -14,6 +14,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/JoystickView.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderSystem.h"
@@ -48,6 +49,7 @@ GameRuntime::GameRuntime(Application& app) : _app(app) {
     const WindowSize size = app.settings().window;
     _render->SetRenderer(CreateRenderer(_window, {size.width, size.height}));
     _render->drawWithoutPixels = false;
+    JoystickView::Attach(*_render);
     _screenshots = std::make_unique<ScreenshotService>(*_render, app.options().screenshots);
 
     AudioClipLibrary::Default().SetSource([](std::string_view n) { return ArchiveBytes(AssetKind::Sound, n); });
