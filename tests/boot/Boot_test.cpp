@@ -124,7 +124,9 @@ TEST(Boot, BadStartsExitWithTheirCodeAndOneClearLine) {
         auto r = RunProcess(CB_GAME_BINARY, c.args);
         EXPECT_EQ(r.exitCode, c.code) << c.args[0] << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        if (c.code == 2) EXPECT_NE(r.err.find("usage: chainblaze"), std::string::npos);
+        if (c.code == 2) {
+            EXPECT_NE(r.err.find("usage: chainblaze"), std::string::npos);
+        }
     }
 }
 
