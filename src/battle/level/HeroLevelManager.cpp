@@ -344,6 +344,8 @@ bool HeroLevelManager::LoadLevelConfig() {
     CurrentLevelName = stage->Prefab;
     CurrentLevelId = static_cast<int32_t>(stage->ID);
     WaveTimes.clear();
+    WavePriceIndexes.clear();
+    RecommedRate.clear();
     for (const std::string& piece : SplitText(stage->BattleTime, '|')) {
         auto ms = ParseInteger(piece);
         if (!ms) {
