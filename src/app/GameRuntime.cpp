@@ -6,6 +6,7 @@
 #include "app/Const.h"
 #include "app/HeroGameEvents.h"
 #include "app/HeroGameManager.h"
+#include "battle/level/HeroLevelManager.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
@@ -22,6 +23,7 @@
 #include "platform/render/SdlRenderer.h"
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
+#include "ui/battle/Battle_Main.h"
 
 namespace cb {
 
@@ -32,6 +34,26 @@ std::optional<std::vector<uint8_t>> ArchiveBytes(AssetKind kind, std::string_vie
     if (!rm || !rm->ab) return std::nullopt;
     return rm->ab->ReadBytes(kind, name);
 }
+// Keys for the battle screen's buttons until the screen itself is drawn: Return or Space is the
+// start button (first wave and wave breaks), Escape pauses and resumes.
+Battle_Main* BattleScreen() {
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    return level ? level->mainUI.Get() : nullptr;
+}
+
+int BindBattleKeys(Engine& engine, InputSystem& input) {
+    input.onPauseRequested = [] {
+        Battle_Main* screen = BattleScreen();
+        if (screen && screen->pauseShown) screen->PressResume();
+        else if (screen) screen->PressPause();
+    };
+    InputSystem* in = &input;
+    return engine.AddStageHook(FrameStage::Input, [in] {
+        if (!in->WasKeyPressed("Return") && !in->WasKeyPressed("Space")) return;
+        if (Battle_Main* screen = BattleScreen()) screen->StartNextWave();
+    });
+}
+
 }  // namespace
 
 GameRuntime::GameRuntime(Application& app) : _app(app) {
@@ -62,7 +84,7 @@ GameRuntime::GameRuntime(Application& app) : _app(app) {
             WindowSize s = w ? w->size() : WindowSize{540, 960};
             return Vec2{static_cast<float>(s.width), static_cast<float>(s.height)};
         });
-        _input->onPauseRequested = [] { HeroGameEvents::Trigger(HeroGameEventTypes::GamePause); };
+        _keysHook = BindBattleKeys(engine, *_input);
         std::string error;
         _audio = AudioDevice::Open(AudioClipLibrary::Default(), {.volume = app.settings().soundVolume}, &error);
         if (!_audio) Log::Warningf("No sound: {}", error);
@@ -76,6 +98,7 @@ GameRuntime::GameRuntime(Application& app) : _app(app) {
 GameRuntime::~GameRuntime() {
     // Objects go before the systems they are registered with.
     _app.engine().world.DestroyAll();
+    if (_keysHook) _app.engine().RemoveStageHook(_keysHook);
     _screenshots.reset();
     _audio.reset();
     _input.reset();

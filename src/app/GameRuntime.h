@@ -36,6 +36,7 @@ private:
     std::unique_ptr<ScreenshotService> _screenshots;
     std::unique_ptr<InputSystem> _input;
     std::unique_ptr<AudioDevice> _audio;
+    int _keysHook = 0;
 };
 
 }  // namespace cb
