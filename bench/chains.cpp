@@ -1,0 +1,246 @@
+// Chained weapons against the same weapons unchained: damage per game second and kills per game
+// second for a main slot with a HIT and a DISAPEAR slot behind it, for the three weapons in main
+// slots of their own, and for the main weapon alone.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <vector>
+
+#include "app/ComponentTypes.h"
+#include "app/Const.h"
+#include "app/Util.h"
+#include "battle/characters/BloodBar.h"
+#include "battle/characters/CharacterAttribute.h"
+#include "battle/characters/CharacterBuff.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/DetectionCtrl.h"
+#include "battle/characters/HeroAIMoveController.h"
+#include "battle/characters/HeroCharacter.h"
+#include "battle/characters/HeroHealth.h"
+#include "battle/characters/HeroMovement.h"
+#include "battle/characters/NearCheck.h"
+#include "battle/characters/PickUpCheck.h"
+#include "battle/characters/PlayerMoveController.h"
+#include "battle/level/BloodText.h"
+#include "battle/level/DropItem.h"
+#include "battle/level/HeroLevelManager.h"
+#include "battle/weapons/BulletDamage.h"
+#include "battle/weapons/CharacterWeaponSlot.h"
+#include "battle/weapons/EmitterBase.h"
+#include "battle/weapons/HeroSkillAnimations.h"
+#include "battle/weapons/HeroWeaponStore.h"
+#include "battle/weapons/WeaponStoreLinks.h"
+#include "config/HeroDataManager.h"
+#include "platform/app/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/random/Random.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/WorldText.h"
+#include "presentation/PresentationLinks.h"
+
+namespace {
+
+using namespace cb;
+
+// Chains against the same weapons unchained: three stage-1 weapons, once as a main slot followed
+// by a HIT slot and a DISAPEAR slot holding the other two, once each in a main slot of its own,
+// and the main weapon alone for reference. A fixed crowd of first-stage monsters chases the hero
+// (the dead are replaced); after a warm-up, the damage the hero's weapons deal and the monsters
+// killed are counted over a fixed stretch of game time, summed over a few seeds.
+constexpr int kMonsters = 120;
+constexpr int kWarmUpFrames = 120;
+constexpr int kMeasuredFrames = 60 * 40;  // 40 game seconds per seed
+constexpr uint64_t kSeeds[] = {3, 7, 11};
+constexpr float kWidth = 32, kHeight = 48;
+
+std::filesystem::path ContentFolder() {
+    for (auto p = std::filesystem::current_path(); !p.empty(); p = p.parent_path()) {
+        if (std::filesystem::exists(p / "content" / "tables")) return p / "content";
+        if (p == p.parent_path()) break;
+    }
+    return {};
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct SlotWeapon {
+    int32_t slot, weapon;
+};
+constexpr int32_t kMain = 5001, kHit = 6001, kDisappear = 7001;
+constexpr int32_t kWeaponA = 10100, kWeaponB = 10200, kWeaponC = 10300;
+
+enum Layout : int { Chained = 0, Unchained = 1, MainAlone = 2 };
+std::vector<SlotWeapon> RowFor(int layout) {
+    switch (layout) {
+        case Chained:
+            return {{kMain, kWeaponA}, {kHit, kWeaponB}, {kDisappear, kWeaponC}};
+        case Unchained:
+            return {{kMain, kWeaponA}, {kMain, kWeaponB}, {kMain, kWeaponC}};
+        default:
+            return {{kMain, kWeaponA}};
+    }
+}
+const char* LayoutName(int layout) {
+    return layout == Chained ? "chained" : layout == Unchained ? "unchained" : "main_alone";
+}
+
+// Monsters of the first stage (crawlers, rats, spitters, puffballs, golems).
+constexpr int32_t kMonsterRows[] = {2, 3, 4, 5, 6};
+
+struct Battle {
+    Engine engine;
+    std::unique_ptr<PhysicsWorld> physics;
+    HeroDataManager* data = nullptr;
+    HeroLevelManager* level = nullptr;
+    HeroCharacter* hero = nullptr;
+    uint64_t damage = 0, kills = 0;
+    bool ok = false;
+
+    Battle(int layout, uint64_t seed) {
+        const auto content = ContentFolder();
+        if (content.empty()) return;
+        RegisterGameComponentTypes();
+        CharacterLinks::Reset();
+        WeaponStoreLinks::Reset();
+        HeroWeaponStore::Install();
+
+        PhysicsSettings settings;
+        std::string error;
+        auto text = ReadFile(content / "settings.json");
+        if (!text || !PhysicsSettings::Parse(*text, settings, error)) return;
+        physics = std::make_unique<PhysicsWorld>(engine);
+        settings.Apply(*physics);
+        engine.templates.SetSource([content](const std::string& name) {
+            return ReadFile(content / "templates" / (name + ".json"));
+        });
+        Random::Instance().Seed(seed);
+
+        data = engine.world.CreateObject("HeroDataManager")->AddComponent<HeroDataManager>();
+        if (!data->Init(FolderTableProvider((content / "tables").string()))) return;
+        data->CurrentMapId = [] { return 1; };
+        level = engine.world.CreateObject("HeroLevelManager")->AddComponent<HeroLevelManager>();
+        level->CurrentLevelId = 0;
+        auto grid = std::make_shared<TileArray>(static_cast<size_t>(kWidth));
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y)
+                (*grid)[static_cast<size_t>(x)].emplace_back(true, Vec3(x + 0.5f, y + 0.5f, 0));
+        level->tiles = grid;
+        level->GetBounds();
+        level->EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies")->transform());
+
+        GameObject* heroObj = engine.Instantiate("Tinker");
+        if (!heroObj) return;
+        heroObj->transform().SetPosition({kWidth / 2, kHeight / 2, 0});
+        hero = heroObj->GetComponent<HeroCharacter>();
+        hero->RoleID = 1;
+        if (auto* controller = heroObj->GetComponent<PlayerMoveController>())
+            controller->joystick = [] { return Vec2{}; };
+        hero->Init();
+        level->_character = Ref<HeroCharacter>(hero);
+        HeroWeaponStore* store = hero->weapons.Get();
+        if (!store) return;
+        store->slots.clear();
+        for (const SlotWeapon& sw : RowFor(layout)) {
+            auto slot = store->Add(sw.slot);
+            if (!slot || !slot->AddWeapon(hero, sw.weapon)) return;
+        }
+        for (const auto& s : store->slots)
+            if (!s->IsNormal()) return;
+        hero->Health()->Init(1000000000);
+
+        // Every damage number shown on a monster is damage the hero's weapons dealt.
+        auto& links = CharacterLinks::Get().level;
+        if (!links.ShowBloodText) return;
+        links.ShowBloodText = [this, show = links.ShowBloodText](BloodTextKind kind, Vec3 position,
+                                                                 int32_t amount) {
+            const Vec2 heroPoint = hero->BloodStartPosition();
+            const bool onHero = position.x == heroPoint.x && position.y == heroPoint.y;
+            if (kind != BloodTextKind::Health && !onHero) damage += static_cast<uint64_t>(amount);
+            show(kind, position, amount);
+        };
+
+        for (int i = 0; i < kMonsters; ++i) Spawn();
+        level->CurrentLevelState = LevelStates::Running;
+        level->waveSec = 1e9f;
+        ok = true;
+    }
+    ~Battle() {
+        engine.world.DestroyAll();
+        CharacterLinks::Reset();
+        WeaponStoreLinks::Reset();
+        EmitterBase::skill_anims().clear();
+    }
+
+    void Spawn() {
+        Vec2 p;
+        do {
+            p = Vec2(Util::Random(1.0f, kWidth - 1), Util::Random(1.0f, kHeight - 1));
+        } while (Vec2::Distance(p, {kWidth / 2, kHeight / 2}) < 4);
+        const int32_t row = kMonsterRows[Util::Random(0, static_cast<int32_t>(std::size(kMonsterRows)))];
+        level->CreateMonster(p, row);
+    }
+
+    int Alive() const {
+        int n = 0;
+        for (Transform* c : level->EnemiesRoot->children())
+            if (auto* m = c->gameObject().GetComponent<HeroCharacter>())
+                if (m->State != HeroCharacterState::DEATH) ++n;
+        return n;
+    }
+
+    void Frame() {
+        for (int n = Alive(); n < kMonsters; ++n) {
+            Spawn();
+            ++kills;
+        }
+        engine.Frame(1.0 / 60);
+    }
+};
+
+void BM_Chains(benchmark::State& state) {
+    Log::SetMinimumStderrLevel(LogLevel::Error);
+    const int layout = static_cast<int>(state.range(0));
+    state.SetLabel(LayoutName(layout));
+    for (auto _ : state) {
+        double damage = 0, kills = 0, seconds = 0;
+        for (uint64_t seed : kSeeds) {
+            Battle battle(layout, seed);
+            if (!battle.ok) {
+                state.SkipWithError("content folder, templates or the slot row could not be set up");
+                return;
+            }
+            for (int i = 0; i < kWarmUpFrames; ++i) battle.Frame();
+            const uint64_t damage0 = battle.damage, kills0 = battle.kills;
+            const double t0 = Time::time();
+            for (int i = 0; i < kMeasuredFrames; ++i) battle.Frame();
+            seconds += Time::time() - t0;
+            damage += static_cast<double>(battle.damage - damage0);
+            kills += static_cast<double>(battle.kills - kills0);
+        }
+        state.counters["damage_per_s"] = damage / seconds;
+        state.counters["kills_per_s"] = kills / seconds;
+        state.counters["game_s"] = seconds;
+    }
+}
+BENCHMARK(BM_Chains)->Arg(Chained)->Arg(Unchained)->Arg(MainAlone)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
