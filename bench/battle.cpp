@@ -3,6 +3,8 @@
 // through the level's registry with their trigger shapes. Goal: under 1.5 ms per frame.
 #include <benchmark/benchmark.h>
 
+#include "BattleBench.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,22 +44,6 @@ namespace {
 
 using namespace cb;
 
-std::filesystem::path ContentFolder() {
-    // The benchmark runs from a build folder inside (or beside) the source tree.
-    for (auto p = std::filesystem::current_path(); !p.empty(); p = p.parent_path()) {
-        if (std::filesystem::exists(p / "content" / "tables")) return p / "content";
-        if (p == p.parent_path()) break;
-    }
-    return {};
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A projectile that flies straight and wraps around inside the area.
 class MovingBullet : public BulletBase {
@@ -86,25 +72,15 @@ struct Battle {
     bool ok = false;
 
     Battle(int monsters, int bullets) {
-        const auto content = ContentFolder();
+        const auto content = bench::ContentFolder();
         if (content.empty()) return;
         RegisterGameComponentTypes();
 
-        PhysicsSettings settings;
-        std::string error;
-        auto text = ReadFile(content / "settings.json");
-        if (!text || !PhysicsSettings::Parse(*text, settings, error)) return;
-        physics = std::make_unique<PhysicsWorld>(engine);
-        settings.Apply(*physics);
-        engine.templates.SetSource([content](const std::string& name) {
-            return ReadFile(content / "templates" / (name + ".json"));
-        });
-        Random::Instance().Seed(7);
-
-        data = engine.world.CreateObject("HeroDataManager")->AddComponent<HeroDataManager>();
-        if (!data->Init(FolderTableProvider((content / "tables").string()))) return;
-        data->CurrentMapId = [] { return 1; };
-        level = engine.world.CreateObject("HeroLevelManager")->AddComponent<HeroLevelManager>();
+        bench::BattleWorld world;
+        if (!bench::BuildBattleWorld(engine, content, 7, world)) return;
+        physics = std::move(world.physics);
+        data = world.data;
+        level = world.level;
         level->CurrentLevelId = 1;
 
         // A 32 × 48 walkable area.

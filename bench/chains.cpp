@@ -3,6 +3,8 @@
 // slots of their own, and for the main weapon alone.
 #include <benchmark/benchmark.h>
 
+#include "BattleBench.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -63,21 +65,6 @@ constexpr int kMeasuredFrames = 60 * 40;  // 40 game seconds per seed
 constexpr uint64_t kSeeds[] = {3, 7, 11};
 constexpr float kWidth = 32, kHeight = 48;
 
-std::filesystem::path ContentFolder() {
-    for (auto p = std::filesystem::current_path(); !p.empty(); p = p.parent_path()) {
-        if (std::filesystem::exists(p / "content" / "tables")) return p / "content";
-        if (p == p.parent_path()) break;
-    }
-    return {};
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct SlotWeapon {
     int32_t slot, weapon;
@@ -113,28 +100,18 @@ struct Battle {
     bool ok = false;
 
     Battle(int layout, uint64_t seed) {
-        const auto content = ContentFolder();
+        const auto content = bench::ContentFolder();
         if (content.empty()) return;
         RegisterGameComponentTypes();
         CharacterLinks::Reset();
         WeaponStoreLinks::Reset();
         HeroWeaponStore::Install();
 
-        PhysicsSettings settings;
-        std::string error;
-        auto text = ReadFile(content / "settings.json");
-        if (!text || !PhysicsSettings::Parse(*text, settings, error)) return;
-        physics = std::make_unique<PhysicsWorld>(engine);
-        settings.Apply(*physics);
-        engine.templates.SetSource([content](const std::string& name) {
-            return ReadFile(content / "templates" / (name + ".json"));
-        });
-        Random::Instance().Seed(seed);
-
-        data = engine.world.CreateObject("HeroDataManager")->AddComponent<HeroDataManager>();
-        if (!data->Init(FolderTableProvider((content / "tables").string()))) return;
-        data->CurrentMapId = [] { return 1; };
-        level = engine.world.CreateObject("HeroLevelManager")->AddComponent<HeroLevelManager>();
+        bench::BattleWorld world;
+        if (!bench::BuildBattleWorld(engine, content, seed, world)) return;
+        physics = std::move(world.physics);
+        data = world.data;
+        level = world.level;
         level->CurrentLevelId = 0;
         auto grid = std::make_shared<TileArray>(static_cast<size_t>(kWidth));
         for (int x = 0; x < kWidth; ++x)

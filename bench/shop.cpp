@@ -4,6 +4,8 @@
 // the recommended extra offer rolled every time (four offers).
 #include <benchmark/benchmark.h>
 
+#include "BattleBench.h"
+
 #include <filesystem>
 
 #include "app/Const.h"
@@ -25,15 +27,6 @@ namespace {
 
 using namespace cb;
 
-std::filesystem::path ContentFolder() {
-    // The benchmark runs from a build folder inside (or beside) the source tree.
-    for (auto p = std::filesystem::current_path(); !p.empty(); p = p.parent_path()) {
-        if (std::filesystem::exists(p / "content" / "tables")) return p / "content";
-        if (p == p.parent_path()) break;
-    }
-    return {};
-}
-
 struct ShopBattle {
     Engine engine;
     HeroDataManager* data = nullptr;
@@ -42,7 +35,7 @@ struct ShopBattle {
     bool ok = false;
 
     explicit ShopBattle(int32_t styleId) {
-        const auto content = ContentFolder();
+        const auto content = bench::ContentFolder();
         if (content.empty()) return;
         CharacterLinks::Reset();
         WeaponStoreLinks::Reset();

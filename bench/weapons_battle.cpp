@@ -5,6 +5,8 @@
 // the most bullets alive at once, weapon events and resolved hits per game second.
 #include <benchmark/benchmark.h>
 
+#include "BattleBench.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -59,21 +61,6 @@ constexpr int kWarmUpFrames = 180;
 constexpr int kMeasuredFrames = 1000;
 constexpr float kWidth = 32, kHeight = 48;
 
-std::filesystem::path ContentFolder() {
-    for (auto p = std::filesystem::current_path(); !p.empty(); p = p.parent_path()) {
-        if (std::filesystem::exists(p / "content" / "tables")) return p / "content";
-        if (p == p.parent_path()) break;
-    }
-    return {};
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The two chains: a main slot, then HIT / DISAPEAR slots alternating, each holding a weapon.
 struct SlotWeapon {
@@ -96,7 +83,7 @@ struct Battle {
     bool ok = false;
 
     Battle() {
-        const auto content = ContentFolder();
+        const auto content = bench::ContentFolder();
         if (content.empty()) return;
         RegisterGameComponentTypes();
         CharacterLinks::Reset();
@@ -107,21 +94,11 @@ struct Battle {
             if (s.rfind("SE_Battle_Hit", 0) == 0) ++hits;
         };
 
-        PhysicsSettings settings;
-        std::string error;
-        auto text = ReadFile(content / "settings.json");
-        if (!text || !PhysicsSettings::Parse(*text, settings, error)) return;
-        physics = std::make_unique<PhysicsWorld>(engine);
-        settings.Apply(*physics);
-        engine.templates.SetSource([content](const std::string& name) {
-            return ReadFile(content / "templates" / (name + ".json"));
-        });
-        Random::Instance().Seed(7);
-
-        data = engine.world.CreateObject("HeroDataManager")->AddComponent<HeroDataManager>();
-        if (!data->Init(FolderTableProvider((content / "tables").string()))) return;
-        data->CurrentMapId = [] { return 1; };
-        level = engine.world.CreateObject("HeroLevelManager")->AddComponent<HeroLevelManager>();
+        bench::BattleWorld world;
+        if (!bench::BuildBattleWorld(engine, content, 7, world)) return;
+        physics = std::move(world.physics);
+        data = world.data;
+        level = world.level;
         level->CurrentLevelId = 0;
         auto grid = std::make_shared<TileArray>(static_cast<size_t>(kWidth));
         for (int x = 0; x < kWidth; ++x)
