@@ -38,6 +38,7 @@
 #include "platform/render/TileLayerRenderer.h"
 #include "platform/render/WorldText.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/UiComponents.h"
 #include "services/HttpManager.h"
 #include "ui/battle/Battle_Main.h"
 
@@ -55,6 +56,7 @@ void RegisterGameComponentTypes() {
     SpriteRenderer::Register();
     TileLayerRenderer::Register();
     WorldText::Register();
+    RegisterUiComponentTypes();
 
     // Game shell and run-long managers.
     Const::Register();

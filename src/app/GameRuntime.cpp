@@ -21,6 +21,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScreenshotService.h"
 #include "platform/render/SdlRenderer.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
 #include "ui/battle/Battle_Main.h"
@@ -44,8 +45,10 @@ Battle_Main* BattleScreen() {
 int BindBattleKeys(Engine& engine, InputSystem& input) {
     input.onPauseRequested = [] {
         Battle_Main* screen = BattleScreen();
-        if (screen && screen->pauseShown) screen->PressResume();
-        else if (screen) screen->PressPause();
+        if (screen && screen->pauseShown)
+            screen->PressResume();
+        else if (screen)
+            screen->PressPause();
     };
     InputSystem* in = &input;
     return engine.AddStageHook(FrameStage::Input, [in] {
@@ -74,10 +77,14 @@ GameRuntime::GameRuntime(Application& app) : _app(app) {
     JoystickView::Attach(*_render);
     _screenshots = std::make_unique<ScreenshotService>(*_render, app.options().screenshots);
 
-    AudioClipLibrary::Default().SetSource([](std::string_view n) { return ArchiveBytes(AssetKind::Sound, n); });
+    AudioClipLibrary::Default().SetSource(
+        [](std::string_view n) { return ArchiveBytes(AssetKind::Sound, n); });
+    // Headless runs have input too: the UI's driver (tests, the autoplay player) feeds its queue.
+    _input = std::make_unique<InputSystem>(_window ? &_window->events() : nullptr);
+    _input->Attach(engine);
+    _ui = std::make_unique<UiSystem>(engine);
+    _ui->Attach(_render.get(), _input.get());
     if (_window) {
-        _input = std::make_unique<InputSystem>(&_window->events());
-        _input->Attach(engine);
         std::weak_ptr<Window> weak = _window;
         _input->SetScreenSizeSource([weak] {
             auto w = weak.lock();
@@ -86,7 +93,8 @@ GameRuntime::GameRuntime(Application& app) : _app(app) {
         });
         _keysHook = BindBattleKeys(engine, *_input);
         std::string error;
-        _audio = AudioDevice::Open(AudioClipLibrary::Default(), {.volume = app.settings().soundVolume}, &error);
+        _audio =
+            AudioDevice::Open(AudioClipLibrary::Default(), {.volume = app.settings().soundVolume}, &error);
         if (!_audio) Log::Warningf("No sound: {}", error);
         _window->onFocusChanged = [](bool focused) {
             if (AudioDevice* a = AudioDevice::Active()) a->SetFocused(focused);
@@ -101,6 +109,7 @@ GameRuntime::~GameRuntime() {
     if (_keysHook) _app.engine().RemoveStageHook(_keysHook);
     _screenshots.reset();
     _audio.reset();
+    _ui.reset();
     _input.reset();
     _render.reset();
     _physics.reset();

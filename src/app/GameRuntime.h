@@ -16,6 +16,7 @@ class ScreenshotService;
 class InputSystem;
 class AudioDevice;
 class Window;
+class UiSystem;
 
 class GameRuntime {
 public:
@@ -25,6 +26,7 @@ public:
     GameRuntime& operator=(const GameRuntime&) = delete;
 
     InputSystem* input() { return _input.get(); }
+    UiSystem* ui() { return _ui.get(); }
 
 private:
     void CreateManagers();
@@ -35,6 +37,7 @@ private:
     std::unique_ptr<RenderSystem> _render;
     std::unique_ptr<ScreenshotService> _screenshots;
     std::unique_ptr<InputSystem> _input;
+    std::unique_ptr<UiSystem> _ui;
     std::unique_ptr<AudioDevice> _audio;
     int _keysHook = 0;
 };

@@ -66,7 +66,11 @@ void InputSystem::Poll() {
         SetScreenSize(size.x, size.y);
     }
     _pressed.clear();
-    for (const InputEvent& e : _source->TakeAll()) Handle(e);
+    for (const InputEvent& e : _source->TakeAll()) {
+        const bool focusChange = e.type == InputEventType::FocusLost || e.type == InputEventType::FocusGained;
+        if (eventFilter && eventFilter(e) && !focusChange) continue;
+        Handle(e);
+    }
     const Vec2 keys = KeyDirection();
     const Vec2 stick = LeftStick();
     // Copy: a joystick's owner may react by disabling another one.

@@ -58,6 +58,10 @@ public:
     float layoutScale() const;
     Vec2 PixelToLayout(float x, float y) const;
 
+    // Offered every event before the world handles it (the UI routes pointers and focus keys here);
+    // an event it returns true for is not handled further. Focus changes are always handled.
+    std::function<bool(const InputEvent&)> eventFilter;
+
     // Handles every queued event in order, then refreshes every enabled joystick.
     void Poll();
 

@@ -47,8 +47,10 @@ TemplateLibrary::CompiledNode TemplateLibrary::Compile(const Json& node, const s
         out.active = it->get<bool>();
         out.hasActive = true;
     }
-    if (auto it = node.find("persistent"); it != node.end() && it->is_boolean()) out.persistent = it->get<bool>();
-    if (auto it = node.find("template"); it != node.end() && it->is_string()) out.nested = it->get<std::string>();
+    if (auto it = node.find("persistent"); it != node.end() && it->is_boolean())
+        out.persistent = it->get<bool>();
+    if (auto it = node.find("template"); it != node.end() && it->is_string())
+        out.nested = it->get<std::string>();
     if (auto it = node.find("transform"); it != node.end() && it->is_object()) {
         const Json& t = *it;
         if (auto p = t.find("position"); p != t.end()) out.position = ReadVec3(*p, {}, here, "position");
@@ -56,17 +58,17 @@ TemplateLibrary::CompiledNode TemplateLibrary::Compile(const Json& node, const s
         if (auto s = t.find("scale"); s != t.end()) out.scale = ReadVec3(*s, {1, 1, 1}, here, "scale");
         if (auto m = t.find("mirror"); m != t.end() && m->is_boolean()) out.mirror = m->get<bool>();
     }
-    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
-        for (const Json& cj : *it) {
+    auto compileComponent = [&](const Json& cj) {
+        {
             if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
                 Log::Errorf("{}: a component needs a \"type\"", here);
-                continue;
+                return;
             }
             std::string typeName = cj["type"].get<std::string>();
             const ComponentType* type = ComponentRegistry::Instance().Find(typeName);
             if (!type) {
                 Log::Errorf("{}: unknown component type '{}'", here, typeName);
-                continue;
+                return;
             }
             CompiledComponent cc;
             cc.type = type;
@@ -82,11 +84,22 @@ TemplateLibrary::CompiledNode TemplateLibrary::Compile(const Json& node, const s
                     continue;
                 }
                 std::string error;
-                if (auto apply = field->compile(value, error)) cc.fields.push_back(std::move(*apply));
-                else Log::Errorf("{}: component '{}': {}", here, typeName, error);
+                if (auto apply = field->compile(value, error))
+                    cc.fields.push_back(std::move(*apply));
+                else
+                    Log::Errorf("{}: component '{}': {}", here, typeName, error);
             }
             out.components.push_back(std::move(cc));
         }
+    };
+    // "rect" is the UI node's layout, written beside "transform"; it becomes the first component.
+    if (auto it = node.find("rect"); it != node.end() && it->is_object()) {
+        Json cj = *it;
+        cj["type"] = "RectTransform";
+        compileComponent(cj);
+    }
+    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+        for (const Json& cj : *it) compileComponent(cj);
     }
     if (auto it = node.find("children"); it != node.end() && it->is_array()) {
         for (const Json& child : *it) out.children.push_back(Compile(child, here));
@@ -110,11 +123,13 @@ std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::
     return compiled;
 }
 
-bool TemplateLibrary::Has(std::string_view name) { return Load(name) != nullptr; }
+bool TemplateLibrary::Has(std::string_view name) {
+    return Load(name) != nullptr;
+}
 
-GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Transform* parent, GameObject* docRoot,
-                                   std::vector<std::function<void()>>& deferred, const std::string& where,
-                                   int depth) {
+GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Transform* parent,
+                                   GameObject* docRoot, std::vector<std::function<void()>>& deferred,
+                                   const std::string& where, int depth) {
     GameObject* go = nullptr;
     if (!node.nested.empty()) {
         auto nested = depth < kMaxNesting ? Load(node.nested) : nullptr;
@@ -160,7 +175,8 @@ GameObject* TemplateLibrary::Instantiate(World& world, std::string_view name, Tr
         return nullptr;
     }
     std::vector<std::function<void()>> deferred;
-    GameObject* root = Build(world, *compiled, parent, nullptr, deferred, "template '" + std::string(name) + "'", 0);
+    GameObject* root =
+        Build(world, *compiled, parent, nullptr, deferred, "template '" + std::string(name) + "'", 0);
     if (!root) return nullptr;
     for (auto& bind : deferred) bind();
     world.FinishBuilding(root);

@@ -4,6 +4,7 @@
 //
 // A node: { "name", "layer" (name or index), "tag", "active", "persistent",
 //           "transform": { "position": [x, y, z], "rotation": deg, "scale": [x, y, z], "mirror": bool },
+//           "rect": { RectTransform fields },                 // UI nodes: their layout (first component)
 //           "components": [ { "type": "Name", "enabled": bool, <fields> } ],
 //           "children": [ <nodes> ],
 //           "template": "OtherTemplate" }   // a nested instance; this node's values override its root
