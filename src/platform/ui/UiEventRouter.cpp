@@ -1,12 +1,15 @@
 #include "platform/ui/UiEventRouter.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FocusNavigator.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiSystem.h"
@@ -22,25 +25,25 @@ struct NodeRaycast {
     bool target = false;  // one of its elements is hit
 };
 
-// A CanvasGroup that lets raycasts through, or a RectMask the point lies outside of.
-bool StopsRaycastsBelow(const Component& /*c*/, Vec2 /*canvasPoint*/) {
-    return false;
-}
-
-NodeRaycast Inspect(const GameObject& node, Vec2 p, bool wantTarget) {
+NodeRaycast Inspect(const GameObject& node, Vec2 p) {
     NodeRaycast r;
     for (const auto& c : node.components()) {
-        if (StopsRaycastsBelow(*c, p)) {
-            r.skipSubtree = true;
-            return r;
-        }
-        if (auto* e = dynamic_cast<const UiElement*>(c.get())) {
-            if (wantTarget && !r.target && e->isActiveAndEnabled() && e->IsRaycastTarget() &&
-                e->HitsCanvasPoint(p))
+        const Component* k = c.get();
+        if (typeid(*k) == typeid(RectTransform)) continue;  // on every node: the common case first
+        if (auto* e = dynamic_cast<const UiElement*>(k)) {
+            if (!r.target && e->isActiveAndEnabled() && e->IsRaycastTarget() && e->HitsCanvasPoint(p))
                 r.target = true;
-        } else if (dynamic_cast<const Canvas*>(c.get())) {
+        } else if (auto* g = dynamic_cast<const CanvasGroup*>(k)) {
+            // A group that lets raycasts through: nothing below it is hit.
+            if (g->enabled() && !g->blocksRaycasts) r.skipSubtree = true;
+        } else if (auto* m = dynamic_cast<const RectMask*>(k)) {
+            // A point outside a mask hits nothing the mask clips.
+            const RectTransform* rt = RectTransform::Of(node);
+            if (m->enabled() && rt && !rt->ContainsCanvasPoint(p)) r.skipSubtree = true;
+        } else if (dynamic_cast<const Canvas*>(k)) {
             r.nestedCanvas = true;
         }
+        if (r.skipSubtree) return r;
     }
     return r;
 }
@@ -48,7 +51,7 @@ NodeRaycast Inspect(const GameObject& node, Vec2 p, bool wantTarget) {
 // The top-most hit in `node`'s subtree: children above their parent, later siblings above earlier.
 GameObject* HitInSubtree(GameObject& node, Vec2 p, bool isRoot) {
     if (!node.activeInHierarchy()) return nullptr;
-    NodeRaycast r = Inspect(node, p, true);
+    NodeRaycast r = Inspect(node, p);
     if (r.skipSubtree || (r.nestedCanvas && !isRoot)) return nullptr;
     const auto& kids = node.transform().children();
     for (size_t i = kids.size(); i-- > 0;)
@@ -102,17 +105,6 @@ UiRaycastHit UiEventRouter::Raycast(Vec2 screenPixel) {
         if (GameObject* node = HitInSubtree(canvas->gameObject(), p, true)) return {node, canvas, p};
     }
     return {};
-}
-
-bool UiEventRouter::AncestorsLetThrough(const GameObject& node, Vec2 canvasPoint) {
-    for (const Transform* t = &node.transform(); t; t = t->parent()) {
-        const GameObject& n = t->gameObject();
-        if (!n.activeInHierarchy()) return false;
-        for (const auto& c : n.components())
-            if (StopsRaycastsBelow(*c, canvasPoint)) return false;
-        if (n.GetComponent<Canvas>()) break;
-    }
-    return true;
 }
 
 UiEventRouter::Pointer* UiEventRouter::Find(int64_t id) {

@@ -88,9 +88,11 @@ void UiSystem::Layout() {
 void UiSystem::Draw(Renderer& out) {
     for (Canvas* canvas : Canvas::Sorted()) _drawing->DrawCanvas(*canvas, out);
     _router->focus().DrawHighlight(out);
+    _drawing->DrawOverlay(out);
 }
 
 bool UiSystem::Handle(const InputEvent& event) {
+    _drawing->Observe(event);
     if (event.type == InputEventType::FocusLost || event.type == InputEventType::FocusGained) {
         _router->Handle(event);
         return false;  // the world releases what it holds too
