@@ -25,25 +25,59 @@ struct NodeRaycast {
     bool target = false;  // one of its elements is hit
 };
 
+// What a component is to the raycast. Found once per component type: the walk meets every
+// component of every node, and a type comparison is much cheaper than a dynamic_cast.
+enum class Kind : uint8_t { Other, Element, Group, Mask, Canvas };
+
+Kind KindOf(const Component& c) {
+    struct Known {
+        const std::type_info* type;
+        Kind kind;
+    };
+    static std::vector<Known> known;
+    const std::type_info* type = &typeid(c);
+    for (const Known& k : known)
+        if (k.type == type) return k.kind;
+    Kind kind = Kind::Other;
+    if (dynamic_cast<const UiElement*>(&c))
+        kind = Kind::Element;
+    else if (dynamic_cast<const CanvasGroup*>(&c))
+        kind = Kind::Group;
+    else if (dynamic_cast<const RectMask*>(&c))
+        kind = Kind::Mask;
+    else if (dynamic_cast<const Canvas*>(&c))
+        kind = Kind::Canvas;
+    known.push_back({type, kind});
+    return kind;
+}
+
 NodeRaycast Inspect(const GameObject& node, Vec2 p) {
     NodeRaycast r;
     for (const auto& c : node.components()) {
-        const Component* k = c.get();
-        if (typeid(*k) == typeid(RectTransform)) continue;  // on every node: the common case first
-        if (auto* e = dynamic_cast<const UiElement*>(k)) {
-            if (!r.target && e->isActiveAndEnabled() && e->IsRaycastTarget() && e->HitsCanvasPoint(p))
-                r.target = true;
-        } else if (auto* g = dynamic_cast<const CanvasGroup*>(k)) {
-            // A group that lets raycasts through: nothing below it is hit.
-            if (g->enabled() && !g->blocksRaycasts) r.skipSubtree = true;
-        } else if (auto* m = dynamic_cast<const RectMask*>(k)) {
-            // A point outside a mask hits nothing the mask clips.
-            const RectTransform* rt = RectTransform::Of(node);
-            if (m->enabled() && rt && !rt->ContainsCanvasPoint(p)) r.skipSubtree = true;
-        } else if (dynamic_cast<const Canvas*>(k)) {
-            r.nestedCanvas = true;
+        switch (KindOf(*c)) {
+            case Kind::Element: {
+                const auto* e = static_cast<const UiElement*>(c.get());
+                if (!r.target && e->isActiveAndEnabled() && e->IsRaycastTarget() && e->HitsCanvasPoint(p))
+                    r.target = true;
+                break;
+            }
+            case Kind::Group:
+                // A group that lets raycasts through: nothing below it is hit.
+                if (c->enabled() && !static_cast<const CanvasGroup*>(c.get())->blocksRaycasts)
+                    return {true, false, false};
+                break;
+            case Kind::Mask: {
+                // A point outside a mask hits nothing the mask clips.
+                const RectTransform* rt = RectTransform::Of(node);
+                if (c->enabled() && rt && !rt->ContainsCanvasPoint(p)) return {true, false, false};
+                break;
+            }
+            case Kind::Canvas:
+                r.nestedCanvas = true;
+                break;
+            case Kind::Other:
+                break;
         }
-        if (r.skipSubtree) return r;
     }
     return r;
 }
