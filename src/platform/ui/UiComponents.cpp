@@ -1,11 +1,15 @@
 #include "platform/ui/UiComponents.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiDragDrop.h"
 
 namespace cb {
 
@@ -18,6 +22,13 @@ void RegisterUiComponentTypes() {
     Text::Register();
     CanvasGroup::Register();
     RectMask::Register();
+
+    // Interaction: buttons, scrolling, grids, drag and drop.
+    Button::Register();
+    ScrollView::Register();
+    GridLayout::Register();
+    UiDraggable::Register();
+    UiDropTarget::Register();
 }
 
 }  // namespace cb
