@@ -104,4 +104,19 @@ TextSize FontLibrary::Measure(const Font& font, int pixelSize, std::string_view 
     return size;
 }
 
+int FontLibrary::GlyphAdvance(const Font& font, int pixelSize, char32_t codepoint) {
+    TTF_Font* face = font.Face(pixelSize);
+    if (!face) return 0;
+    int advance = 0;
+    if (TTF_GlyphMetrics32(face, static_cast<Uint32>(codepoint), nullptr, nullptr, nullptr, nullptr,
+                           &advance) != 0)
+        return 0;
+    return advance;
+}
+
+int FontLibrary::LineHeight(const Font& font, int pixelSize) {
+    TTF_Font* face = font.Face(pixelSize);
+    return face ? TTF_FontHeight(face) : 0;
+}
+
 }  // namespace cb

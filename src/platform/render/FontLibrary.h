@@ -63,6 +63,12 @@ public:
 
     // Size of one line of UTF-8 text at a pixel size; zero when the font cannot do it.
     static TextSize Measure(const Font& font, int pixelSize, std::string_view text);
+    // How far the pen moves after one character at a pixel size (0 when the font lacks it or
+    // cannot open at that size); for breaking text into lines without measuring every prefix.
+    static int GlyphAdvance(const Font& font, int pixelSize, char32_t codepoint);
+    // Height of one rendered line at a pixel size (the height of Measure's result); 0 when the font
+    // cannot open at that size.
+    static int LineHeight(const Font& font, int pixelSize);
 
 private:
     AssetBytesSource _source;

@@ -5,6 +5,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiEventRouter.h"
@@ -86,9 +87,12 @@ void UiSystem::Layout() {
 
 void UiSystem::Draw(Renderer& out) {
     for (Canvas* canvas : Canvas::Sorted()) _drawing->DrawCanvas(*canvas, out);
+    _drawing->DrawOverlay(out);
+    _router->focus().DrawHighlight(out);
 }
 
 bool UiSystem::Handle(const InputEvent& event) {
+    _drawing->Observe(event);
     if (event.type == InputEventType::FocusLost || event.type == InputEventType::FocusGained) {
         _router->Handle(event);
         return false;  // the world releases what it holds too

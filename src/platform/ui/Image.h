@@ -1,0 +1,60 @@
+// A picture on a UI node: a sprite from the archive (by name, through the render system's sprite
+// library) tinted by `color`, or a flat `color` over the rectangle when `sprite` is empty.
+//
+// The C++ class is UiImage (cb::Image is the pixel buffer of the renderer); in templates and
+// animation tracks the type is called "Image":
+//
+//   { "type": "Image", "sprite": "ui/panel", "color": [1, 1, 1, 1], "raycastTarget": true,
+//     "imageType": 1, "border": [24, 24, 24, 24], "borderScale": 1 }
+//
+// imageType:
+//   0 simple  — the sprite stretched over the rectangle (`preserveAspect` fits it inside instead,
+//               centred);
+//   1 sliced  — nine-slice: `border` = [left, bottom, right, top] in sprite pixels stays unscaled
+//               (one sprite pixel = `borderScale` canvas units), the middle stretches; borders
+//               wider than the rectangle shrink in proportion;
+//   2 filled  — horizontal fill: the left (fillOrigin 0) or right (fillOrigin 1) `fillAmount`
+//               share of the picture, cut, not squeezed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Graphic.h"
+
+namespace cb {
+
+struct Sprite;
+
+class UiImage : public Graphic {
+public:
+    enum class Type { Simple = 0, Sliced = 1, Filled = 2 };
+    enum class FillOrigin { Left = 0, Right = 1 };
+
+    static void Register();
+
+    std::string sprite;
+    Type imageType = Type::Simple;
+    std::vector<float> border;  // [left, bottom, right, top] sprite pixels; sliced only
+    float borderScale = 1;
+    float fillAmount = 1;  // 0 … 1; filled only
+    FillOrigin fillOrigin = FillOrigin::Left;
+    bool preserveAspect = false;
+
+    void Draw(UiDrawContext& ctx) override;
+
+    // The sprite drawn, or null (looked up again when the name or the library's contents change).
+    const Sprite* ResolveSprite(UiDrawContext& ctx);
+    // Natural size in canvas units (one sprite pixel = one unit); zero without a sprite.
+    Vec2 PreferredSize();
+
+private:
+    void DrawSliced(UiDrawContext& ctx, const RectTransform& rt, const Sprite& s);
+    std::string _resolvedName;
+    uint64_t _resolvedGeneration = 0;
+    const void* _resolvedLibrary = nullptr;
+    const Sprite* _resolved = nullptr;
+};
+
+}  // namespace cb

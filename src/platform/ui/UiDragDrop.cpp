@@ -1,0 +1,170 @@
+#include "platform/ui/UiDragDrop.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Canvas.h"
+
+namespace cb {
+
+namespace {
+
+std::vector<UiDropTarget*>& Targets() {
+    static std::vector<UiDropTarget*> live;
+    return live;
+}
+
+}  // namespace
+
+void UiDraggable::Register() {
+    ComponentRegistry::Instance()
+        .Register<UiDraggable>("UiDraggable")
+        .Field("draggable", &UiDraggable::draggable);
+}
+
+void UiDropTarget::Register() {
+    ComponentRegistry::Instance().Register<UiDropTarget>("UiDropTarget");
+}
+
+std::vector<UiDropTarget*> UiDraggable::contacts() const {
+    std::vector<UiDropTarget*> out;
+    for (const auto& r : _contacts)
+        if (UiDropTarget* t = r.Get()) out.push_back(t);
+    return out;
+}
+
+void UiDraggable::OnBeginDrag(const PointerEventData& data) {
+    RectTransform* rt = rectTransform();
+    Canvas* canvas = rt ? rt->canvas() : nullptr;
+    if (!draggable || !canvas || _dragging) return;
+    Transform* parent = transform().parent();
+    _home.parent = parent ? &parent->gameObject() : nullptr;
+    _home.sibling = transform().GetSiblingIndex();
+    _home.anchorMin = rt->anchorMin;
+    _home.anchorMax = rt->anchorMax;
+    _home.anchoredPosition = rt->anchoredPosition;
+    _home.sizeDelta = rt->sizeDelta;
+
+    // Over everything else on the canvas, at the same place and size, placed from its corner.
+    const Vec2 pivot = rt->LocalToCanvas({0, 0});
+    const Vec2 size = rt->size();
+    transform().SetParent(&canvas->transform(), false);
+    transform().SetAsLastSibling();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->sizeDelta = size;
+    _grab = data.pressPosition - pivot;
+    rt->anchoredPosition = data.position - _grab;
+    _dragging = true;
+    onBeginDrag.Invoke();
+    UpdateContacts();
+}
+
+void UiDraggable::OnDrag(const PointerEventData& data) {
+    if (!_dragging) return;
+    rectTransform()->anchoredPosition = data.position - _grab;
+    UpdateContacts();
+}
+
+void UiDraggable::OnEndDrag(const PointerEventData& data) {
+    if (!_dragging) return;
+    rectTransform()->anchoredPosition = data.position - _grab;
+    UpdateContacts();
+    Finish(true);
+}
+
+void UiDraggable::OnDisable() {
+    if (_dragging) Finish(false);
+}
+
+void UiDraggable::Finish(bool dropped) {
+    Ref<UiDraggable> self(this);
+    _dragging = false;
+    PutBack();
+    const std::vector<Ref<UiDropTarget>> touching = std::move(_contacts);
+    _contacts.clear();
+    if (dropped) {
+        for (const auto& r : touching) {
+            if (UiDropTarget* t = r.Get()) {
+                t->onDrop.Invoke(*this);
+                if (!self) return;
+                onDrop.Invoke(*t);
+                if (!self) return;
+            }
+        }
+    }
+    for (const auto& r : touching) {
+        if (UiDropTarget* t = r.Get()) {
+            t->onExit.Invoke(*this);
+            if (!self) return;
+            onExit.Invoke(*t);
+            if (!self) return;
+        }
+    }
+    onEndDrag.Invoke();
+}
+
+void UiDraggable::PutBack() {
+    GameObject* parent = _home.parent.Get();
+    if (!parent) return;  // its old place is gone: it stays on the canvas
+    transform().SetParent(&parent->transform(), false);
+    transform().SetSiblingIndex(_home.sibling);
+    RectTransform* rt = rectTransform();
+    rt->anchorMin = _home.anchorMin;
+    rt->anchorMax = _home.anchorMax;
+    rt->anchoredPosition = _home.anchoredPosition;
+    rt->sizeDelta = _home.sizeDelta;
+}
+
+void UiDraggable::UpdateContacts() {
+    Ref<UiDraggable> self(this);
+    const UiRect me = rectTransform()->CanvasBounds();
+    std::vector<Ref<UiDropTarget>> now;
+    for (UiDropTarget* t : UiDropTarget::Live()) {
+        if (!t->isActiveAndEnabled() || t->transform().IsChildOf(&transform())) continue;
+        if (t->rectTransform()->CanvasBounds().Overlaps(me)) now.emplace_back(t);
+    }
+    const std::vector<Ref<UiDropTarget>> before = _contacts;
+    _contacts = now;
+    auto has = [](const std::vector<Ref<UiDropTarget>>& list, const Ref<UiDropTarget>& r) {
+        return std::find(list.begin(), list.end(), r) != list.end();
+    };
+    for (const auto& r : before) {
+        if (has(now, r)) continue;
+        if (UiDropTarget* t = r.Get()) {
+            t->onExit.Invoke(*this);
+            if (!self) return;
+            onExit.Invoke(*t);
+            if (!self) return;
+        }
+    }
+    for (const auto& r : now) {
+        if (has(before, r)) continue;
+        if (UiDropTarget* t = r.Get()) {
+            t->onEnter.Invoke(*this);
+            if (!self) return;
+            onEnter.Invoke(*t);
+            if (!self) return;
+        }
+    }
+}
+
+void UiDropTarget::OnEnable() {
+    Targets().push_back(this);
+}
+
+void UiDropTarget::OnDisable() {
+    auto& live = Targets();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+UiDropTarget::~UiDropTarget() {
+    auto& live = Targets();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+const std::vector<UiDropTarget*>& UiDropTarget::Live() {
+    return Targets();
+}
+
+}  // namespace cb

@@ -1,0 +1,81 @@
+// Dragging UI nodes onto other UI nodes.
+//
+// A UiDraggable node follows the pointer while it is dragged: at the drag's begin it moves to the
+// top of its canvas (drawn over everything else there), and at the release it goes back to where
+// it was (same parent, same place among its siblings, same layout fields) before anyone hears the
+// drop, so a drop handler can then move it somewhere else.
+//
+// Contacts are kept between the dragged node's rectangle and the rectangle of every active
+// UiDropTarget (canvas units; a target on the dragged node or inside it does not count):
+//   enter   when they start to overlap (at the drag's begin too, e.g. over the slot it came from),
+//   exit    when they stop overlapping, and at the release after the drop,
+//   drop    at the release, for every target it overlaps then.
+// Both sides hear every notification: the draggable with the target, the target with the draggable.
+// Notification order: exits before enters; targets in the order they were enabled.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/PointerHandlers.h"
+#include "platform/ui/UiElement.h"
+#include "platform/ui/UiEvent.h"
+
+namespace cb {
+
+class UiDropTarget;
+
+class UiDraggable : public UiElement, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+public:
+    static void Register();
+
+    bool draggable = true;
+
+    UiEvent<> onBeginDrag;
+    UiEvent<> onEndDrag;
+    UiEvent<UiDropTarget&> onEnter;
+    UiEvent<UiDropTarget&> onExit;
+    UiEvent<UiDropTarget&> onDrop;
+
+    bool dragging() const { return _dragging; }
+    // The targets it overlaps now (while dragged).
+    std::vector<UiDropTarget*> contacts() const;
+
+    void OnBeginDrag(const PointerEventData& data) override;
+    void OnDrag(const PointerEventData& data) override;
+    void OnEndDrag(const PointerEventData& data) override;
+    void OnDisable() override;
+
+private:
+    void UpdateContacts();
+    void PutBack();
+    void Finish(bool dropped);
+
+    bool _dragging = false;
+    Vec2 _grab;  // pointer minus the node's pivot, canvas units
+    struct Home {
+        Ref<GameObject> parent;
+        size_t sibling = 0;
+        Vec2 anchorMin, anchorMax, anchoredPosition, sizeDelta;
+    } _home;
+    std::vector<Ref<UiDropTarget>> _contacts;
+};
+
+class UiDropTarget : public UiElement {
+public:
+    static void Register();
+
+    UiEvent<UiDraggable&> onEnter;
+    UiEvent<UiDraggable&> onExit;
+    UiEvent<UiDraggable&> onDrop;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    ~UiDropTarget() override;
+
+    // Every enabled drop target, in the order they were enabled.
+    static const std::vector<UiDropTarget*>& Live();
+};
+
+}  // namespace cb

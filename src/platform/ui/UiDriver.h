@@ -1,0 +1,67 @@
+// Presses the UI the way a person does, for tests, the autoplay player and tools: "tap node P",
+// "drag node P onto node Q" become pointer events at the nodes' on-screen rectangles (their
+// centres), pushed into the input system's queue like the window's own events. A gesture is played
+// over frames — one step per frame in the engine's input stage, after the events queued before it —
+// so buttons see their press and release in different frames and a drag moves through several
+// frames. Gestures asked for while one plays wait their turn.
+//
+//   UiDriver driver(engine, input);
+//   driver.Tap("Main Camera/Canvas/Shop/Buy");
+//   while (driver.busy()) engine.Frame(1.0 / 60);
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/input/InputEvents.h"
+
+namespace cb {
+
+class Engine;
+class InputSystem;
+class GameObject;
+
+class UiDriver {
+public:
+    UiDriver(Engine& engine, InputSystem& input);
+    ~UiDriver();
+    UiDriver(const UiDriver&) = delete;
+    UiDriver& operator=(const UiDriver&) = delete;
+
+    // Pointer id and kind of the driver's finger (apart from the mouse and real fingers).
+    int64_t pointerId = 1000;
+    PointerKind pointerKind = PointerKind::Touch;
+    // Moves a drag takes between down and up.
+    int dragMoves = 6;
+
+    // False (and logged) when the node is not shown on a canvas: inactive, no rectangle.
+    bool Tap(const GameObject& node);
+    bool Tap(std::string_view path);
+    // From the centre of `node` to the centre of `onto`.
+    bool Drag(const GameObject& node, const GameObject& onto);
+    // From the centre of `node` by `canvasDelta` canvas units.
+    bool DragBy(const GameObject& node, Vec2 canvasDelta);
+
+    bool busy() const { return !_frames.empty(); }
+    // Pushes the events of the next frame of the gesture (the engine calls it once per frame).
+    void Step();
+
+    // The centre of the node's on-screen rectangle in screen pixels; empty when it is not shown.
+    static std::optional<Vec2> ScreenCentre(const GameObject& node);
+    // The number of screen pixels per canvas unit of the node's canvas; empty when not shown.
+    static std::optional<float> ScaleOf(const GameObject& node);
+
+private:
+    InputEvent At(InputEventType type, Vec2 screen) const;
+    void QueueDrag(Vec2 from, Vec2 to);
+
+    Engine& _engine;
+    InputSystem& _input;
+    std::deque<std::vector<InputEvent>> _frames;
+    int _hook = 0;
+};
+
+}  // namespace cb
