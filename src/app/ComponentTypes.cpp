@@ -27,7 +27,6 @@
 #include "pathgrid/LevelTilemap.h"
 #include "pathgrid/PathFinder.h"
 #include "platform/audio/AudioSource.h"
-#include "presentation/PresentationLinks.h"
 #include "platform/input/Joystick.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PolygonCollider2D.h"
@@ -39,8 +38,13 @@
 #include "platform/render/WorldText.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/UiComponents.h"
+#include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/framework/AutoAdsorbScroll.h"
+#include "ui/framework/HeroUIManager.h"
+#include "ui/framework/SText.h"
+#include "ui/framework/WindowRemind.h"
 
 namespace cb {
 
@@ -98,6 +102,12 @@ void RegisterGameComponentTypes() {
 
     // Animation, sound and the follow camera.
     PresentationLinks::RegisterTypes();
+
+    // The UI framework: panel manager, notice bar, language texts, snap carousel.
+    HeroUIManager::Register();
+    WindowRemind::Register();
+    SText::Register();
+    AutoAdsorbScroll::Register();
 }
 
 }  // namespace cb
