@@ -44,6 +44,10 @@
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/framework/AutoAdsorbScroll.h"
+#include "ui/framework/HeroUIManager.h"
+#include "ui/framework/SText.h"
+#include "ui/framework/WindowRemind.h"
 
 namespace cb {
 
@@ -108,6 +112,12 @@ void RegisterGameComponentTypes() {
 
     // Animation, sound and the follow camera.
     PresentationLinks::RegisterTypes();
+
+    // The UI framework: panel manager, notice bar, language texts, snap carousel.
+    HeroUIManager::Register();
+    WindowRemind::Register();
+    SText::Register();
+    AutoAdsorbScroll::Register();
 }
 
 }  // namespace cb

@@ -7,6 +7,7 @@
 #include "app/HeroGameEvents.h"
 #include "app/HeroGameManager.h"
 #include "battle/level/HeroLevelManager.h"
+#include "battle/shop/HeroBattleShop.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
@@ -36,7 +37,8 @@ std::optional<std::vector<uint8_t>> ArchiveBytes(AssetKind kind, std::string_vie
     return rm->ab->ReadBytes(kind, name);
 }
 // Keys for the battle screen's buttons until the screen itself is drawn: Return or Space is the
-// start button (first wave and wave breaks), Escape pauses and resumes.
+// start button (first wave and wave breaks), 1 to 3 buy the shop's offers; Escape pauses and asks whether to
+// leave the battle on the message panel ("No" resumes, "Yes" quits); Escape again answers "No".
 Battle_Main* BattleScreen() {
     HeroLevelManager* level = HeroLevelManager::Instance();
     return level ? level->mainUI.Get() : nullptr;
@@ -45,15 +47,31 @@ Battle_Main* BattleScreen() {
 int BindBattleKeys(Engine& engine, InputSystem& input) {
     input.onPauseRequested = [] {
         Battle_Main* screen = BattleScreen();
-        if (screen && screen->pauseShown)
+        if (!screen) return;
+        if (GameObject* question = screen->quitMessage.Get()) {
+            Destroy(question);
+            screen->quitMessage = {};
             screen->PressResume();
-        else if (screen)
+        } else if (screen->pauseShown) {
+            screen->PressResume();
+        } else {
             screen->PressPause();
+            Ref<Battle_Main> self(screen);
+            screen->PressHome([self] {
+                if (Battle_Main* s = self.Get()) s->PressResume();
+            });
+        }
     };
     InputSystem* in = &input;
     return engine.AddStageHook(FrameStage::Input, [in] {
-        if (!in->WasKeyPressed("Return") && !in->WasKeyPressed("Space")) return;
-        if (Battle_Main* screen = BattleScreen()) screen->StartNextWave();
+        Battle_Main* screen = BattleScreen();
+        if (!screen) return;
+        if (in->WasKeyPressed("Return") || in->WasKeyPressed("Space")) screen->StartNextWave();
+        // 1, 2, 3: the shop window's first three offers in a wave break (a shortfall shows the
+        // shop's notice bar).
+        for (int offer = 0; offer < 3; ++offer)
+            if (screen->waveBreakOpen && in->WasKeyPressed(std::to_string(offer + 1)))
+                if (HeroBattleShop* shop = HeroBattleShop::Instance()) shop->BuyBattleShopItem(offer);
     });
 }
 

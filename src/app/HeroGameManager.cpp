@@ -11,6 +11,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 #include "services/HttpManager.h"
+#include "ui/framework/HeroUIManager.h"
 
 namespace cb {
 
@@ -32,7 +33,9 @@ void HeroGameManager::Start() {
     StartRoutine(InitGameProcess());
 }
 
-void HeroGameManager::StartGame() { StartRoutine(InitGameProcess()); }
+void HeroGameManager::StartGame() {
+    StartRoutine(InitGameProcess());
+}
 
 void HeroGameManager::PlayAd(const std::function<void()>& callback, const std::string& /*channel*/) {
     if (callback) callback();
@@ -118,8 +121,8 @@ void HeroGameManager::InitGame() {
     GameRecord& record = dm->m_gameData;
     const std::vector<int32_t>& states = record.unlockStageStates;
     if (SelectMapIndex >= static_cast<int32_t>(states.size())) {
-        Log::Warningf("Stage choice {} lies outside the {} unlocked stages; taking the latest", SelectMapIndex,
-                      states.size());
+        Log::Warningf("Stage choice {} lies outside the {} unlocked stages; taking the latest",
+                      SelectMapIndex, states.size());
         SelectMapIndex = -1;
     }
     if (SelectMapIndex < 0) {
@@ -167,11 +170,16 @@ void HeroGameManager::InitGame() {
     }
     switch (_gameScene) {
         case GameScene::GAME_SCENE:
-            if (HeroLevelManager* level = HeroLevelManager::Instance()) level->Init();
-            else EnterBattleScene();
+            if (HeroLevelManager* level = HeroLevelManager::Instance())
+                level->Init();
+            else
+                EnterBattleScene();
             break;
-        case GameScene::START_SCENE: EnterHomeScene(); break;
-        default: break;
+        case GameScene::START_SCENE:
+            EnterHomeScene();
+            break;
+        default:
+            break;
     }
 }
 
@@ -180,17 +188,24 @@ void HeroGameManager::EnterBattleScene() {
     if (!engine) return;
     engine->scenes.LoadSceneAsync("GameScene", [] {
         Log::Info("Entered scene GameScene");
-        if (HeroLevelManager* level = HeroLevelManager::Instance()) level->Init();
-        else Log::Error("GameScene has no HeroLevelManager");
+        if (HeroLevelManager* level = HeroLevelManager::Instance())
+            level->Init();
+        else
+            Log::Error("GameScene has no HeroLevelManager");
     });
 }
 
 void HeroGameManager::EnterHomeScene() {
     Engine* engine = Engine::Current();
     if (!engine) return;
-    auto entered = [] { Log::Info("Entered scene StartScene"); };
-    if (engine->scenes.activeScene() == "StartScene") entered();
-    else engine->scenes.LoadSceneAsync("StartScene", entered);
+    auto entered = [] {
+        Log::Info("Entered scene StartScene");
+        if (HeroUIManager* ui = HeroUIManager::Instance()) ui->Init();
+    };
+    if (engine->scenes.activeScene() == "StartScene")
+        entered();
+    else
+        engine->scenes.LoadSceneAsync("StartScene", entered);
 }
 
 void HeroGameManager::Update() {

@@ -26,7 +26,9 @@ auto Find(const Map& map, int64_t key) -> typename Map::mapped_type {
 
 }  // namespace
 
-HeroDataManager::HeroDataManager() { ClaimInstance(this); }
+HeroDataManager::HeroDataManager() {
+    ClaimInstance(this);
+}
 HeroDataManager::~HeroDataManager() = default;
 
 bool HeroDataManager::Init(const TableTextProvider& provider) {
@@ -107,7 +109,9 @@ bool HeroDataManager::IsChineseLanguage(std::string_view name) {
 }
 
 void HeroDataManager::SetSystemLanguage(std::string_view name) {
-    _chinese = IsChineseLanguage(name);
+    const bool chinese = IsChineseLanguage(name);
+    if (chinese != _chinese) ++_languageVersion;
+    _chinese = chinese;
 }
 
 const Stage* HeroDataManager::GetCurrentLevelConfig() const {

@@ -63,6 +63,8 @@ public:
     // ChineseTraditional and "zh"; English for everything else. English until set.
     void SetSystemLanguage(std::string_view name);
     bool UsesChineseText() const { return _chinese; }
+    // Counts the times the language of the texts changed (texts on screen compare it to refresh).
+    uint64_t languageVersion() const { return _languageVersion; }
     static bool IsChineseLanguage(std::string_view name);
 
     // --- Lookups by id ------------------------------------------------------------------------
@@ -123,6 +125,7 @@ private:
     const std::string& PickText(const Language& row) const { return _chinese ? row.ZH : row.EN; }
 
     bool _chinese = false;
+    uint64_t _languageVersion = 0;
     std::unique_ptr<PreferenceStore> _store;
     std::unordered_map<int64_t, const Stage*> _stages;
     std::unordered_map<int64_t, std::vector<const MonsterGroup*>> _groupsByMap;

@@ -26,6 +26,7 @@
 #include "record/LevelRecord.h"
 #include "services/HttpManager.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/framework/HeroUIManager.h"
 
 namespace cb {
 
@@ -577,14 +578,17 @@ int64_t HeroLevelManager::GetMonsterUnique() {
 
 void HeroLevelManager::OpenRemindWindow(int32_t textId) {
     HeroDataManager* dm = HeroDataManager::Instance();
-    OpenRemindWindow(dm ? dm->GetCurText(textId) : std::to_string(textId));
+    const std::string text = dm ? dm->GetCurText(textId) : std::to_string(textId);
+    HeroUIManager* ui = HeroUIManager::Instance();
+    if (ShowNotice || !ui) return OpenRemindWindow(text);
+    Log::Infof("Notice: {}", text);
+    ui->OpenNoticeBar(textId, ui->canvasRoot());
 }
 
 void HeroLevelManager::OpenRemindWindow(const std::string& text) {
-    if (ShowNotice)
-        ShowNotice(text);
-    else
-        Log::Infof("Notice: {}", text);
+    if (ShowNotice) return ShowNotice(text);
+    Log::Infof("Notice: {}", text);
+    if (HeroUIManager* ui = HeroUIManager::Instance()) ui->OpenNoticeBar(text, ui->canvasRoot());
 }
 
 // --- Game events ----------------------------------------------------------------------------------

@@ -6,10 +6,14 @@
 
 #include "battle/characters/HeroCharacter.h"
 #include "battle/level/HeroLevelManager.h"
+#include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/time/Time.h"
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
+#include "services/HttpManager.h"
+#include "ui/framework/HeroUIManager.h"
 
 namespace cb {
 
@@ -166,6 +170,32 @@ void Battle_Main::PressPause() {
 
 void Battle_Main::PressResume() {
     HeroGameEvents::Trigger(HeroGameEventTypes::GameUnPause);
+}
+
+void Battle_Main::PressHome(std::function<void()> afterNo) {
+    HeroUIManager* ui = HeroUIManager::Instance();
+    if (!ui || quitMessage) return;
+    Ref<Battle_Main> self(this);
+    auto no = [self, afterNo = std::move(afterNo)](GameObject* window) {
+        if (window) Destroy(window);
+        if (Battle_Main* screen = self.Get()) screen->quitMessage = {};
+        if (afterNo) afterNo();
+    };
+    auto yes = [self](GameObject* window) {
+        if (window) Destroy(window);
+        Battle_Main* screen = self.Get();
+        if (screen) {
+            screen->quitMessage = {};
+            screen->pauseShown = false;
+            Show(screen->PauseWindow, false);
+        }
+        Time::SetTimeScale(1);
+        if (HttpManager* http = HttpManager::Instance()) http->SendQuitStage();
+        HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed);
+    };
+    GameObject* window = ui->OpenMessagePannel(kQuitQuestionText, ui->canvasRoot(), no, yes);
+    quitMessage = Ref<GameObject>(window);
+    ui->OpenPanel(window);  // fades in like every panel
 }
 
 void Battle_Main::Register() {

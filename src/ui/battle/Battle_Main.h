@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/HeroGameEvents.h"
@@ -52,6 +53,13 @@ public:
     // The pause button and the pause dialog's resume button.
     void PressPause();
     void PressResume();
+    // The pause dialog's home button: asks whether to leave the battle (text 304) on the message
+    // panel. "No" closes the question and then runs `afterNo` (when given); "Yes" closes it, hides
+    // the pause dialog, lets time run again, reports the quit and ends the battle as a defeat.
+    void PressHome(std::function<void()> afterNo = {});
+    // The quit question while it is open.
+    Ref<GameObject> quitMessage;
+    static constexpr int32_t kQuitQuestionText = 304;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,0 +1,130 @@
+// The common windows as a player sees them: a --screenshot style picture (software renderer,
+// 540 × 960) of the home scene's canvas with a message panel over a notice bar, and of the reward
+// window, in English and Chinese. The words are drawn inside their nodes' rectangles and the
+// buttons show their art. Set CB_KEEP_SCREENSHOTS to a folder to keep the pictures for a look.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/app/CommandLine.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/ScreenshotService.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "support/TempDir.h"
+#include "ui/framework/UiFrameworkFixture.h"
+
+namespace cb {
+namespace {
+
+using test::UiFrameworkWorld;
+
+class CommonWindowsShot : public ::testing::TestWithParam<const char*> {
+protected:
+    CommonWindowsShot() : w("StartScene", GetParam()) {
+        render = std::make_unique<RenderSystem>(w.engine);
+        render->SetRenderer(std::make_unique<NullRenderer>(PixelSize{540, 960}));
+        render->defaultClearColor = Color{0.16f, 0.30f, 0.22f, 1};  // a playfield-like green
+        Archive* a = w.archive.get();
+        render->fonts().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Font, n); });
+        render->sprites().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Sprite, n); });
+        w.ui->Attach(render.get(), w.input.get());
+    }
+    ~CommonWindowsShot() override {
+        w.ui->Detach();
+        render.reset();
+    }
+    Image Shoot(const std::string& name) {
+        const std::string file = dir.File(name);
+        {
+            ScreenshotService shots(
+                *render, {ScreenshotRequest{static_cast<int64_t>(w.engine.clock.frameCount()), file}});
+            w.engine.Frame(1.0 / 60);
+        }
+        if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
+            std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::string error;
+        auto picture = LoadPng(file, &error);
+        EXPECT_TRUE(picture) << error;
+        return picture.value_or(Image{});
+    }
+    // The node's rectangle in screen pixels.
+    static UiRect ScreenRect(GameObject* node) {
+        const RectTransform* rt = RectTransform::Of(*node);
+        const Canvas* c = rt->canvas();
+        const UiRect b = rt->CanvasBounds();
+        const float s = c->scaleFactor();
+        return {b.x * s, c->screenSize().y - (b.y + b.height) * s, b.width * s, b.height * s};
+    }
+    template <typename P>
+    static int Count(const Image& p, UiRect r, P pred) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
+                if (p.Contains(x, y) && pred(p.At(x, y))) ++n;
+        return n;
+    }
+    static GameObject* Below(GameObject* root, const char* path) {
+        Transform* t = root->transform().Find(path);
+        return t ? &t->gameObject() : nullptr;
+    }
+
+    UiFrameworkWorld w;
+    std::unique_ptr<RenderSystem> render;
+    test::TempDir dir;
+};
+
+bool Dark(Rgba c) {
+    return c.r < 90 && c.g < 90 && c.b < 110;
+}
+bool White(Rgba c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+bool Green(Rgba c) {
+    return c.g > 130 && c.r < 120 && c.b < 100;
+}
+
+TEST_P(CommonWindowsShot, MessagePanelOverANoticeBar) {
+    const std::string language = GetParam();
+    w.manager->OpenNoticeBar(990112, w.canvas());
+    w.Frames(70);  // the bar at full alpha
+    GameObject* window = w.manager->OpenMessagePannel(304, w.canvas(), nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    w.Frames(1);
+    const Image shot = Shoot("message_" + language + ".png");
+    ASSERT_EQ(shot.width, 540);
+
+    // Dark words on the light panel, inside the text's rectangle; white words on both buttons.
+    const UiRect desc = ScreenRect(Below(window, "Txt_Desc"));
+    EXPECT_GT(Count(shot, desc, Dark), 300) << language;
+    for (const char* button : {"Btn/NoBtn/Btn_Medium_Cancel/Txt", "Btn/YesBtn/Btn_Medium/Txt"})
+        EXPECT_GT(Count(shot, ScreenRect(Below(window, button)), White), 40) << language << " " << button;
+    EXPECT_GT(Count(shot, ScreenRect(Below(window, "Btn/YesBtn/Btn_Medium")), Green), 1500) << language;
+    // Nothing of the words spills above the panel.
+    const UiRect panel = ScreenRect(Below(window, "Bg"));
+    EXPECT_EQ(Count(shot, {panel.x, panel.y - 30, panel.width, 25}, White), 0) << language;
+}
+
+TEST_P(CommonWindowsShot, RewardWindow) {
+    const std::string language = GetParam();
+    GameObject* reward = w.manager->OpenUI("Window_Reward", w.canvas());
+    ASSERT_NE(reward, nullptr);
+    w.Frames(1);
+    const Image shot = Shoot("reward_" + language + ".png");
+    EXPECT_GT(Count(shot, ScreenRect(Below(reward, "Title/Txt_Title")), White), 60) << language;
+    EXPECT_GT(Count(shot, ScreenRect(Below(reward, "Txt_TapClose")), [](Rgba c) { return c.r > 180; }), 60)
+        << language;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CommonWindowsShot, ::testing::Values("en", "zh"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace cb
