@@ -1,5 +1,7 @@
 #include "platform/scene/TemplateLibrary.h"
 
+#include <vector>
+
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
@@ -8,6 +10,36 @@ namespace cb {
 
 namespace {
 constexpr int kMaxNesting = 16;
+
+// How deep the JSON values of a document go (an object or array adds a level). Counted without
+// recursion, so that a document nested thousands of levels deep is refused before any recursive
+// reader (the compiler below, a field's reader, a log line's dump) can run out of stack on it.
+bool JsonDeeperThan(const Json& doc, size_t limit) {
+    std::vector<std::pair<const Json*, size_t>> pending{{&doc, 1}};
+    while (!pending.empty()) {
+        auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit) return true;
+        if (value->is_structured())
+            for (const Json& inner : *value) pending.push_back({&inner, depth + 1});
+    }
+    return false;
+}
+
+// How deep the "children" of a node go (the node itself is level 1).
+bool NodesDeeperThan(const Json& node, size_t limit) {
+    std::vector<std::pair<const Json*, size_t>> pending{{&node, 1}};
+    while (!pending.empty()) {
+        auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit) return true;
+        if (!value->is_object()) continue;
+        auto children = value->find("children");
+        if (children == value->end() || !children->is_array()) continue;
+        for (const Json& child : *children) pending.push_back({&child, depth + 1});
+    }
+    return false;
+}
 
 Vec3 ReadVec3(const Json& j, Vec3 fallback, const std::string& where, const char* what) {
     Vec3 v = fallback;
@@ -105,9 +137,21 @@ std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::
         Log::Errorf("Template '{}' is not a valid JSON object", key);
         return nullptr;
     }
+    if (std::optional<std::string> fault = DepthFault(doc)) {
+        Log::Errorf("template '{}' {}; it is not loaded", key, *fault);
+        return nullptr;
+    }
     auto compiled = std::make_shared<const CompiledNode>(Compile(doc, "template '" + key + "'"));
     _cache[key] = compiled;
     return compiled;
+}
+
+std::optional<std::string> TemplateLibrary::DepthFault(const Json& node) {
+    if (NodesDeeperThan(node, kMaxObjectDepth))
+        return "nests deeper than " + std::to_string(kMaxObjectDepth) + " levels of objects";
+    if (JsonDeeperThan(node, kMaxJsonDepth))
+        return "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels of values";
+    return std::nullopt;
 }
 
 bool TemplateLibrary::Has(std::string_view name) { return Load(name) != nullptr; }
@@ -169,6 +213,10 @@ GameObject* TemplateLibrary::Instantiate(World& world, std::string_view name, Tr
 
 GameObject* TemplateLibrary::InstantiateDocument(World& world, const Json& node, Transform* parent,
                                                  const std::string& where) {
+    if (std::optional<std::string> fault = DepthFault(node)) {
+        Log::Errorf("{} {}; it is not built", where, *fault);
+        return nullptr;
+    }
     CompiledNode compiled = Compile(node, where);
     std::vector<std::function<void()>> deferred;
     GameObject* root = Build(world, compiled, parent, nullptr, deferred, where, 0);
