@@ -5,6 +5,7 @@
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 
 namespace cb {
 
@@ -126,6 +127,8 @@ TemplateLibrary::CompiledNode TemplateLibrary::Compile(const Json& node, const s
     return out;
 }
 
+// A template that is missing or damaged is asked for again at every instancing (a bullet, a monster):
+// its error is said once and then counted.
 std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::string_view name) {
     std::string key(name);
     if (auto it = _cache.find(key); it != _cache.end()) return it->second;
@@ -134,11 +137,11 @@ std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::
     if (!text) return nullptr;
     Json doc = Json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        Log::Errorf("Template '{}' is not a valid JSON object", key);
+        RepeatedLog::Errorf("Template '{}' is not a valid JSON object", key);
         return nullptr;
     }
     if (std::optional<std::string> fault = DepthFault(doc)) {
-        Log::Errorf("template '{}' {}; it is not loaded", key, *fault);
+        RepeatedLog::Errorf("template '{}' {}; it is not loaded", key, *fault);
         return nullptr;
     }
     auto compiled = std::make_shared<const CompiledNode>(Compile(doc, "template '" + key + "'"));
@@ -163,7 +166,7 @@ GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Trans
     if (!node.nested.empty()) {
         auto nested = depth < kMaxNesting ? Load(node.nested) : nullptr;
         if (!nested) {
-            Log::Errorf("{}: nested template '{}' not found", where, node.nested);
+            RepeatedLog::Errorf("{}: nested template '{}' not found", where, node.nested);
             return nullptr;
         }
         go = Build(world, *nested, parent, nullptr, deferred, "template '" + node.nested + "'", depth + 1);
@@ -200,7 +203,7 @@ GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Trans
 GameObject* TemplateLibrary::Instantiate(World& world, std::string_view name, Transform* parent) {
     auto compiled = Load(name);
     if (!compiled) {
-        Log::Errorf("Template not found: {}", name);
+        RepeatedLog::Errorf("Template not found: {}", name);
         return nullptr;
     }
     std::vector<std::function<void()>> deferred;

@@ -220,6 +220,13 @@ TEST_F(Templates, DocumentsNestedTooDeeplyAreRefusedNamingThemWithoutOverflowing
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(log.ContainsText("scene 'DeepScene' nests deeper than"));
 
+    // The object limit: 64 levels build, 65 do not (far fewer JSON levels than the value limit).
+    docs["AtLimit"] = NestedChildren(TemplateLibrary::kMaxObjectDepth - 1);
+    EXPECT_NE(engine.Instantiate("AtLimit"), nullptr);
+    docs["BeyondLimit"] = NestedChildren(TemplateLibrary::kMaxObjectDepth);
+    EXPECT_EQ(engine.Instantiate("BeyondLimit"), nullptr);
+    EXPECT_TRUE(log.ContainsText("template 'BeyondLimit' nests deeper than 64 levels of objects"));
+
     // Ordinary depths still build.
     docs["Fine"] = NestedChildren(40);
     GameObject* fine = engine.Instantiate("Fine");
