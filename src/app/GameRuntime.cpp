@@ -158,6 +158,11 @@ void GameRuntime::CreateManagers() {
         std::cerr << "chainblaze: start-up cannot complete: " << what << "\n";
         engine.RequestQuit(3);
     };
+    // A scene the game needs and cannot load ends the run instead of leaving it idle.
+    engine.scenes.onLoadFailed = [](const std::string& name, const std::string& reason) {
+        if (HeroGameManager* manager = HeroGameManager::Instance())
+            manager->FailStartup("the scene " + name + " cannot be entered (" + reason + ")");
+    };
     engine.world.FinishBuilding(root);
 }
 

@@ -102,7 +102,9 @@ Routine HeroGameManager::InitGameProcess() {
     dm->Init(rm->TableProvider());
     while (!dm->OK) {
         if (!dm->initError.empty()) {
-            FailStartup(dm->initError + " in " + rm->packagedArchivePath);
+            // A table names the archive it came from; the record store names its own file.
+            FailStartup(dm->initErrorInTables ? dm->initError + " in " + rm->packagedArchivePath
+                                              : dm->initError);
             co_return;
         }
         co_await EndOfFrame();

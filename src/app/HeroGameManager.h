@@ -51,11 +51,14 @@ public:
     void Start() override;
     void Update() override;
 
+    // Ends a start-up, or a scene change, that cannot complete: logs what is missing and hands it
+    // to onStartupFailed (else the run ends with exit code 3).
+    void FailStartup(const std::string& what);
+
     static void Register();
 
 private:
     Routine InitGameProcess();
-    void FailStartup(const std::string& what);
     void ApplySceneConstants();
     bool ApplyPhysicsSettings(class ResourceManager& rm);
     void EnterBattleScene();

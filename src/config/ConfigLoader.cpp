@@ -34,7 +34,9 @@ bool ConfigLoader::LoadTable(const TableTextProvider& provider, const char* name
         error = std::string("table ") + name + " is missing";
     } else {
         nlohmann::json document = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-        if (document.is_discarded())
+        if (document.is_discarded() && !text->empty() && (*text)[0] == '!')
+            error = std::string("table ") + name + " could not be deciphered (wrong key or IV?)";
+        else if (document.is_discarded())
             error = std::string("table ") + name + " is not valid JSON";
         else
             ReadConfigTable(document, name, table, error);

@@ -21,6 +21,7 @@ public:
 
     // Reads every table in order. Stops at the first table that is missing or broken: logs an error
     // naming it, keeps the reason in LastError(), leaves that and later tables empty, returns false.
+    // A text that still begins with "!" is an enciphered table that could not be deciphered.
     bool Init(const TableTextProvider& provider);
 
     // Why the last Init failed (empty after a successful one).

@@ -3,8 +3,8 @@
 #include "platform/log/Log.h"
 #include "record/PlayerStore.h"
 
+#include "config/TableLimits.h"
 #include "config/TableText.h"
-#include "platform/log/Log.h"
 
 namespace cb {
 
@@ -34,6 +34,7 @@ HeroDataManager::~HeroDataManager() = default;
 bool HeroDataManager::Init(const TableTextProvider& provider) {
     if (OK) return true;
     initError.clear();
+    initErrorInTables = false;
     if (!dataFolder.empty()) {
         std::string error;
         _store = OpenPlayerStore(dataFolder, &error);
@@ -44,7 +45,7 @@ bool HeroDataManager::Init(const TableTextProvider& provider) {
         m_gameData.SetStore(_store.get());
     }
     if (!LoadTables(provider)) {
-        initError = "table " + m_configLoader->FailedTable();
+        initErrorInTables = true;
         return false;
     }
     m_record.Clear();
@@ -57,6 +58,14 @@ bool HeroDataManager::LoadTables(const TableTextProvider& provider) {
     if (!m_configLoader) m_configLoader = std::make_unique<ConfigLoader>();
     language.clear();
     if (!m_configLoader->Init(provider)) {
+        initError = m_configLoader->LastError();
+        ClearIndexes();
+        return false;
+    }
+    // Values the game keeps in narrower types, counts and times: checked once, here.
+    if (std::string error; !TableLimits::Check(*m_configLoader, error)) {
+        Log::Errorf("config: {}", error);
+        initError = error;
         ClearIndexes();
         return false;
     }

@@ -34,7 +34,8 @@ public:
     HeroDataManager& operator=(const HeroDataManager&) = delete;
 
     // Reads every table through the provider. Does nothing when OK is already true. On success sets
-    // OK; when a table is missing or broken OK stays false (the loader has logged which table).
+    // OK; when a table is missing or broken, or holds a value out of its range (TableLimits), OK
+    // stays false (logged, naming the table).
     // (The player records are created and loaded here too, once they exist.)
     // With a data folder it also opens the preference store there and loads the player record.
     bool Init(const TableTextProvider& provider);
@@ -52,8 +53,11 @@ public:
     // Where the preference store lives; set by start-up. Empty keeps the records in memory only
     // (tools and tests).
     std::string dataFolder;
-    // What kept Init from completing: the table or the store that failed (empty when none did).
+    // What kept Init from completing: the table (with the row and field when one was at fault) or
+    // the store that failed (empty when none did).
     std::string initError;
+    // Whether initError is about a table (and not about the record store).
+    bool initErrorInTables = false;
 
     // Where the game manager's current stage id (`MapID`) comes from; unset means no stage.
     std::function<int32_t()> CurrentMapId;

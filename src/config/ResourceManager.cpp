@@ -5,39 +5,19 @@
 #include <cstring>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
 #include "config/StringEncryption.h"
 #include "platform/app/Engine.h"
+
+#include "platform/archive/ArchiveFile.h"
 #include "platform/archive/ArchiveWriter.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace cb {
 
 namespace {
-
-// Reads a whole file; on failure no value and one line naming the file and the reason.
-std::optional<Bytes> ReadWholeFile(const std::string& path, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = "cannot open '" + path + "': " + std::strerror(errno);
-        return std::nullopt;
-    }
-    Bytes bytes;
-    std::uint8_t chunk[1 << 16];
-    while (true) {
-        const size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    const int savedErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        *error = "cannot read '" + path + "': " + std::strerror(savedErrno);
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 // A file URL of a local path, with the bytes that a URL path cannot hold percent-encoded.
 std::string FileUrl(const std::string& path) {
@@ -95,6 +75,12 @@ Routine ResourceManager::ReleaseConfig() {
     Log::Info("PATH1=" + PackagedCopyUrl());
     Log::Info("PATH3=" + working);
 
+    // What a copy that was cut short (a kill, a power cut) left beside the working copy.
+    if (!working.empty()) {
+        if (size_t stale = RemoveStaleTemporaries(working))
+            Log::Infof("Removed {} unfinished copies of the archive from {}", stale, dataFolder);
+    }
+
     // The request for the packaged copy; its answer is picked up on a later frame.
     std::string error;
     std::optional<Bytes> bytes;
@@ -103,10 +89,11 @@ Routine ResourceManager::ReleaseConfig() {
     else if (working.empty())
         error = "no data folder is set";
     else
-        bytes = ReadWholeFile(packagedArchivePath, &error);
+        bytes = ReadRegularFile(packagedArchivePath, kMaxArchiveFileBytes, &error);
     co_await NextFrame();
 
-    if (bytes && !WriteFileAtomically(working, *bytes, &error)) bytes.reset();
+    // Copied only when the working copy differs, so an unchanged archive is not written again.
+    if (bytes && !FileHolds(working, *bytes) && !WriteFileAtomically(working, *bytes, &error)) bytes.reset();
     if (bytes) {
         bytes = Bytes();  // released before the archive is opened
         std::unique_ptr<Archive> archive = Archive::Open(working, &error);
@@ -143,17 +130,18 @@ void ResourceManager::ConnectEngine() {
 GameObject* ResourceManager::InstancePrefab(std::string_view name, Transform* parent) {
     GameObject* instance = nullptr;
     if (!ab) {
-        Log::Error("null ab");
+        RepeatedLog::Error("null ab");
     } else if (ab->Has(AssetKind::Template, name)) {
         if (Engine* engine = Engine::Current()) instance = engine->Instantiate(name, parent);
     }
-    if (!instance) Log::Error("path:" + std::string(name) + " null object");
+    // Asked for again every frame by whatever keeps spawning it: said once, then counted.
+    if (!instance) RepeatedLog::Error("path:" + std::string(name) + " null object");
     return instance;
 }
 
 std::optional<SpriteAsset> ResourceManager::LoadSprite(std::string_view name) {
     if (!ab) {
-        Log::Error("null ab");
+        RepeatedLog::Error("null ab");
         return std::nullopt;
     }
     std::optional<Bytes> bytes = ab->ReadBytes(AssetKind::Sprite, name);
@@ -163,12 +151,16 @@ std::optional<SpriteAsset> ResourceManager::LoadSprite(std::string_view name) {
 
 std::optional<std::string> ResourceManager::LoadJson(std::string_view name) {
     if (!ab) {
-        Log::Error("null ab");
+        RepeatedLog::Error("null ab");
         return std::nullopt;
     }
     std::optional<std::string> text = ab->ReadText(AssetKind::Text, name);
-    if (text && StringEncryption::IsEnciphered(*text)) return StringEncryption::DecryptDES(*text, tableKey);
-    return text;
+    if (!text || !StringEncryption::IsEnciphered(*text)) return text;
+    std::string plain = StringEncryption::DecryptDES(*text, tableKey);
+    // A wrong key or IV gives no table text: the text is handed on still enciphered, so that the
+    // table loader reports it as a table that could not be deciphered, not as broken JSON.
+    if (!nlohmann::json::accept(plain)) return text;
+    return plain;
 }
 
 TableTextProvider ResourceManager::TableProvider() {

@@ -4,8 +4,9 @@
 // configuration loader. A single instance that lives for the whole run.
 //
 // Start-up fills in packagedArchivePath, dataFolder and tableKey (Configure does all three and the
-// table IV), calls Init and waits until OK is true. The copy is made on every start: an earlier
-// working copy is replaced (atomically), never reused.
+// table IV), calls Init and waits until OK is true. The packaged archive must be a regular file.
+// The copy is made when the working copy differs from it (replaced atomically) and skipped when
+// both are the same; unfinished copies that an interrupted start left behind are removed first.
 #pragma once
 
 #include <memory>
@@ -107,6 +108,8 @@ public:
 
     // The text of the table `name`, deciphered with tableKey when its first character is "!". None
     // when the archive is not open or holds no such table (the table loader names it in its error).
+    // An enciphered text that does not decipher into JSON (a wrong key or IV) comes back as it is
+    // stored, still beginning with "!", for the table loader to report.
     std::optional<std::string> LoadJson(std::string_view name);
     // LoadJson as the table loader's text provider (for HeroDataManager::Init). Reads as "no table"
     // once this manager is gone.

@@ -6,9 +6,12 @@
 // The record lives in the device's preference store under keys beginning with "GameRecord_" (the
 // store is opened by start-up, see PlayerStore.h, and handed to the record). Save writes every key
 // in one store transaction, so the stored record is always one whole save. Load reads every key;
-// a key that is absent takes its field's default, and a stored text that breaks its form also takes
-// the default, with a warning naming the key. Load then saves, so after the first start every key
-// exists.
+// a key that is absent takes its field's default. A stored value that breaks its form or lies
+// outside its range (a text where a number belongs, a number beyond 32 bits, negative gold or
+// energy) loads as the default, or for a list as the entries that can still be read, with a
+// warning naming the key; its original is kept: the first save copies it, exactly as stored, to
+// "<key>.broken" (then "<key>.broken.2", …) in the same transaction, before it is overwritten.
+// Load then saves, so after the first start every key exists.
 //
 // Every rule below that changes the record saves it right away, except SaveStageProgress, whose
 // callers save once after everything the battle result changes. Rules that need table rows take
@@ -201,9 +204,14 @@ public:
     static int32_t AddClamped(int32_t value, int64_t amount);
 
 private:
-    // Loads one int slot; absent → `fallback`; broken (a text, or beyond int32) → `fallback`, warned.
-    int32_t LoadInt(const char* key, int32_t fallback);
-    std::optional<std::string> LoadText(const char* key);
+    // Loads one int slot; absent → `fallback`; broken (a text, beyond int32, below `min`) →
+    // `fallback`, kept for backup and warned.
+    int32_t LoadInt(const char* key, int32_t fallback, int32_t min);
+    // The text of a text slot; none when absent, or when it holds a number (kept for backup and
+    // warned; the field then loads as `fallback`, which the warning names).
+    std::optional<std::string> LoadText(const char* key, const std::string& fallback);
+    // Notes that the stored value of `key` is broken: warns and has the next save copy it aside.
+    void KeepBroken(const char* key, const std::string& what, const std::string& loadsAs);
     void CatchUpStrength(int64_t now);
     int32_t SupportLevelOrAdd(int32_t supportId, bool* added);
     // The row of `supportId` at the record's level when it can be bought now, else null.
@@ -212,6 +220,12 @@ private:
 
     PreferenceStore* _store = nullptr;
     bool _missingStoreLogged = false;
+    // Broken stored values that the next save copies to their backup keys first.
+    struct PendingBackup {
+        std::string key;
+        std::string backup;
+    };
+    std::vector<PendingBackup> _pendingBackups;
 };
 
 }  // namespace cb

@@ -34,6 +34,19 @@ std::optional<std::vector<std::string_view>> SplitTerminated(std::string_view te
     return entries;
 }
 
+// Every non-empty piece between separators, the last one with or without its separator.
+std::vector<std::string_view> SplitLoose(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) at = text.size();
+        if (at > start) pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    return pieces;
+}
+
 // "a" sep "b" with both sides integers.
 std::optional<std::pair<int32_t, int32_t>> ParsePair(std::string_view text, char separator) {
     size_t at = text.find(separator);
@@ -76,6 +89,13 @@ std::optional<std::vector<int32_t>> DecodeStageStates(std::string_view text) {
     return entries;
 }
 
+std::vector<int32_t> SalvageStageStates(std::string_view text) {
+    std::vector<int32_t> entries;
+    for (std::string_view piece : SplitLoose(text, '|'))
+        if (auto value = ParseExact<int32_t>(piece)) entries.push_back(*value);
+    return entries;
+}
+
 std::string EncodeIntMap(const InsertionOrderedMap<int32_t, int32_t>& map) {
     std::string text;
     for (const auto& [key, value] : map) {
@@ -96,6 +116,13 @@ std::optional<InsertionOrderedMap<int32_t, int32_t>> DecodeIntMap(std::string_vi
         if (!pair) return std::nullopt;
         if (!map.Add(pair->first, pair->second)) return std::nullopt;  // the same key twice
     }
+    return map;
+}
+
+InsertionOrderedMap<int32_t, int32_t> SalvageIntMap(std::string_view text) {
+    InsertionOrderedMap<int32_t, int32_t> map;
+    for (std::string_view piece : SplitLoose(text, ','))
+        if (auto pair = ParsePair(piece, '|')) map.Add(pair->first, pair->second);  // the first value stays
     return map;
 }
 
@@ -125,6 +152,13 @@ std::optional<std::vector<std::string>> DecodeRewardKeys(std::string_view text) 
         if (!IsRewardKey(piece)) return std::nullopt;
         keys.emplace_back(piece);
     }
+    return keys;
+}
+
+std::vector<std::string> SalvageRewardKeys(std::string_view text) {
+    std::vector<std::string> keys;
+    for (std::string_view piece : SplitLoose(text, '|'))
+        if (IsRewardKey(piece)) keys.emplace_back(piece);
     return keys;
 }
 

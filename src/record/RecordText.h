@@ -7,7 +7,9 @@
 //
 // The empty text is the empty list or map. A decoder returns no value when the text breaks its
 // form (a piece that is not a number, a missing final separator, an empty entry, a map key given
-// twice); the caller then falls back to the field's default.
+// twice). The Salvage readers then give what of such a text can still be read: every piece that is
+// a well-formed entry, in text order (a missing final separator is forgiven, empty and broken
+// pieces are skipped, a map key given twice keeps its first value).
 #pragma once
 
 #include <cstdint>
@@ -26,12 +28,17 @@ std::optional<int64_t> DecodeInt64(std::string_view text);
 std::string EncodeStageStates(const std::vector<int32_t>& entries);
 std::optional<std::vector<int32_t>> DecodeStageStates(std::string_view text);
 
+std::vector<int32_t> SalvageStageStates(std::string_view text);
+
 std::string EncodeIntMap(const InsertionOrderedMap<int32_t, int32_t>& map);
 std::optional<InsertionOrderedMap<int32_t, int32_t>> DecodeIntMap(std::string_view text);
+
+InsertionOrderedMap<int32_t, int32_t> SalvageIntMap(std::string_view text);
 
 // A progress reward key: a stage id, "_" and a progress value, both integers ("1_3").
 bool IsRewardKey(std::string_view key);
 std::string EncodeRewardKeys(const std::vector<std::string>& keys);
 std::optional<std::vector<std::string>> DecodeRewardKeys(std::string_view text);
+std::vector<std::string> SalvageRewardKeys(std::string_view text);
 
 }  // namespace cb::record_text

@@ -144,10 +144,13 @@ TEST_F(RecordTest, ExtremeValuesRoundTrip) {
     GameRecord saved(store.get());
     saved.strength = 30;
     saved.gold = std::numeric_limits<int32_t>::max();
-    saved.exp = std::numeric_limits<int32_t>::min();
+    // The ends of each field's meaningful range (below it a value is broken, see below).
+    saved.exp = 0;
+    saved.diamond = std::numeric_limits<int32_t>::max();
     saved.strengthCountDownStart = -5;
     saved.unlockStageStates = {-100, 0, std::numeric_limits<int32_t>::max()};
-    saved.supportInfos.Set(-1, std::numeric_limits<int32_t>::min());
+    saved.supportInfos.Set(-1, 0);
+    saved.supportInfos.Set(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     saved.guideRecord.Set(static_cast<GuideEnum>(9), 1);  // a step this version does not know is kept
     ASSERT_TRUE(saved.Save());
     Reopen();
@@ -251,62 +254,81 @@ TEST_F(RecordTest, OpenPlayerStoreUsesPrefsDbAndReportsFailures) {
 struct BrokenCase {
     const char* key;
     std::variant<int64_t, std::string> value;
-    // Checks that the field holds its default.
-    std::function<void(const GameRecord&, int64_t now)> isDefault;
+    // Sets on a copy of the saved record what the broken value loads as: the readable entries of a
+    // list, the field's default for a single value.
+    std::function<void(GameRecord& expected, int64_t now)> loadsAs;
 };
 
-TEST_F(RecordTest, EachBrokenKeyLoadsItsDefaultWithAWarningAndTheRestLoads) {
-    const auto noSupports = [](const GameRecord& r, int64_t) { EXPECT_TRUE(r.supportInfos.empty()); };
-    const auto noGuides = [](const GameRecord& r, int64_t) { EXPECT_TRUE(r.guideRecord.empty()); };
-    const auto noRewards = [](const GameRecord& r, int64_t) { EXPECT_TRUE(r.progressRewardsGeted.empty()); };
-    const auto firstStage = [](const GameRecord& r, int64_t) {
-        EXPECT_EQ(r.unlockStageStates, std::vector<int32_t>{100});
-    };
-    const auto startsNow = [](const GameRecord& r, int64_t now) { EXPECT_EQ(r.strengthCountDownStart, now); };
-    const auto goldZero = [](const GameRecord& r, int64_t) { EXPECT_EQ(r.gold, 0); };
-    const auto fullEnergy = [](const GameRecord& r, int64_t) { EXPECT_EQ(r.strength, 30); };
+TEST_F(RecordTest, ABrokenValueIsKeptAsideItsReadablePartLoadsAndTheRestLoads) {
     const int64_t beyond32 = int64_t{1} << 40;
+    using R = GameRecord;
+    const auto stages = [](std::vector<int32_t> v) {
+        return [v](R& r, int64_t) { r.unlockStageStates = v; };
+    };
+    const auto supports = [](std::vector<std::pair<int32_t, int32_t>> v) {
+        return [v](R& r, int64_t) {
+            r.supportInfos.clear();
+            for (auto [k, l] : v) r.supportInfos.Set(k, l);
+        };
+    };
+    const auto guides = [](std::vector<std::pair<GuideEnum, int32_t>> v) {
+        return [v](R& r, int64_t) {
+            r.guideRecord.clear();
+            for (auto [k, l] : v) r.guideRecord.Set(k, l);
+        };
+    };
+    const auto rewards = [](std::vector<std::string> v) {
+        return [v](R& r, int64_t) { r.progressRewardsGeted = v; };
+    };
+    const auto startsNow = [](R& r, int64_t now) { r.strengthCountDownStart = now; };
+    const auto goldZero = [](R& r, int64_t) { r.gold = 0; };
+    const auto fullEnergy = [](R& r, int64_t) { r.strength = 30; };
 
     const std::vector<BrokenCase> cases = {
-        {"GameRecord_gameCount", std::string("1"),
-         [](const GameRecord& r, int64_t) { EXPECT_EQ(r.gameCount, 0); }},
-        {"GameRecord_exp", std::string(""), [](const GameRecord& r, int64_t) { EXPECT_EQ(r.exp, 0); }},
-        {"GameRecord_diamond", beyond32, [](const GameRecord& r, int64_t) { EXPECT_EQ(r.diamond, 0); }},
-        {"GameRecord_fightStyle", std::string("4"),
-         [](const GameRecord& r, int64_t) { EXPECT_EQ(r.styleId, 0); }},
+        {"GameRecord_gameCount", std::string("1"), [](R& r, int64_t) { r.gameCount = 0; }},
+        {"GameRecord_gameCount", int64_t{-1}, [](R& r, int64_t) { r.gameCount = 0; }},
+        {"GameRecord_exp", std::string(""), [](R& r, int64_t) { r.exp = 0; }},
+        {"GameRecord_exp", int64_t{-20}, [](R& r, int64_t) { r.exp = 0; }},
+        {"GameRecord_diamond", beyond32, [](R& r, int64_t) { r.diamond = 0; }},
+        {"GameRecord_diamond", int64_t{-3}, [](R& r, int64_t) { r.diamond = 0; }},
+        {"GameRecord_fightStyle", std::string("4"), [](R& r, int64_t) { r.styleId = 0; }},
+        {"GameRecord_fightStyle", int64_t{-4}, [](R& r, int64_t) { r.styleId = 0; }},
         {"GameRecord_gold", std::string("500"), goldZero},  // a text in an int slot
         {"GameRecord_gold", beyond32, goldZero},
+        {"GameRecord_gold", int64_t{-5}, goldZero},
         {"GameRecord_strength", std::string("x"), fullEnergy},
         {"GameRecord_strength", -beyond32, fullEnergy},
+        {"GameRecord_strength", int64_t{-1}, fullEnergy},
         {"GameRecord_strengthCountDownStart", std::string("12x"), startsNow},
         {"GameRecord_strengthCountDownStart", std::string(""), startsNow},
         {"GameRecord_strengthCountDownStart", std::string(" 12"), startsNow},
         {"GameRecord_strengthCountDownStart", std::string("99999999999999999999"), startsNow},
         {"GameRecord_strengthCountDownStart", int64_t{12}, startsNow},  // a number in a text slot
-        {"GameRecord_unlockStageStates", std::string("100|abc|"), firstStage},
-        {"GameRecord_unlockStageStates", std::string("100|205"), firstStage},  // no final separator
-        {"GameRecord_unlockStageStates", std::string("100||205|"), firstStage},
-        {"GameRecord_unlockStageStates", std::string("100|99999999999|"), firstStage},
-        {"GameRecord_unlockStageStates", int64_t{100}, firstStage},
-        {"GameRecord_supportInfo", std::string("1|2,4,"), noSupports},
-        {"GameRecord_supportInfo", std::string("1|2,1|3,"), noSupports},  // the same support twice
-        {"GameRecord_supportInfo", std::string("1|2"), noSupports},
-        {"GameRecord_supportInfo", std::string("1|2|3,"), noSupports},
-        {"GameRecord_supportInfo", std::string("1|x,"), noSupports},
-        {"GameRecord_guide", std::string("0|1,0|0,"), noGuides},
-        {"GameRecord_guide", std::string("a|1,"), noGuides},
-        {"GameRecord_guide", std::string(",,"), noGuides},
-        {"GameRecord_progressRewardGeted", std::string("1_3|1_5"), noRewards},
-        {"GameRecord_progressRewardGeted", std::string("1_3||"), noRewards},
-        {"GameRecord_progressRewardGeted", std::string("1_3|junk|"), noRewards},
-        {"GameRecord_progressRewardGeted", int64_t{7}, noRewards},
+        {"GameRecord_unlockStageStates", std::string("111|200|abc|"), stages({111, 200})},
+        {"GameRecord_unlockStageStates", std::string("100|205"), stages({100, 205})},  // no final separator
+        {"GameRecord_unlockStageStates", std::string("100||205|"), stages({100, 205})},
+        {"GameRecord_unlockStageStates", std::string("100|99999999999|302|"), stages({100, 302})},
+        {"GameRecord_unlockStageStates", std::string("x|y|"), stages({100})},  // nothing readable
+        {"GameRecord_unlockStageStates", int64_t{100}, stages({100})},
+        {"GameRecord_supportInfo", std::string("1|2,4,"), supports({{1, 2}})},
+        {"GameRecord_supportInfo", std::string("1|2,1|3,"), supports({{1, 2}})},  // the same support twice
+        {"GameRecord_supportInfo", std::string("1|2"), supports({{1, 2}})},
+        {"GameRecord_supportInfo", std::string("1|2|3,5|1,"), supports({{5, 1}})},
+        {"GameRecord_supportInfo", std::string("1|x,2|-1,3|4,"), supports({{3, 4}})},
+        {"GameRecord_guide", std::string("0|1,0|0,"), guides({{GuideEnum::BUY_WEAPON, 1}})},
+        {"GameRecord_guide", std::string("a|1,2|0,"), guides({{GuideEnum::EQUIP, 0}})},
+        {"GameRecord_guide", std::string(",,"), guides({})},
+        {"GameRecord_progressRewardGeted", std::string("1_3|1_5"), rewards({"1_3", "1_5"})},
+        {"GameRecord_progressRewardGeted", std::string("1_3||"), rewards({"1_3"})},
+        {"GameRecord_progressRewardGeted", std::string("1_3|junk|2_1|"), rewards({"1_3", "2_1"})},
+        {"GameRecord_progressRewardGeted", int64_t{7}, rewards({})},
     };
 
     for (const BrokenCase& c : cases) {
+        const bool isText = std::holds_alternative<std::string>(c.value);
         SCOPED_TRACE(std::string(c.key) + " = " +
-                     (std::holds_alternative<std::string>(c.value)
-                          ? "\"" + std::get<std::string>(c.value) + "\""
-                          : std::to_string(std::get<int64_t>(c.value))));
+                     (isText ? "\"" + std::get<std::string>(c.value) + "\""
+                             : std::to_string(std::get<int64_t>(c.value))));
         ASSERT_TRUE(store->DeleteAll());
         // Strength below the maximum with a countdown start of now: the catch-up changes nothing.
         GameRecord good = Filled(store.get(), Now());
@@ -320,34 +342,61 @@ TEST_F(RecordTest, EachBrokenKeyLoadsItsDefaultWithAWarningAndTheRestLoads) {
         LogCapture log;
         GameRecord r(store.get());
         EXPECT_TRUE(r.Load());
+        const std::string backup = std::string(c.key) + ".broken";
         const std::vector<std::string> warnings = log.Messages(LogLevel::Warning);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(std::string("\"") + c.key + "\""), std::string::npos) << warnings[0];
-        c.isDefault(r, Now());
+        EXPECT_NE(warnings[0].find("\"" + backup + "\""), std::string::npos) << warnings[0];
 
-        // Every other field loaded as saved.
+        // The original is kept byte for byte, of its own kind, under the backup key.
+        ASSERT_TRUE(store->HasKey(backup));
+        if (isText) {
+            EXPECT_EQ(store->GetString(backup, "?"), std::get<std::string>(c.value));
+        } else {
+            EXPECT_EQ(store->GetInt(backup, 1), std::get<int64_t>(c.value));
+            EXPECT_EQ(store->GetInt(backup, 2), std::get<int64_t>(c.value));
+        }
+
+        // The readable part (or the default) loaded; every other field loaded as saved.
         GameRecord expected = good;
-        const std::string key = c.key;
-        if (key == K::gameCount) expected.gameCount = 0;
-        if (key == K::exp) expected.exp = 0;
-        if (key == K::diamond) expected.diamond = 0;
-        if (key == K::fightStyle) expected.styleId = 0;
-        if (key == K::gold) expected.gold = 0;
-        if (key == K::strength) expected.strength = 30;
-        if (key == K::strengthCountDownStart) expected.strengthCountDownStart = Now();
-        if (key == K::unlockStageStates) expected.unlockStageStates = {100};
-        if (key == K::supportInfo) expected.supportInfos.clear();
-        if (key == K::guide) expected.guideRecord.clear();
-        if (key == K::progressRewardGeted) expected.progressRewardsGeted.clear();
+        c.loadsAs(expected, Now());
         ExpectSame(r, expected);
 
-        // Load saved the default in good form: the next start loads without a warning.
+        // Load saved the value in good form: the next start loads without a warning and the
+        // backup stays.
         LogCapture again;
         GameRecord next(store.get());
         EXPECT_TRUE(next.Load());
         EXPECT_TRUE(again.Messages(LogLevel::Warning).empty());
         ExpectSame(next, expected);
+        EXPECT_TRUE(store->HasKey(backup));
     }
+}
+
+TEST_F(RecordTest, ASecondBreakageKeepsTheFirstBackupToo) {
+    ASSERT_TRUE(store->SetString("GameRecord_unlockStageStates", "100|x|"));
+    EXPECT_EQ(Loaded().unlockStageStates, std::vector<int32_t>{100});
+    ASSERT_TRUE(store->SetString("GameRecord_unlockStageStates", "100|y|"));
+    EXPECT_EQ(Loaded().unlockStageStates, std::vector<int32_t>{100});
+    EXPECT_EQ(store->GetString("GameRecord_unlockStageStates.broken"), "100|x|");
+    EXPECT_EQ(store->GetString("GameRecord_unlockStageStates.broken.2"), "100|y|");
+}
+
+TEST_F(RecordTest, TheBackupIsWrittenInTheSameTransactionAsTheFirstSave) {
+    // A save that fails leaves the broken original where it was, and the next save backs it up.
+    ASSERT_TRUE(store->SetString("GameRecord_supportInfo", "1|2,zz,"));
+    ExecOnFile(store->Path(),
+               "CREATE TRIGGER refuse BEFORE UPDATE ON preferences "
+               "WHEN NEW.key = 'GameRecord_guide' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(store->SetString("GameRecord_guide", ""));
+    GameRecord r(store.get());
+    EXPECT_FALSE(r.Load());
+    EXPECT_EQ(store->GetString("GameRecord_supportInfo"), "1|2,zz,");
+    EXPECT_FALSE(store->HasKey("GameRecord_supportInfo.broken"));
+    ExecOnFile(store->Path(), "DROP TRIGGER refuse");
+    EXPECT_TRUE(r.Save());
+    EXPECT_EQ(store->GetString("GameRecord_supportInfo"), "1|2,");
+    EXPECT_EQ(store->GetString("GameRecord_supportInfo.broken"), "1|2,zz,");
 }
 
 TEST_F(RecordTest, StageListTextsThatFollowTheForm) {

@@ -259,12 +259,20 @@ Routine HeroLevelManager::InitProcess() {
     ApplyCameraZoom();
     // 3.
     monsterUnique = 0;
+    // A battle that cannot be built ends the run (exit 3) instead of idling.
+    auto cannotBuild = [](const std::string& what) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->FailStartup(what);
+    };
     // 4.
-    if (!LoadLevelConfig()) co_return;
+    if (!LoadLevelConfig()) {
+        cannotBuild("no Stage row for the current stage");
+        co_return;
+    }
     // 5.
     GameObject* level = LoadLevelAsset(CurrentLevelName);
     if (!level) {
         Log::Errorf("Level template '{}' could not be instanced; the battle stops here", CurrentLevelName);
+        cannotBuild("the level template " + CurrentLevelName + " could not be instanced");
         co_return;
     }
     Level = Ref<GameObject>(level);
@@ -282,7 +290,12 @@ Routine HeroLevelManager::InitProcess() {
     EnemiesRoot = Ref<Transform>(enemies);
     // 8.
     InstantiatePlayableCharacters();
-    if (!_character) co_return;
+    if (!_character) {
+        cannotBuild(CurrentHeroName.empty()
+                        ? std::string("the battle has no hero")
+                        : "the hero template " + CurrentHeroName + " could not be instanced");
+        co_return;
+    }
     // 9.
     LoadRefreshConfigNew();
     // 10.

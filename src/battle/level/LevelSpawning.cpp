@@ -12,6 +12,7 @@
 #include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 
 namespace cb {
 
@@ -40,7 +41,9 @@ std::vector<std::pair<int64_t, int32_t>> ParseMonsterList(const MonsterGroup& ro
             } catch (const std::exception&) {
             }
         }
-        if (!ok) Log::Errorf("MonsterGroup {} has a Monster piece '{}' that is not id_count", row.ID, piece);
+        if (!ok)
+            RepeatedLog::Errorf("MonsterGroup {} has a Monster piece '{}' that is not id_count", row.ID,
+                                piece);
         if (bar == std::string::npos) break;
         start = bar + 1;
     }
@@ -97,7 +100,7 @@ void HeroLevelManager::QueueSpawns(RefreshMonsterInfo& info) {
     std::vector<Vec2> positions = FindRefreshMonsterPos();
     for (int32_t k = 0; k < info.cnt; ++k) {
         if (positions.empty()) {
-            Log::Error("None Position for Refresh Monster");
+            RepeatedLog::Error("None Position for Refresh Monster");
             continue;
         }
         const int32_t index = Util::Random(0, static_cast<int32_t>(positions.size()));
@@ -184,17 +187,17 @@ HeroCharacter* HeroLevelManager::CreateMonster(Vec2 position, int32_t monsterId)
     HeroDataManager* dm = HeroDataManager::Instance();
     const Monster* row = dm ? dm->GetMonsterConfig(monsterId) : nullptr;
     if (!row) {
-        Log::Errorf("No Monster row {}; the monster is not created", monsterId);
+        RepeatedLog::Errorf("No Monster row {}; the monster is not created", monsterId);
         return nullptr;
     }
     GameObject* obj = LoadLevelAsset(row->Prefab);
     if (!obj) {
-        Log::Errorf("Monster template '{}' could not be instanced", row->Prefab);
+        RepeatedLog::Errorf("Monster template '{}' could not be instanced", row->Prefab);
         return nullptr;
     }
     HeroCharacter* monster = obj->GetComponent<HeroCharacter>();
     if (!monster) {
-        Log::Errorf("Monster template '{}' has no HeroCharacter", row->Prefab);
+        RepeatedLog::Errorf("Monster template '{}' has no HeroCharacter", row->Prefab);
         Destroy(obj);
         return nullptr;
     }

@@ -6,7 +6,9 @@
 #include <iostream>
 
 #include "platform/app/DataFolder.h"
+#include "platform/app/DataFolderLock.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/random/Random.h"
 
 namespace cb {
@@ -21,6 +23,7 @@ Application::Application() = default;
 
 Application::~Application() {
     _engine.reset();
+    RepeatedLog::Flush();
     Log::CloseFile();
 }
 
@@ -35,6 +38,13 @@ std::optional<int> Application::Init(int argc, const char* const* argv) {
         return 3;
     }
     _dataFolder = folder.path;
+    // One game per folder, taken before anything in it is read or written (the log included).
+    std::string lockError;
+    _lock = DataFolderLock::Acquire(_dataFolder, &lockError);
+    if (!_lock) {
+        std::cerr << "chainblaze: " << lockError << "\n";
+        return 3;
+    }
     if (!Log::OpenFile((_dataFolder / "game.log").string()))
         Log::Warningf("Cannot write the log file in {}", _dataFolder.string());
     _settings = ResolveSettings(_dataFolder, _options);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/app/CommandLine.h"
+#include "platform/app/DataFolderLock.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameLoop.h"
 #include "platform/app/Settings.h"
@@ -28,7 +29,8 @@ public:
     Application();
     ~Application();
 
-    // Returns an exit code when the run must stop here (help, bad command line, no data folder).
+    // Returns an exit code when the run must stop here (help, bad command line, no data folder, or
+    // another game already running on the data folder).
     std::optional<int> Init(int argc, const char* const* argv);
 
     const LaunchOptions& options() const { return _options; }
@@ -46,6 +48,7 @@ public:
     FrameStats Run();
 
 private:
+    std::unique_ptr<DataFolderLock> _lock;  // held until the application is gone
     LaunchOptions _options;
     Settings _settings;
     std::filesystem::path _dataFolder;

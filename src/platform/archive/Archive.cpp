@@ -156,7 +156,7 @@ bool Archive::LoadIndex(std::string* error) {
     std::string text;
     std::string reason;
     if (!ReadEntry(static_cast<uint64_t>(located), text, &reason)) {
-        *error = std::string("index entry '") + kArchiveIndexEntry + "' is damaged: " + reason;
+        *error = std::string("index entry '") + kArchiveIndexEntry + "' " + reason;
         return false;
     }
     auto bad = [&](const std::string& what) {
@@ -197,15 +197,21 @@ bool Archive::LoadIndex(std::string* error) {
 
 template <typename Buffer>
 bool Archive::ReadEntry(uint64_t index, Buffer& out, std::string* error) {
+    const std::string tooLarge =
+        "is larger than the " + std::to_string(kMaxEntryBytes >> 20) + " MiB an entry may hold";
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(_zip, index, 0, &st) != 0) {
-        *error = zip_strerror(_zip);
+        *error = std::string("is damaged: ") + zip_strerror(_zip);
+        return false;
+    }
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > kMaxEntryBytes) {
+        *error = tooLarge + " (it unpacks to " + std::to_string(st.size) + " bytes)";
         return false;
     }
     zip_file_t* file = zip_fopen_index(_zip, index, 0);
     if (!file) {
-        *error = zip_strerror(_zip);
+        *error = std::string("is damaged: ") + zip_strerror(_zip);
         return false;
     }
     out.clear();
@@ -215,16 +221,22 @@ bool Archive::ReadEntry(uint64_t index, Buffer& out, std::string* error) {
     for (;;) {
         zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
         if (n < 0) {
-            *error = zip_file_strerror(file);
+            *error = std::string("is damaged: ") + zip_file_strerror(file);
             ok = false;
             break;
         }
         if (n == 0) break;
+        // A header that understates the size does not get past the limit either.
+        if (out.size() + static_cast<uint64_t>(n) > kMaxEntryBytes) {
+            *error = tooLarge;
+            ok = false;
+            break;
+        }
         out.insert(out.end(), chunk.data(), chunk.data() + n);
     }
     zip_fclose(file);
     if (ok && (st.valid & ZIP_STAT_SIZE) && out.size() != st.size) {
-        *error = "read " + std::to_string(out.size()) + " bytes of " + std::to_string(st.size);
+        *error = "is damaged: read " + std::to_string(out.size()) + " bytes of " + std::to_string(st.size);
         ok = false;
     }
     if (!ok) out.clear();
@@ -247,10 +259,10 @@ std::optional<Buffer> Archive::ReadAsset(AssetKind kind, std::string_view name) 
     try {
         ok = ReadEntry(entry->index, out, &reason);
     } catch (const std::exception& e) {
-        reason = e.what();
+        reason = std::string("is damaged: ") + e.what();
     }
     if (!ok) {
-        Log::Errorf("resource archive '{}': entry '{}' ({} \"{}\") is damaged: {}", _path, entry->path,
+        Log::Errorf("resource archive '{}': entry '{}' ({} \"{}\") {}", _path, entry->path,
                     AssetKindName(kind), name, reason);
         return std::nullopt;
     }

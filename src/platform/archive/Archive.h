@@ -35,6 +35,10 @@ inline constexpr int kArchiveIndexFormat = 1;
 
 class Archive {
 public:
+    // The most bytes one entry may unpack to. The largest asset (the font) is a few megabytes; a
+    // damaged or hostile entry that claims or unpacks to more is refused instead of filling memory.
+    static constexpr size_t kMaxEntryBytes = size_t{64} << 20;
+
     ~Archive();
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -47,7 +51,8 @@ public:
                                                    const std::string& label = "<memory>");
 
     // Reading by exact name. A name that is not in the archive gives nullopt silently (the caller
-    // decides what to log); a damaged entry gives nullopt and an error line naming the entry.
+    // decides what to log); a damaged entry, or one that unpacks to more than kMaxEntryBytes, gives
+    // nullopt and an error line naming the entry.
     std::optional<std::string> ReadText(AssetKind kind, std::string_view name);
     std::optional<std::vector<uint8_t>> ReadBytes(AssetKind kind, std::string_view name);
     bool Has(AssetKind kind, std::string_view name) const;
@@ -70,7 +75,8 @@ private:
     static std::unique_ptr<Archive> Finish(std::unique_ptr<Archive> archive, std::string* error);
     bool LoadIndex(std::string* error);
     const Entry* Find(AssetKind kind, std::string_view name) const;
-    // Reads a whole entry into `out`; on failure fills `error` with libzip's reason.
+    // Reads a whole entry into `out`; on failure fills `error` with what is wrong with the entry
+    // ("is damaged: <libzip's reason>" or "is larger than …").
     template <typename Buffer>
     bool ReadEntry(uint64_t index, Buffer& out, std::string* error);
     template <typename Buffer>

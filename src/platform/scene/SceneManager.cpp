@@ -12,22 +12,28 @@ void SceneManager::LoadSceneAsync(std::string name, std::function<void()> onLoad
     _pending = Request{std::move(name), std::move(onLoaded)};
 }
 
-bool SceneManager::LoadScene(const std::string& name) {
+bool SceneManager::LoadScene(const std::string& name, std::string* reason) {
+    auto fail = [&](const std::string& what) {
+        Log::Error(what);
+        if (reason) *reason = what;
+        return false;
+    };
     std::optional<std::string> text = _source ? _source(name) : std::nullopt;
-    if (!text) {
-        Log::Errorf("Scene not found: {}", name);
-        return false;
-    }
+    if (!text) return fail("Scene not found: " + name);
     Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        Log::Errorf("Scene '{}' is not a valid JSON object", name);
-        return false;
+    if (doc.is_discarded() || !doc.is_object())
+        return fail("Scene '" + name + "' is not a valid JSON object");
+    auto objects = doc.find("objects");
+    if (objects != doc.end() && objects->is_array()) {
+        for (const Json& node : *objects)
+            if (std::optional<std::string> fault = TemplateLibrary::DepthFault(node))
+                return fail("scene '" + name + "' " + *fault + "; it is not loaded");
     }
     _world.DestroyScene();
     _active = name;
-    if (auto it = doc.find("objects"); it != doc.end() && it->is_array()) {
+    if (objects != doc.end() && objects->is_array()) {
         size_t index = 0;
-        for (const Json& node : *it) {
+        for (const Json& node : *objects) {
             _templates.InstantiateDocument(_world, node, nullptr, "scene '" + name + "' object " + std::to_string(index));
             ++index;
         }
@@ -39,7 +45,12 @@ void SceneManager::ProcessPending() {
     if (!_pending) return;
     Request request = std::move(*_pending);
     _pending.reset();
-    if (LoadScene(request.name) && request.onLoaded) request.onLoaded();
+    std::string reason;
+    if (LoadScene(request.name, &reason)) {
+        if (request.onLoaded) request.onLoaded();
+    } else if (onLoadFailed) {
+        onLoadFailed(request.name, reason);
+    }
 }
 
 }  // namespace cb

@@ -1,6 +1,7 @@
 // Scenes: a scene document lists root object nodes ({ "name": "...", "objects": [ ... ] }).
 // LoadSceneAsync swaps scenes at the end of the frame: every object not marked persistent is
-// destroyed, the new scene's objects are built and awake, and then the callback runs.
+// destroyed, the new scene's objects are built and awake, and then the callback runs. A scene that
+// cannot be loaded leaves the current one in place and is reported to onLoadFailed.
 #pragma once
 
 #include <functional>
@@ -23,9 +24,12 @@ public:
     // Asks for a scene change at the end of this frame. A later request in the same frame
     // replaces an earlier one.
     void LoadSceneAsync(std::string name, std::function<void()> onLoaded = {});
-    // Swaps now (start-up, tests). False when the scene is missing or unreadable; the current
-    // scene then stays.
-    bool LoadScene(const std::string& name);
+    // Swaps now (start-up, tests). False when the scene is missing or unreadable (logged, and said
+    // in `reason` when given); the current scene then stays.
+    bool LoadScene(const std::string& name, std::string* reason = nullptr);
+    // Told when a scene asked for with LoadSceneAsync cannot be loaded: its name and why. Without
+    // it the current scene simply stays.
+    std::function<void(const std::string& name, const std::string& reason)> onLoadFailed;
     // Called by the frame loop at the end of each frame.
     void ProcessPending();
 

@@ -1,13 +1,46 @@
 #include "platform/scene/TemplateLibrary.h"
 
+#include <vector>
+
 #include "platform/core/Layers.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 
 namespace cb {
 
 namespace {
 constexpr int kMaxNesting = 16;
+
+// How deep the JSON values of a document go (an object or array adds a level). Counted without
+// recursion, so that a document nested thousands of levels deep is refused before any recursive
+// reader (the compiler below, a field's reader, a log line's dump) can run out of stack on it.
+bool JsonDeeperThan(const Json& doc, size_t limit) {
+    std::vector<std::pair<const Json*, size_t>> pending{{&doc, 1}};
+    while (!pending.empty()) {
+        auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit) return true;
+        if (value->is_structured())
+            for (const Json& inner : *value) pending.push_back({&inner, depth + 1});
+    }
+    return false;
+}
+
+// How deep the "children" of a node go (the node itself is level 1).
+bool NodesDeeperThan(const Json& node, size_t limit) {
+    std::vector<std::pair<const Json*, size_t>> pending{{&node, 1}};
+    while (!pending.empty()) {
+        auto [value, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit) return true;
+        if (!value->is_object()) continue;
+        auto children = value->find("children");
+        if (children == value->end() || !children->is_array()) continue;
+        for (const Json& child : *children) pending.push_back({&child, depth + 1});
+    }
+    return false;
+}
 
 Vec3 ReadVec3(const Json& j, Vec3 fallback, const std::string& where, const char* what) {
     Vec3 v = fallback;
@@ -107,6 +140,8 @@ TemplateLibrary::CompiledNode TemplateLibrary::Compile(const Json& node, const s
     return out;
 }
 
+// A template that is missing or damaged is asked for again at every instancing (a bullet, a monster):
+// its error is said once and then counted.
 std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::string_view name) {
     std::string key(name);
     if (auto it = _cache.find(key); it != _cache.end()) return it->second;
@@ -115,7 +150,11 @@ std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::
     if (!text) return nullptr;
     Json doc = Json::parse(*text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        Log::Errorf("Template '{}' is not a valid JSON object", key);
+        RepeatedLog::Errorf("Template '{}' is not a valid JSON object", key);
+        return nullptr;
+    }
+    if (std::optional<std::string> fault = DepthFault(doc)) {
+        RepeatedLog::Errorf("template '{}' {}; it is not loaded", key, *fault);
         return nullptr;
     }
     auto compiled = std::make_shared<const CompiledNode>(Compile(doc, "template '" + key + "'"));
@@ -123,9 +162,15 @@ std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::
     return compiled;
 }
 
-bool TemplateLibrary::Has(std::string_view name) {
-    return Load(name) != nullptr;
+std::optional<std::string> TemplateLibrary::DepthFault(const Json& node) {
+    if (NodesDeeperThan(node, kMaxObjectDepth))
+        return "nests deeper than " + std::to_string(kMaxObjectDepth) + " levels of objects";
+    if (JsonDeeperThan(node, kMaxJsonDepth))
+        return "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels of values";
+    return std::nullopt;
 }
+
+bool TemplateLibrary::Has(std::string_view name) { return Load(name) != nullptr; }
 
 GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Transform* parent,
                                    GameObject* docRoot, std::vector<std::function<void()>>& deferred,
@@ -134,7 +179,7 @@ GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Trans
     if (!node.nested.empty()) {
         auto nested = depth < kMaxNesting ? Load(node.nested) : nullptr;
         if (!nested) {
-            Log::Errorf("{}: nested template '{}' not found", where, node.nested);
+            RepeatedLog::Errorf("{}: nested template '{}' not found", where, node.nested);
             return nullptr;
         }
         go = Build(world, *nested, parent, nullptr, deferred, "template '" + node.nested + "'", depth + 1);
@@ -171,7 +216,7 @@ GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Trans
 GameObject* TemplateLibrary::Instantiate(World& world, std::string_view name, Transform* parent) {
     auto compiled = Load(name);
     if (!compiled) {
-        Log::Errorf("Template not found: {}", name);
+        RepeatedLog::Errorf("Template not found: {}", name);
         return nullptr;
     }
     std::vector<std::function<void()>> deferred;
@@ -185,6 +230,10 @@ GameObject* TemplateLibrary::Instantiate(World& world, std::string_view name, Tr
 
 GameObject* TemplateLibrary::InstantiateDocument(World& world, const Json& node, Transform* parent,
                                                  const std::string& where) {
+    if (std::optional<std::string> fault = DepthFault(node)) {
+        Log::Errorf("{} {}; it is not built", where, *fault);
+        return nullptr;
+    }
     CompiledNode compiled = Compile(node, where);
     std::vector<std::function<void()>> deferred;
     GameObject* root = Build(world, compiled, parent, nullptr, deferred, where, 0);

@@ -8,6 +8,8 @@
 //           "components": [ { "type": "Name", "enabled": bool, <fields> } ],
 //           "children": [ <nodes> ],
 //           "template": "OtherTemplate" }   // a nested instance; this node's values override its root
+// A document that nests its objects or values deeper than the limits below is refused whole, with
+// an error naming it; templates nested in templates stop at a depth of 16.
 #pragma once
 
 #include <functional>
@@ -60,6 +62,14 @@ public:
         std::vector<CompiledComponent> components;
         std::vector<CompiledNode> children;
     };
+
+    // How deep one document may nest its objects ("children" in "children"), and its JSON values
+    // (objects and arrays in one another). Deeper documents are refused as damaged.
+    static constexpr size_t kMaxObjectDepth = 64;
+    static constexpr size_t kMaxJsonDepth = 256;
+    // What is wrong with how deep a node document nests ("nests deeper than 64 levels of
+    // objects"), or nothing. Reads the document without recursion.
+    static std::optional<std::string> DepthFault(const Json& node);
 
     // Compiles a node document; problems are logged against `where`.
     static CompiledNode Compile(const Json& node, const std::string& where);

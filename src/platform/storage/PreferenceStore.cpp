@@ -137,7 +137,12 @@ std::unique_ptr<PreferenceStore> PreferenceStore::Open(const std::string& path, 
                         "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                         &reason) ||
         !store->Prepare(&store->_delete, "DELETE FROM preferences WHERE key = ?1", &reason) ||
-        !store->Prepare(&store->_deleteAll, "DELETE FROM preferences", &reason)) {
+        !store->Prepare(&store->_deleteAll, "DELETE FROM preferences", &reason) ||
+        !store->Prepare(
+            &store->_copy,
+            "INSERT INTO preferences (key, value) SELECT ?2, value FROM preferences WHERE key = ?1 "
+            "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+            &reason)) {
         return fail(reason);
     }
     return store;
@@ -155,6 +160,7 @@ PreferenceStore::~PreferenceStore() {
     sqlite3_finalize(_upsert);
     sqlite3_finalize(_delete);
     sqlite3_finalize(_deleteAll);
+    sqlite3_finalize(_copy);
     if (sqlite3_close(_db) != SQLITE_OK) {
         Report(LogLevel::Error, "Preference store \"{}\": close failed: {}", _path, sqlite3_errmsg(_db));
         sqlite3_close_v2(_db);
@@ -272,6 +278,21 @@ bool PreferenceStore::HasKey(std::string_view key) {
     if (rc == SQLITE_ROW) return true;
     if (rc != SQLITE_DONE) LogError(fmt::format("cannot read \"{}\"", key));
     return false;
+}
+
+bool PreferenceStore::CopyValue(std::string_view from, std::string_view to) {
+    std::string what = fmt::format("cannot copy \"{}\" to \"{}\"", from, to);
+    if (!CanWrite(what)) return false;
+    const char* toData = to.data() ? to.data() : "";
+    if (BindKey(_copy, from) != SQLITE_OK ||
+        sqlite3_bind_text64(_copy, 2, toData, to.size(), SQLITE_TRANSIENT, SQLITE_UTF8) != SQLITE_OK) {
+        LogError(what);
+        sqlite3_clear_bindings(_copy);
+        FailTransaction();
+        return false;
+    }
+    if (!RunWrite(_copy, what)) return false;
+    return sqlite3_changes(_db) > 0;
 }
 
 bool PreferenceStore::DeleteKey(std::string_view key) {

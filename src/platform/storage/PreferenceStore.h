@@ -38,6 +38,9 @@ public:
     bool SetString(std::string_view key, std::string_view value);
     std::string GetString(std::string_view key, std::string_view defaultValue = "");
     bool HasKey(std::string_view key);
+    // Copies the value of `from`, exactly as stored (its kind and bytes), to `to`, replacing what
+    // `to` held. False when `from` is not there or the write fails.
+    bool CopyValue(std::string_view from, std::string_view to);
     // Deleting a key that is not there succeeds.
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
@@ -100,6 +103,7 @@ private:
     sqlite3_stmt* _upsert = nullptr;
     sqlite3_stmt* _delete = nullptr;
     sqlite3_stmt* _deleteAll = nullptr;
+    sqlite3_stmt* _copy = nullptr;
 
     int _txDepth = 0;
     uint64_t _txGeneration = 0;

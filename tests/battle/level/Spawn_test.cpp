@@ -9,6 +9,7 @@
 #include "battle/level/LevelFixture.h"
 #include "battle/level/RefreshNotice.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 
 namespace cb {
 namespace {
@@ -141,7 +142,9 @@ TEST_F(SpawnTest, MoreMonstersThanPositionsAreSkippedWithTheError) {
     LogCapture capture;
     level().CheckRefresh(0.1f);
     EXPECT_EQ(level().refreshNodes.size(), 9u);
-    EXPECT_EQ(capture.Count("None Position for Refresh Monster"), 3u);
+    // Said once, the other skips counted (the line can come every frame).
+    EXPECT_EQ(capture.Count("None Position for Refresh Monster"), 1u);
+    EXPECT_EQ(RepeatedLog::Repeats("None Position for Refresh Monster"), 2u);
     std::vector<std::pair<float, float>> seen;
     for (auto& n : level().refreshNodes) seen.emplace_back(n.pos.x, n.pos.y);
     std::sort(seen.begin(), seen.end());
@@ -158,10 +161,11 @@ TEST_F(SpawnTest, NoCandidateCentreSkipsTheSpawnButCountsIt) {
     LogCapture capture;
     level().CheckRefresh(0.5f);
     EXPECT_TRUE(level().refreshNodes.empty());
-    EXPECT_EQ(capture.Count("None Position for Refresh Monster"), 2u);
+    EXPECT_EQ(capture.Count("None Position for Refresh Monster"), 1u);
+    EXPECT_EQ(RepeatedLog::Repeats("None Position for Refresh Monster"), 1u);
     EXPECT_FLOAT_EQ(level().CurrentRefresh->monsters[0].lastRefreshSec, 0.5f);
     level().CheckRefresh(1.0f);  // less than the interval since the counted spawn
-    EXPECT_EQ(capture.Count("None Position for Refresh Monster"), 2u);
+    EXPECT_EQ(RepeatedLog::Repeats("None Position for Refresh Monster"), 1u);
 }
 
 TEST_F(SpawnTest, OneWarningPerFrameThenMonstersAfterTheWarningTime) {

@@ -120,7 +120,7 @@ TEST_F(ResourceManagerTest, APackagedArchiveThatCannotBeUsedIsLoggedAndLeavesOkF
         bool earlierCopyKept;
     } cases[] = {
         {"missing", data.File("missing.pakvoab"), DataFolder(), "missing.pakvoab", true},
-        {"a folder", data.Path().string(), DataFolder(), "cannot read", true},
+        {"a folder", data.Path().string(), DataFolder(), "is not a regular file", true},
         {"no packaged path", "", DataFolder(), "no packaged archive path", true},
         {"no data folder", Packaged(), "", "no data folder", true},
         {"data folder is a file", Packaged(), data.File("in-the-way"), "in-the-way", true},

@@ -165,6 +165,28 @@ TEST(ArchiveOpenTest, AZipWrittenByAnotherToolOpensWhenItsIndexIsRight) {
     EXPECT_EQ(archive->ReadText(AssetKind::Text, "Stage"), test::kStageText);
 }
 
+TEST(ArchiveReadTest, AnEntryThatUnpacksBeyondTheLimitIsRefused) {
+    TempDir dir;
+    auto path = dir.Path() / "res.pakvoab";
+    // Compresses to a few hundred kilobytes; unpacked it is one byte more than an entry may hold.
+    const std::string huge(Archive::kMaxEntryBytes + 1, '0');
+    const std::string limit(Archive::kMaxEntryBytes, '1');
+    WriteZip(path, {{"index.json", IndexWith(R"({"text":{"Huge":"t/Huge.json","Limit":"t/Limit.json",)"
+                                             R"("Stage":"t/Stage.txt"}})")},
+                    {"t/Huge.json", huge},
+                    {"t/Limit.json", limit},
+                    {"t/Stage.txt", test::kStageText}});
+    std::string error;
+    auto archive = Archive::Open(path.string(), &error);
+    ASSERT_TRUE(archive) << error;
+    LogCapture log;
+    EXPECT_EQ(archive->ReadText(AssetKind::Text, "Huge"), std::nullopt);
+    EXPECT_THAT(log.Messages(LogLevel::Error),
+                testing::ElementsAre(HasSubstr("entry 't/Huge.json' (text \"Huge\") is larger than the")));
+    EXPECT_EQ(archive->ReadText(AssetKind::Text, "Limit")->size(), Archive::kMaxEntryBytes);
+    EXPECT_EQ(archive->ReadText(AssetKind::Text, "Stage"), test::kStageText);
+}
+
 class DamagedEntryTest : public ::testing::Test {
 protected:
     void SetUp() override { zip = PackedFixture(); }

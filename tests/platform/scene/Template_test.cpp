@@ -189,6 +189,53 @@ TEST_F(Templates, NestedTemplatesAreBuiltInPlaceWithOverrides) {
     EXPECT_TRUE(log.ContainsText("nested template 'Loop' not found"));
 }
 
+// `levels` nodes, each the only child of the one before.
+std::string NestedChildren(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({ "name": "n", "children": [ )";
+    text += R"({ "name": "leaf" })";
+    for (int i = 0; i < levels; ++i) text += " ] }";
+    return text;
+}
+
+TEST_F(Templates, DocumentsNestedTooDeeplyAreRefusedNamingThemWithoutOverflowingTheStack) {
+    LogCapture log;
+    docs["Deep"] = NestedChildren(10000);
+    EXPECT_EQ(engine.Instantiate("Deep"), nullptr);
+    EXPECT_TRUE(log.ContainsText("template 'Deep' nests deeper than")) << "the error names the template";
+    EXPECT_EQ(engine.world.ObjectCount(), 0u);
+
+    // A value nested as deeply inside a component's field.
+    std::string value;
+    for (int i = 0; i < 10000; ++i) value += "[";
+    for (int i = 0; i < 10000; ++i) value += "]";
+    docs["DeepValue"] = R"({ "name": "V", "components": [ { "type": "Probe", "ids": )" + value + " } ] }";
+    EXPECT_EQ(engine.Instantiate("DeepValue"), nullptr);
+    EXPECT_TRUE(log.ContainsText("template 'DeepValue' nests deeper than"));
+
+    scenes["DeepScene"] = R"({ "objects": [ )" + NestedChildren(10000) + " ] }";
+    bool loaded = false;
+    engine.scenes.LoadSceneAsync("DeepScene", [&] { loaded = true; });
+    engine.Frame(1.0 / 60);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(log.ContainsText("scene 'DeepScene' nests deeper than"));
+
+    // The object limit: 64 levels build, 65 do not (far fewer JSON levels than the value limit).
+    docs["AtLimit"] = NestedChildren(TemplateLibrary::kMaxObjectDepth - 1);
+    EXPECT_NE(engine.Instantiate("AtLimit"), nullptr);
+    docs["BeyondLimit"] = NestedChildren(TemplateLibrary::kMaxObjectDepth);
+    EXPECT_EQ(engine.Instantiate("BeyondLimit"), nullptr);
+    EXPECT_TRUE(log.ContainsText("template 'BeyondLimit' nests deeper than 64 levels of objects"));
+
+    // Ordinary depths still build.
+    docs["Fine"] = NestedChildren(40);
+    GameObject* fine = engine.Instantiate("Fine");
+    ASSERT_NE(fine, nullptr);
+    int depth = 0;
+    for (Transform* t = &fine->transform(); t->childCount() > 0; t = t->GetChild(0)) ++depth;
+    EXPECT_EQ(depth, 40);
+}
+
 TEST_F(Templates, InstancesAreIndependent) {
     docs["Monster_Slime"] = kMonster;
     GameObject* a = engine.Instantiate("Monster_Slime");
