@@ -102,6 +102,18 @@ TEST_F(GameManagerTest, StageChoiceFollowsTheUnlockedListAndRestartsDoNotLoadAga
     gm->InitGame();
     EXPECT_EQ(gm->MapID, 2);
 
+    // A player who has played but has no stage entry (an emptied list): the first stage.
+    dm->m_gameData.unlockStageStates.clear();
+    for (int32_t stale : {-1, 2}) {
+        SCOPED_TRACE(testing::Message() << "stage choice " << stale);
+        gm->MapID = 7;
+        gm->SelectMapIndex = stale;
+        gm->InitGame();
+        EXPECT_EQ(gm->MapID, 1);
+        EXPECT_EQ(gm->SelectMapIndex, 0);
+    }
+    dm->m_gameData.unlockStageStates = {110, 205, 305};
+
     LogCapture log;
     gm->StartGame();  // after a scene load: no second archive copy, no second login
     Frames(3);
