@@ -18,6 +18,8 @@ PACKAGES=(
   ca-certificates openssl
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and its sanitizers
+  clang libclang-rt-dev
   # assets: font, SVG rasteriser
   fonts-wqy-microhei librsvg2-bin
   # display for screenshot tests

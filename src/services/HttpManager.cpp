@@ -235,6 +235,8 @@ std::string HttpManager::GetDeviceID() {
     if (!_deviceId || _deviceIdFolder != dataFolder) {
         _deviceIdFolder = dataFolder;
         _deviceId = DeviceInfo::DeviceId(dataFolder);
+        // The id names the player's device: it goes to the telemetry server, never into the log.
+        Log::AddSecret(*_deviceId);
     }
     return *_deviceId;
 }

@@ -45,6 +45,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // Runs frames until every request started so far has reached the server and been answered,
+    // so a count taken afterwards misses none still in flight.
+    void FramesUntilNothingInFlight() {
+        for (int i = 0; i < 5000 && http->PendingCount() > 0; ++i) {
+            engine.Frame(1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(http->PendingCount(), 0u) << "requests never finished";
+    }
     size_t Sent(const std::string& title) {
         size_t n = 0;
         for (auto& r : server.Requests())
@@ -93,12 +102,25 @@ TEST_F(GameManagerTest, StageChoiceFollowsTheUnlockedListAndRestartsDoNotLoadAga
     gm->InitGame();
     EXPECT_EQ(gm->MapID, 2);
 
+    // A player who has played but has no stage entry (an emptied list): the first stage.
+    dm->m_gameData.unlockStageStates.clear();
+    for (int32_t stale : {-1, 2}) {
+        SCOPED_TRACE(testing::Message() << "stage choice " << stale);
+        gm->MapID = 7;
+        gm->SelectMapIndex = stale;
+        gm->InitGame();
+        EXPECT_EQ(gm->MapID, 1);
+        EXPECT_EQ(gm->SelectMapIndex, 0);
+    }
+    dm->m_gameData.unlockStageStates = {110, 205, 305};
+
     LogCapture log;
     gm->StartGame();  // after a scene load: no second archive copy, no second login
     Frames(3);
     EXPECT_FALSE(log.ContainsText("PATH1="));
     FramesUntilSent("Login", 1);
     Frames(2);
+    FramesUntilNothingInFlight();
     EXPECT_EQ(Sent("Login"), 1u);
 }
 
@@ -108,10 +130,12 @@ TEST_F(GameManagerTest, HeartbeatFollowsTheGameClock) {
     ASSERT_TRUE(gm->OK);
     engine.clock.SetTimeScale(0);
     Frames(60 * 70);
+    FramesUntilNothingInFlight();
     EXPECT_EQ(Sent("HeartBeat"), 0u) << "a paused clock sends nothing";
     engine.clock.SetTimeScale(1);
     Frames(60 * 60);
     FramesUntilSent("HeartBeat", 1);
+    FramesUntilNothingInFlight();
     EXPECT_EQ(Sent("HeartBeat"), 1u);
 }
 
@@ -129,7 +153,8 @@ TEST(GameManagerStartup, AnUnreadableArchiveEndsStartUpInsteadOfWaiting) {
     Engine engine;
     RegisterGameComponentTypes();
     GameObject* root = engine.world.CreateBuildingObject("GameManager");
-    root->AddComponent<ResourceManager>()->Configure(data.File("none.pakvoab"), data.Path().string(), Settings{});
+    root->AddComponent<ResourceManager>()->Configure(data.File("none.pakvoab"), data.Path().string(),
+                                                     Settings{});
     root->AddComponent<HeroDataManager>();
     auto* gm = root->AddComponent<HeroGameManager>();
     std::string failure;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/HttpTestServer.h"
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
 
@@ -21,14 +22,14 @@ struct Played {
     std::string log;
 };
 
-Played PlayStage(int stage, int seed, int64_t maxFrames) {
+Played PlayStage(int stage, int seed, int64_t maxFrames, const std::string& telemetryUrl = "") {
     auto dir = std::make_shared<test::TempDir>();
     std::string report = dir->File("report.json");
     Played p;
     p.process = RunProcess(
         CB_GAME_BINARY, {"--headless", "--autoplay", "--stage", std::to_string(stage), "--seed",
                          std::to_string(seed), "--max-frames", std::to_string(maxFrames), "--telemetry-url",
-                         "", "--data-dir", dir->Path().string(), "--report", report});
+                         telemetryUrl, "--data-dir", dir->Path().string(), "--report", report});
     p.log = test::ReadFile(dir->Path() / "game.log");
     if (std::filesystem::exists(report))
         p.report = nlohmann::json::parse(test::ReadFile(report), nullptr, false);
@@ -70,6 +71,28 @@ TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
     ra.erase("frame_ms");
     rb.erase("frame_ms");
     EXPECT_EQ(ra, rb) << "first:\n" << ra.dump(2) << "\nsecond:\n" << rb.dump(2);
+}
+
+TEST(AutoplayRun, TheTelemetryServerCannotChangeASeededRun) {
+    // Seed 1 is one whose replay a silent server used to change (25,204 against 25,217 frames):
+    // log requests ending at network-dependent frames reordered the game's routines.
+    test::HttpTestServer answering;
+    test::HttpTestServer silent;
+    silent.SetReply(test::HttpTestReply::Never());
+    const std::string fast = answering.Url("/"), quiet = silent.Url("/");
+    auto first = std::async(std::launch::async, [&] { return PlayStage(1, 1, 72000, fast); });
+    auto second = std::async(std::launch::async, [&] { return PlayStage(1, 1, 72000, quiet); });
+    Played a = first.get(), b = second.get();
+    ASSERT_EQ(a.process.exitCode, 0) << a.process.err;
+    ASSERT_EQ(b.process.exitCode, 0) << b.process.err;
+    ASSERT_TRUE(a.report.is_object()) << a.log;
+    ASSERT_TRUE(b.report.is_object()) << b.log;
+    EXPECT_GT(answering.AnsweredCount(), 3u) << "the answering server took part";
+    EXPECT_GT(silent.RequestCount(), 3u) << "the silent server took part";
+    nlohmann::json ra = a.report, rb = b.report;
+    ra.erase("frame_ms");
+    rb.erase("frame_ms");
+    EXPECT_EQ(ra, rb) << "answering:\n" << ra.dump(2) << "\nsilent:\n" << rb.dump(2);
 }
 
 TEST(AutoplayRun, ARunThatWentHomeEndsByItself) {

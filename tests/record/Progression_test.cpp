@@ -358,6 +358,27 @@ TEST_F(ProgressionTest, TheSupportMarkShowsOnlyWhenAnUpgradeCanBeBought) {
     }
 }
 
+TEST_F(ProgressionTest, AHiddenSupportIsNotMarkedEvenWhenUnlockedAndAffordable) {
+    // Support 3 is unlocked from account level 1 but shows only from level 3.
+    data = MakeData({{"Stage", kStages},
+                     {"Support", R"({"Data": [
+        {"ID": 1, "SupportID": 3, "Lv": 0, "MaxLv": 1, "Price": 10, "UnlockPlayerLv": 1, "VisiblePlayerLv": 3},
+        {"ID": 2, "SupportID": 3, "Lv": 1, "MaxLv": 1, "Price": 0, "UnlockPlayerLv": 1, "VisiblePlayerLv": 3}]})"},
+                     {"AccountLv", kAccountLevels}});
+    struct Case {
+        int32_t exp;  // account level 1, 2, 3
+        bool expected;
+    };
+    for (const Case& c : {Case{0, false}, Case{100, false}, Case{300, true}}) {
+        SCOPED_TRACE(testing::Message() << "exp " << c.exp);
+        record.exp = c.exp;
+        record.gold = 1000;
+        record.supportInfos.Set(3, 0);
+        EXPECT_EQ(record.CanUpgradeSupport(*data), c.expected);
+        EXPECT_EQ(record.BuySupport(3, *data), c.expected);
+    }
+}
+
 TEST_F(ProgressionTest, TheSupportMarkAddsUnseenSupportsAtLevelZero) {
     EXPECT_TRUE(record.supportInfos.empty());
     record.gold = 0;

@@ -169,7 +169,8 @@ TEST_F(HttpManagerTest, LogRequestCarriesTheRecordFieldByField) {
     };
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(fields[i], expected[i]) << "field " << i;
 
-    EXPECT_TRUE(log.Contains(server.Url(request.target))) << "the sent URL is in the debug log";
+    EXPECT_TRUE(log.Contains(server.Url("/log/?data=***")))
+        << "the sent URL is in the debug log, its record masked";
     EXPECT_TRUE(http->evtMap.empty()) << "log requests never enter evtMap";
 }
 
@@ -327,9 +328,8 @@ TEST_F(HttpManagerTest, FailedVersionCheckIsLoggedAndLeavesTheGameWaiting) {
 
         const auto errors = log.Messages(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
-        const std::string url = c.base +
-                                "config/?client=" + HttpClient::PercentEncode(DeviceInfo::AppVersion()) +
-                                "&cfg=1&platform=android";
+        // The query values never reach the log.
+        const std::string url = c.base + "config/?client=***&cfg=***&platform=***";
         EXPECT_EQ(errors[0].rfind("网络错误:", 0), 0u) << errors[0];
         EXPECT_GT(errors[0].size(), std::string("网络错误:").size() + url.size() + 6)
             << "carries the error text";
@@ -433,6 +433,48 @@ TEST_F(HttpManagerTest, EmptyBaseUrlTurnsTelemetryOff) {
     // Nobody can answer the version check, so the game does not wait for it.
     EXPECT_EQ(initGameCalls, 1);
     EXPECT_FALSE(connecting->activeSelf());
+}
+
+TEST_F(HttpManagerTest, LogLinesCarryNoCredentialsQueryValuesOrDeviceId) {
+    LogCapture log;
+    http->base_url = "http://agent:s3cr3tpass@127.0.0.1:" + std::to_string(server.Port()) + "/";
+    server.SetReply("/config/", HttpTestReply::Answer(500, "down"));
+    http->SendLogin();
+    http->SendCheckVersion();
+    ASSERT_TRUE(RunUntil([&] { return http->PendingCount() == 0; }));
+    ASSERT_TRUE(server.WaitForRequests(2));
+    const std::string deviceId = Trimmed(test::ReadFile(data.Path() / "device_id"));
+    ASSERT_FALSE(deviceId.empty());
+    // The server still got the record with the id in it...
+    EXPECT_NE(DecodedRecord(RequestsTo("/log/").at(0)).find("|ID=" + deviceId + "|"), std::string::npos);
+    // ...but no log line names the password, the id or a query value.
+    const std::vector<LogLine> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    bool sawLogUrl = false;
+    for (const LogLine& line : lines) {
+        SCOPED_TRACE(line.message);
+        EXPECT_EQ(line.message.find("s3cr3tpass"), std::string::npos);
+        EXPECT_EQ(line.message.find("agent"), std::string::npos);
+        EXPECT_EQ(line.message.find(deviceId), std::string::npos);
+        EXPECT_EQ(line.message.find("UTC%3D"), std::string::npos);
+        EXPECT_EQ(line.message.find("cfg=1"), std::string::npos);
+        if (line.message == "http://***@127.0.0.1:" + std::to_string(server.Port()) + "/log/?data=***")
+            sawLogUrl = true;
+    }
+    EXPECT_TRUE(sawLogUrl) << "the log request is still logged, redacted";
+    EXPECT_EQ(log.Messages(LogLevel::Error).size(), 1u) << "the failed check";
+}
+
+TEST_F(HttpManagerTest, AnEndlessAnswerFailsTheCheckInsteadOfGrowingForever) {
+    LogCapture log;
+    server.SetReply("/config/", HttpTestReply::Endless());
+    http->SendCheckVersion();
+    ASSERT_TRUE(RunUntil([&] { return http->PendingCount() == 0; }));
+    const auto errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("网络错误:the answer is larger than 65536 bytes addr:", 0), 0u) << errors[0];
+    EXPECT_EQ(initGameCalls, 0);
+    EXPECT_TRUE(http->evtMap.empty());
 }
 
 }  // namespace

@@ -276,6 +276,20 @@ void HttpTestServer::Serve(int fd) {
     }
     if (reply.delayMs > 0 && WaitOn(-1, _wakeRead, reply.delayMs) == Wake::Stop) return;
 
+    if (reply.endlessBody) {
+        {
+            std::lock_guard lock(_mutex);
+            ++_answered;
+        }
+        _changed.notify_all();
+        if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")) return;
+        const std::string chunk(16 * 1024, 'x');
+        // Until the client closes (the send fails) or the server stops.
+        while (WaitOn(-1, _wakeRead, 0) != Wake::Stop && SendAll(fd, chunk)) {
+        }
+        return;
+    }
+
     std::string answer =
         "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) + "\r\n";
     answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";

@@ -1,7 +1,8 @@
 // A tiny real HTTP/1.1 server on 127.0.0.1 for tests. It serves on a background thread, records
 // every request exactly as it arrived (raw request target included) and answers with whatever the
-// test chose: a status and body, an answer after a delay, or no answer at all (the connection is
-// accepted, the request read, and then held open until the server stops or the client leaves).
+// test chose: a status and body, an answer after a delay, no answer at all (the connection is
+// accepted, the request read, and then held open until the server stops or the client leaves), or
+// an endless body (a 200 without a length, then bytes until the client leaves).
 // Every connection is closed after one answer ("Connection: close").
 #pragma once
 
@@ -37,6 +38,7 @@ struct HttpTestReply {
     std::vector<std::pair<std::string, std::string>> headers;  // extra headers, e.g. Location
     int delayMs = 0;                                           // wait this long before answering
     bool neverAnswer = false;  // read the request, then hold the connection without answering
+    bool endlessBody = false;  // answer 200 without a length and send bytes until the client leaves
 
     static HttpTestReply Answer(int status, std::string body = {},
                                 std::vector<std::pair<std::string, std::string>> headers = {}) {
@@ -54,6 +56,11 @@ struct HttpTestReply {
     static HttpTestReply Never() {
         HttpTestReply reply;
         reply.neverAnswer = true;
+        return reply;
+    }
+    static HttpTestReply Endless() {
+        HttpTestReply reply;
+        reply.endlessBody = true;
         return reply;
     }
 };

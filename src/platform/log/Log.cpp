@@ -1,7 +1,10 @@
 #include "platform/log/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+
+#include "platform/log/Redaction.h"
 
 namespace cb {
 
@@ -14,6 +17,7 @@ struct LogState {
     bool stderrEnabled = true;
     LogLevel stderrMin = LogLevel::Info;
     FILE* file = nullptr;
+    std::vector<std::string> secrets;
 };
 
 LogState& State() {
@@ -33,18 +37,25 @@ void WriteLine(FILE* f, LogLevel level, std::string_view message) {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
 
-void Log::Write(LogLevel level, std::string_view message) {
+void Log::Write(LogLevel level, std::string_view raw) {
     auto& s = State();
     std::vector<std::shared_ptr<LogSink>> sinks;
+    std::string redacted;
+    std::string_view message = raw;
     {
         std::lock_guard lock(s.mutex);
+        redacted = Redact(raw, s.secrets);
+        message = redacted;
         // A log line that cannot be written (closed stderr, full disk) is dropped: logging must
         // never take the game down.
         if (s.stderrEnabled && level >= s.stderrMin) WriteLine(stderr, level, message);
@@ -58,6 +69,20 @@ void Log::Write(LogLevel level, std::string_view message) {
         } catch (...) {
         }
     }
+}
+
+void Log::AddSecret(std::string secret) {
+    if (secret.size() < 4) return;
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (std::find(s.secrets.begin(), s.secrets.end(), secret) == s.secrets.end())
+        s.secrets.push_back(std::move(secret));
+}
+
+void Log::ClearSecrets() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.secrets.clear();
 }
 
 int Log::AddSink(std::shared_ptr<LogSink> sink) {
@@ -98,7 +123,9 @@ bool Log::OpenFile(const std::string& path) {
     return s.file != nullptr;
 }
 
-void Log::CloseFile() { OpenFile(""); }
+void Log::CloseFile() {
+    OpenFile("");
+}
 
 class LogCapture::Sink : public LogSink {
 public:
@@ -111,7 +138,9 @@ public:
 };
 
 LogCapture::LogCapture() : _sink(std::make_shared<Sink>()), _id(Log::AddSink(_sink)) {}
-LogCapture::~LogCapture() { Log::RemoveSink(_id); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(_id);
+}
 
 std::vector<LogLine> LogCapture::Lines() const {
     std::lock_guard lock(_sink->mutex);
@@ -125,7 +154,9 @@ std::vector<std::string> LogCapture::Messages(LogLevel level) const {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view message) const { return Count(message) > 0; }
+bool LogCapture::Contains(std::string_view message) const {
+    return Count(message) > 0;
+}
 
 bool LogCapture::ContainsText(std::string_view fragment) const {
     for (auto& l : Lines())

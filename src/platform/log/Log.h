@@ -1,5 +1,7 @@
 // The debug log: information, warning and error lines written to stderr, to game.log in the data
-// folder and to any sink a test installs. Messages are UTF-8 and passed through byte for byte.
+// folder and to any sink a test installs. Messages are UTF-8 and passed through byte for byte, except
+// for secrets: every URL's user name, password and query values, and every text registered with
+// AddSecret, are masked before any line is written (see Redaction.h).
 #pragma once
 
 #include <fmt/format.h>
@@ -47,6 +49,10 @@ public:
     static void Errorf(fmt::format_string<Args...> f, Args&&... args) {
         Error(fmt::format(f, std::forward<Args>(args)...));
     }
+
+    // A text masked in every later line (a device id, a key). Texts shorter than 4 bytes are ignored.
+    static void AddSecret(std::string secret);
+    static void ClearSecrets();
 
     // Sinks are kept until removed; the returned id removes them.
     static int AddSink(std::shared_ptr<LogSink> sink);

@@ -14,6 +14,8 @@ struct HttpClient::Transfer {
     Callback callback;
     std::string url;
     std::string body;
+    std::size_t maxBody = 0;
+    bool bodyTooLarge = false;
     std::string statusLine;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -38,11 +40,20 @@ void InitCurlOnce() {
     });
 }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
-    body->append(data, size * count);
-    return size * count;
+}  // namespace
+
+size_t HttpClient::OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (bytes > transfer->maxBody - transfer->body.size()) {
+        transfer->bodyTooLarge = true;
+        return 0;  // libcurl ends the transfer with a write error
+    }
+    transfer->body.append(data, bytes);
+    return bytes;
 }
+
+namespace {
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     const std::string_view line(data, size * count);
@@ -62,11 +73,19 @@ HttpClient::HttpClient(HttpClientSettings settings) : _settings(std::move(settin
     InitCurlOnce();
     _multi = curl_multi_init();
     if (_multi == nullptr) Log::Error("HttpClient: libcurl could not create a transfer group");
+    // One thread uses the client, so the share needs no locks.
+    CURLSH* share = curl_share_init();
+    if (share != nullptr) {
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        _share = share;
+    }
 }
 
 HttpClient::~HttpClient() {
     CancelAll();
     if (_multi != nullptr) curl_multi_cleanup(Multi(_multi));
+    if (_share != nullptr) curl_share_cleanup(static_cast<CURLSH*>(_share));
 }
 
 bool HttpClient::ResolvesNamesInBackground() {
@@ -79,6 +98,7 @@ std::uint64_t HttpClient::Get(std::string_view url, Callback onDone) {
     transfer->id = _nextId++;
     transfer->callback = std::move(onDone);
     transfer->url = std::string(url);
+    transfer->maxBody = _settings.maxBodyBytes;
     const std::uint64_t id = transfer->id;
 
     auto failNow = [&](std::string error) {
@@ -102,7 +122,9 @@ std::uint64_t HttpClient::Get(std::string_view url, Callback onDone) {
     set(CURLOPT_PRIVATE, static_cast<void*>(transfer.get()));
     set(CURLOPT_ERRORBUFFER, transfer->errorBuffer);
     set(CURLOPT_WRITEFUNCTION, &OnBody);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(&transfer->body));
+    set(CURLOPT_WRITEDATA, static_cast<void*>(transfer.get()));
+    // An answer that announces more than the limit is refused before its body arrives.
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_settings.maxBodyBytes));
     set(CURLOPT_HEADERFUNCTION, &OnHeader);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&transfer->statusLine));
     set(CURLOPT_NOSIGNAL, 1L);
@@ -110,7 +132,14 @@ std::uint64_t HttpClient::Get(std::string_view url, Callback onDone) {
     set(CURLOPT_TIMEOUT_MS, _settings.totalTimeoutMs);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // Certificates from one bundle file only (not also a folder): then libcurl keeps the parsed
+    // bundle in the transfer group and reuses it for every connection instead of reading it again.
     if (!_settings.caBundle.empty()) set(CURLOPT_CAINFO, _settings.caBundle.c_str());
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+#if LIBCURL_VERSION_NUM >= 0x075700  // 7.87.0
+    set(CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60);
+#endif
+    if (_share != nullptr) set(CURLOPT_SHARE, static_cast<CURLSH*>(_share));
 #if LIBCURL_VERSION_NUM >= 0x075500  // 7.85.0
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -158,7 +187,11 @@ void HttpClient::Poll() {
             HttpResponse response;
             curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &response.status);
             const CURLcode result = message->data.result;
-            if (result != CURLE_OK) {
+            if (transfer->bodyTooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+                response.error =
+                    "the answer is larger than " + std::to_string(_settings.maxBodyBytes) + " bytes";
+                transfer->body.clear();
+            } else if (result != CURLE_OK) {
                 response.error =
                     transfer->errorBuffer[0] != '\0' ? transfer->errorBuffer : curl_easy_strerror(result);
             } else if (response.status >= 200 && response.status < 300) {

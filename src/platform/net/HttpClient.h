@@ -4,6 +4,11 @@
 // thread (Debian builds libcurl with the threaded resolver), so a slow name server does not stall
 // Poll() either. Certificates are verified; only http and https URLs are fetched.
 //
+// Every request shares one connection cache, name cache and TLS session cache, and the certificate
+// bundle is read once and kept (for a day) rather than at every connection, so a stream of https
+// requests costs a frame no more than the first one. Every answer is bounded in size
+// (maxBodyBytes) and every request in time (totalTimeoutMs).
+//
 // One thread only: construct, Get, Poll and cancel from the same thread. Callbacks may start new
 // requests or cancel others; they must not destroy the client.
 #pragma once
@@ -27,11 +32,12 @@ struct HttpResponse {
 };
 
 struct HttpClientSettings {
-    long connectTimeoutMs = 10000;  // name lookup and connection
-    long totalTimeoutMs = 30000;    // the whole request
-    long maxRedirects = 0;          // 0: redirects are not followed (a 3xx is the answer)
-    bool useSystemProxy = true;     // honour http_proxy / https_proxy / no_proxy
-    std::string caBundle;           // certificate bundle file; empty: the system's
+    long connectTimeoutMs = 10000;         // name lookup and connection
+    long totalTimeoutMs = 30000;           // the whole request
+    std::size_t maxBodyBytes = 64 * 1024;  // a longer answer fails ("… larger than … bytes")
+    long maxRedirects = 0;                 // 0: redirects are not followed (a 3xx is the answer)
+    bool useSystemProxy = true;            // honour http_proxy / https_proxy / no_proxy
+    std::string caBundle;                  // certificate bundle file; empty: the system's
     std::string userAgent = std::string("Chainblaze/") + CB_VERSION;
 };
 
@@ -80,11 +86,13 @@ private:
         HttpResponse response;
     };
 
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user);
     void Finish(std::unique_ptr<Transfer> transfer, HttpResponse response);
     void Release(Transfer& transfer);
 
     HttpClientSettings _settings;
     void* _multi = nullptr;  // CURLM*
+    void* _share = nullptr;  // CURLSH*: names and TLS sessions shared by every request
     std::uint64_t _nextId = 1;
     std::uint64_t _nextSequence = 0;
     std::map<std::uint64_t, std::unique_ptr<Transfer>> _transfers;

@@ -57,8 +57,12 @@ RoutineTask& TaskOf(Routine::Handle h, RoutineWait wait) {
 }
 }  // namespace
 
-void NextFrame::await_suspend(Routine::Handle h) const { TaskOf(h, RoutineWait::NextFrame); }
-void EndOfFrame::await_suspend(Routine::Handle h) const { TaskOf(h, RoutineWait::EndOfFrame); }
+void NextFrame::await_suspend(Routine::Handle h) const {
+    TaskOf(h, RoutineWait::NextFrame);
+}
+void EndOfFrame::await_suspend(Routine::Handle h) const {
+    TaskOf(h, RoutineWait::EndOfFrame);
+}
 
 void Seconds::await_suspend(Routine::Handle h) const {
     RoutineTask& t = TaskOf(h, RoutineWait::GameSeconds);
@@ -75,7 +79,9 @@ void Until::await_suspend(Routine::Handle h) {
     t.until = std::move(predicate);
 }
 
-bool RoutineHandle::Running() const { return _scheduler && _scheduler->IsRunning(_id); }
+bool RoutineHandle::Running() const {
+    return _scheduler && _scheduler->IsRunning(_id);
+}
 
 void RoutineHandle::Stop() const {
     if (_scheduler) _scheduler->Stop(_id);
@@ -83,7 +89,9 @@ void RoutineHandle::Stop() const {
 
 // ---- scheduler -------------------------------------------------------------------------------
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     if (!routine.valid()) return {};
@@ -152,19 +160,23 @@ void RoutineScheduler::StopAll(Component* owner) {
     for (RoutineTask* t : list) Stop(t->id);
 }
 
-bool RoutineScheduler::IsRunning(uint64_t id) const { return _byId.count(id) != 0; }
+bool RoutineScheduler::IsRunning(uint64_t id) const {
+    return _byId.count(id) != 0;
+}
 
 bool RoutineScheduler::Due(const RoutineTask& t) const {
     if (t.finished || t.stopped || t.running) return false;
     switch (t.wait) {
-        case RoutineWait::NextFrame: return _clock.frameCount() > t.waitFrame;
+        case RoutineWait::NextFrame:
+            return _clock.frameCount() > t.waitFrame;
         case RoutineWait::GameSeconds:
             return _clock.frameCount() > t.waitFrame && _clock.time() >= t.due;
         case RoutineWait::RealSeconds:
             return _clock.frameCount() > t.waitFrame && _clock.unscaledTime() >= t.due;
         case RoutineWait::Until:
             return _clock.frameCount() > t.waitFrame && t.until && t.until();
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -208,7 +220,9 @@ void RoutineScheduler::Sweep() {
     // Destroying a coroutine frame may run destructors that stop other routines: take the dead
     // ones out first, then let them go.
     std::vector<std::unique_ptr<RoutineTask>> dead;
-    auto it = std::partition(_tasks.begin(), _tasks.end(), [](auto& t) { return !t->finished; });
+    // Stable: the routines left keep the order they were started in, whatever finished between them
+    // (a request routine that ends when the network answers must not reorder the game's routines).
+    auto it = std::stable_partition(_tasks.begin(), _tasks.end(), [](auto& t) { return !t->finished; });
     for (auto d = it; d != _tasks.end(); ++d) dead.push_back(std::move(*d));
     _tasks.erase(it, _tasks.end());
     for (auto& t : dead) {

@@ -35,6 +35,7 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/random/Random.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -89,6 +90,9 @@ inline const char* kMonsterTemplate = R"({
 class CharacterWorld : public ::testing::Test {
 protected:
     CharacterWorld() {
+        // Wander points, wait times and critical hits are drawn from the game's generator: every
+        // test starts from the same draws.
+        Random::Instance().Seed(20260107);
         CharacterLinks::Reset();
         Layers::Reset();
         Layers::Define(8, "Player");

@@ -242,8 +242,15 @@ TEST_F(ChaseTest, AWandererStandingOnItsPointStillMovesOn) {
     // Spawned exactly on its first wander point (0, 0): it never walks there, so it never turns IDLE
     // by arriving; it must choose its next point anyway.
     HeroCharacter* puff = SpawnMonster(3, {0, 0});
-    RunFor(6);
-    EXPECT_GT(Pos(puff).Magnitude(), 1.0f);
+    // Within its longest wait (3 s) and walk (5 units at 2 per second) it has gone somewhere at
+    // least 2 units off; where it stands at one moment depends on its draws, so the farthest point
+    // reached is what counts.
+    float farthest = 0;
+    for (int i = 0; i < 60; ++i) {
+        RunFor(0.1);
+        farthest = std::max(farthest, Pos(puff).Magnitude());
+    }
+    EXPECT_GT(farthest, 1.9f);
 
     // In a corner where no tile fits its radii it keeps trying instead of freezing for good.
     grid->walkable = {Vec2(0, 0)};

@@ -64,6 +64,29 @@ TEST_F(CharacterWorld, PickUpRadiusGrowsWithTheBonusWithinASecond) {
     EXPECT_FLOAT_EQ(trigger->radius, 3.0f);
 }
 
+TEST_F(CharacterWorld, PickUpRadiusIsCheckedOncePerSecond) {
+    LoadTables();
+    HeroCharacter* hero = SpawnHero();
+    auto* trigger = hero->transform().Find("PickUpTrigger")->gameObject().GetComponent<CircleCollider2D>();
+    auto* check = trigger->gameObject().GetComponent<PickUpCheck>();
+    RunFor(1.5);
+    // Just after a check, the bonus arrives.
+    const float last = check->lastCheckTime;
+    for (int i = 0; i < 120 && check->lastCheckTime == last; ++i) engine.Frame(kStep);
+    const float checkedAt = check->lastCheckTime;
+    ASSERT_NE(checkedAt, last);
+    hero->buffs->UpdateBuff(MakeBuff(70, "5_5000"), BuffSourceEnum::PASSIVE,
+                            BuffAttrbuteTypeEnum::PickUpRange, 5000, -1, 0);
+    int frames = 0;
+    while (trigger->radius == 2.0f && frames < 120) {
+        engine.Frame(kStep);
+        ++frames;
+    }
+    EXPECT_FLOAT_EQ(trigger->radius, 3.0f);
+    EXPECT_GE(frames, 59) << "the radius waits for the next check";
+    EXPECT_NEAR(check->lastCheckTime - checkedAt, 1.0f, kStep + 1e-3) << "a second after the last one";
+}
+
 class NearCheckTest : public CharacterWorld {
 protected:
     void SetUp() override {

@@ -193,6 +193,9 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
             EXPECT_FALSE(level->prepareUI);
         } else {
             ASSERT_TRUE(screen->waveBreakOpen);
+            // Hurt in the break, so that the check below sees the wave start restore the health.
+            hero->Health()->OnDamage(*hero, 1, false, 1);
+            ASSERT_LT(hero->attribute->CurrentHp, hero->attribute->RealMaxHp);
             screen->StartNextWave();
         }
         ASSERT_EQ(level->CurrentLevelState, LevelStates::Running);

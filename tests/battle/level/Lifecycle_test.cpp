@@ -2,10 +2,15 @@
 // game events it reacts to, and saving the stage progress between waves.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/characters/CharacterAttribute.h"
 #include "battle/characters/HeroCharacter.h"
+#include "battle/characters/HeroHealth.h"
+#include "battle/characters/HeroMovement.h"
 #include "battle/characters/PlayerMoveController.h"
 #include "battle/level/LevelFixture.h"
 #include "platform/log/Log.h"
@@ -27,6 +32,12 @@ TableSet Tables(const std::string& battleTime) {
                        {"ID": 2, "Prefab": "TestLevel", "BattleTime": "30000"}]})");
     t.Set("Player",
           R"({"Data": [{"ID": 1, "RoleID": 1, "Prefab": "TestHero", "Hp": 100, "MoveSpeed": 45000}]})");
+    t.Set("Monster", R"({"Data": [{"ID": 1, "MonsterID": 1, "Prefab": "TestMonster", "MovAI": 1,
+                       "MovAIValue": "0|0|0", "Hp": 10, "Mov": 10000, "DropID": "0_100"}]})");
+    // Support 1 at level 1 gives 2 armour.
+    t.Set("Buff", R"({"Data": [{"ID": 2011, "MaxStack": 1, "Value": "4_2", "Time": -1}]})");
+    t.Set("Support", R"({"Data": [{"ID": 1, "SupportID": 1, "Lv": 0, "Buff": 0},
+                       {"ID": 2, "SupportID": 1, "Lv": 1, "Buff": 2011}]})");
     return t;
 }
 
@@ -59,6 +70,8 @@ protected:
             R"({"name": "TestHero", "components": [{"type": "HeroCharacter", "CharacterType": 1}],
             "children": [{"name": "Model"}, {"name": "DamageTrigger"}]})";
         w->templates["Battle_Main_MoveTip"] = R"({"name": "Battle_Main_MoveTip"})";
+        w->templates["TestMonster"] =
+            R"({"name": "TestMonster", "components": [{"type": "HeroCharacter", "CharacterType": 2}]})";
         store = OpenPlayerStore(dir.Path());
         ASSERT_NE(store, nullptr);
         w->gameRecord().SetStore(store.get());
@@ -66,6 +79,7 @@ protected:
         GameObject* ui = w->engine.world.CreateObject("Battle_Main");
         screen = ui->AddComponent<Battle_Main>();
         log = std::make_unique<EventLog>();
+        if (beforeInit) beforeInit();
         w->level->Init();
         ASSERT_TRUE(w->RunUntil([&] { return level().CurrentLevelState == LevelStates::Prepare; }, 10));
     }
@@ -83,6 +97,7 @@ protected:
     std::unique_ptr<LevelWorld> w;
     Battle_Main* screen = nullptr;
     std::unique_ptr<EventLog> log;
+    std::function<void()> beforeInit;  // runs on the loaded records, before the battle starts
 };
 
 TEST(LevelConfig, WaveLengthsArePiecesOfBattleTimeInWholeSeconds) {
@@ -113,6 +128,13 @@ TEST(LevelConfig, WaveLengthsArePiecesOfBattleTimeInWholeSeconds) {
 }
 
 TEST_F(LifecycleTest, InitialisationPlacesTheHeroAndWaitsForTheFirstWave) {
+    // What the last battle left behind: its gold, gold store and fight style, and a bought support.
+    beforeInit = [&] {
+        w->levelRecord().gold = 500;
+        w->levelRecord().goldStore = 70;
+        w->gameRecord().styleId = 3;
+        w->gameRecord().supportInfos.Set(1, 1);
+    };
     Build();
     HeroCharacter* hero = level()._character.Get();
     ASSERT_NE(hero, nullptr);
@@ -120,7 +142,11 @@ TEST_F(LifecycleTest, InitialisationPlacesTheHeroAndWaitsForTheFirstWave) {
     EXPECT_EQ(hero->RoleID, 1);
     EXPECT_EQ(level().CurrentHeroName, "TestHero");
     EXPECT_EQ(w->levelRecord().stage, 101);
-    EXPECT_EQ(w->levelRecord().gold, 0);
+    EXPECT_EQ(w->levelRecord().gold, 0) << "a new battle starts without gold";
+    EXPECT_EQ(w->levelRecord().goldStore, 0);
+    EXPECT_EQ(w->gameRecord().styleId, 0) << "and without a fight style";
+    // The bought support is on the hero from the start.
+    EXPECT_EQ(hero->attribute->RealArmor, 2);
     EXPECT_TRUE(level().prepareUI);
     EXPECT_TRUE(screen->initialised);
     ASSERT_NE(level().EnemiesRoot.Get(), nullptr);
@@ -206,12 +232,15 @@ TEST_F(LifecycleTest, PauseStopsTheClocksOnlyWhileRunning) {
     screen->PressPause();
     EXPECT_EQ(level().CurrentLevelState, LevelStates::Pause);
     EXPECT_TRUE(screen->pauseShown);
+    EXPECT_EQ(w->engine.clock.timeScale(), 0.0f) << "the game clock stands while paused";
     w->Frames(120);
     EXPECT_FLOAT_EQ(level().waveSec, waveSec);
     EXPECT_FLOAT_EQ(level().totalSec, totalSec);
     EXPECT_TRUE(level().Pause());
+    EXPECT_EQ(w->engine.clock.timeScale(), 0.0f);
     screen->PressResume();
     EXPECT_EQ(level().CurrentLevelState, LevelStates::Running);
+    EXPECT_EQ(w->engine.clock.timeScale(), 1.0f);
     w->Frames(60);
     EXPECT_NEAR(level().waveSec, waveSec - 1.0f, 0.02f);
     EXPECT_NEAR(level().totalSec, totalSec + 1.0f, 0.02f);
@@ -268,6 +297,88 @@ TEST_F(LifecycleTest, HeroDeathEndsTheBattleAsLost) {
     const float waveSec = level().waveSec;
     w->Frames(60);
     EXPECT_FLOAT_EQ(level().waveSec, waveSec);
+}
+
+// A stand-in projectile: the registry only needs its update.
+class IdleBullet : public BulletBase {
+public:
+    void OnUpdate() override {}
+};
+
+TEST_F(LifecycleTest, TheWaveEndClearsMonstersAndBulletsAndIdlesTheHero) {
+    Build();
+    screen->StartNextWave();
+    w->Frames(5);
+    std::vector<Ref<HeroCharacter>> monsters;
+    for (int i = 0; i < 3; ++i) {
+        HeroCharacter* m = level().CreateMonster({1.0f + i, 1}, 1);
+        ASSERT_NE(m, nullptr);
+        monsters.emplace_back(m);
+    }
+    ASSERT_EQ(level().EnemiesRoot->childCount(), 3u);
+    for (int i = 0; i < 2; ++i) level().AddBullet(std::make_shared<IdleBullet>());
+    ASSERT_EQ(level().BulletCount(), 2u);
+    HeroCharacter* hero = level()._character.Get();
+    hero->ChangeState(HeroCharacterState::WALKING);
+
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel);
+    w->Frames(1);
+    ASSERT_EQ(level().CurrentLevelState, LevelStates::Fix);
+    for (auto& m : monsters) {
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(m->Health()->Dead()) << "every monster of the wave dies with it";
+    }
+    EXPECT_EQ(level().BulletCount(), 0u);
+    EXPECT_EQ(hero->State, HeroCharacterState::IDLE);
+}
+
+TEST_F(LifecycleTest, TheGameEndStopsTheHeroAndClearsTheField) {
+    Build();
+    screen->StartNextWave();
+    w->Frames(5);
+    HeroCharacter* monster = level().CreateMonster({2, 2}, 1);
+    ASSERT_NE(monster, nullptr);
+    Ref<HeroCharacter> kept(monster);
+    level().refreshNodes.push_back({Vec2(3, 3), 1});
+    w->Frames(1);
+    ASSERT_EQ(level().RefreshNotices.size(), 1u) << "a warning is showing";
+    HeroCharacter* hero = level()._character.Get();
+    hero->ChangeState(HeroCharacterState::WALKING);
+    ASSERT_NE(hero->Movement(), nullptr);
+    ASSERT_FALSE(hero->Movement()->Stop);
+
+    level().GameFailed();
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::End);
+    EXPECT_TRUE(hero->Movement()->Stop) << "the hero can no longer move";
+    EXPECT_EQ(hero->State, HeroCharacterState::IDLE);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->Health()->Dead());
+    EXPECT_TRUE(level().RefreshNotices.empty());
+    EXPECT_TRUE(level().refreshNodes.empty());
+    w->Frames(600);
+    EXPECT_FALSE(hero->Health()->Dead()) << "no warning turned into a monster afterwards";
+    for (Transform* child : level().EnemiesRoot->children())
+        EXPECT_TRUE(child->gameObject().GetComponent<HeroCharacter>()->Health()->Dead());
+}
+
+TEST_F(LifecycleTest, EveryWaveStartsWithTheHeroAtFullHealth) {
+    Build("30000|30000|30000");
+    HeroCharacter* hero = level()._character.Get();
+    for (int wave = 1; wave <= 3; ++wave) {
+        SCOPED_TRACE(testing::Message() << "wave " << wave);
+        if (wave > 1) {
+            ASSERT_TRUE(w->RunUntil([&] { return screen->waveBreakOpen; }, 400));
+        }
+        // Hurt in the wave before (or before the first).
+        hero->Health()->OnDamage(*hero, 40, false, 1);
+        ASSERT_EQ(hero->attribute->CurrentHp, 60);
+        screen->StartNextWave();
+        ASSERT_EQ(level().wave, wave);
+        EXPECT_EQ(hero->attribute->CurrentHp, 100);
+        EXPECT_EQ(hero->attribute->CurrentHp, hero->attribute->RealMaxHp);
+        HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel);
+        w->Frames(1);
+    }
 }
 
 TEST(LevelInit, AMissingHeroTemplateStopsBeforePrepare) {

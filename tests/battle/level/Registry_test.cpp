@@ -8,6 +8,7 @@
 
 #include "battle/level/BloodText.h"
 #include "battle/level/LevelFixture.h"
+#include "battle/level/RefreshNotice.h"
 #include "platform/core/World.h"
 
 namespace cb {
@@ -214,6 +215,35 @@ TEST_F(RegistryTest, FloatingNumbersArePooledPerKind) {
     EXPECT_EQ(w.level->CreateHitBloodText(), hit);
     EXPECT_EQ(w.engine.world.ObjectCount(), objects);
     EXPECT_NE(w.level->CreateCriticalBloodText(), crit);
+}
+
+TEST_F(RegistryTest, PoolsHandOutTheirOldestIdleEntryFirst) {
+    w.templates["BloodText_Hit"] = R"({"name": "BloodText_Hit",
+        "children": [{"name": "Text", "components": [{"type": "BloodText", "durationSec": 0.5}]}]})";
+    GameObject* root = w.engine.world.CreateObject("BloodTextRoot");
+    w.level->BloodTextRoot = Ref<Transform>(&root->transform());
+    BloodText* first = w.level->CreateHitBloodText();
+    BloodText* second = w.level->CreateHitBloodText();
+    BloodText* third = w.level->CreateHitBloodText();
+    ASSERT_TRUE(first && second && third);
+    // Idle in this order: second, third, first.
+    for (BloodText* t : {second, third, first}) w.level->Hit_BloodTextPool.push_back(Ref<BloodText>(t));
+    EXPECT_EQ(w.level->CreateHitBloodText(), second);
+    EXPECT_EQ(w.level->CreateHitBloodText(), third);
+    EXPECT_EQ(w.level->CreateHitBloodText(), first);
+
+    // The spawn warnings' pool too.
+    w.templates["RefreshNotice"] = R"({"name": "RefreshNotice"})";
+    for (int i = 0; i < 3; ++i) w.level->CreateRefreshNotice(1, {float(i), 0});
+    ASSERT_EQ(w.level->RefreshNotices.size(), 3u);
+    const std::vector<RefreshNotice*> made = w.level->RefreshNotices;
+    for (int i : {2, 0, 1}) w.level->RecoveryRefreshNotice(*made[static_cast<size_t>(i)]);
+    w.level->RecoveryRefreshNotices();
+    ASSERT_EQ(w.level->RefreshNoticePool.size(), 3u);
+    for (int i : {2, 0, 1}) {
+        w.level->CreateRefreshNotice(1, {0, 0});
+        EXPECT_EQ(w.level->RefreshNotices.back(), made[static_cast<size_t>(i)]);
+    }
 }
 
 TEST_F(RegistryTest, AFloatingNumberTemplateWithoutTextIsRefused) {

@@ -225,6 +225,23 @@ TEST_F(SpawnTest, OneWarningPerFrameThenMonstersAfterTheWarningTime) {
     EXPECT_EQ(visual->transform().position(), Vec3(5, 5, 0));
 }
 
+TEST_F(SpawnTest, AtMostOneStepStartsPerFrameEvenWhenSeveralAreDue) {
+    Make(R"({"Data": [
+        {"ID": 1, "MapID": 1, "Wave": 1, "StartTime": 0, "IntervalTime": -1, "Monster": "1_1"},
+        {"ID": 2, "MapID": 1, "Wave": 1, "StartTime": 1000, "IntervalTime": -1, "Monster": "2_1"},
+        {"ID": 3, "MapID": 1, "Wave": 1, "StartTime": 2000, "IntervalTime": -1, "Monster": "3_1"}]})");
+    level().wave = 1;
+    level().LoadRefreshConfigNew();
+    // A long frame: all three steps are due at once; they start one per frame, in order.
+    level().CheckRefresh(5.0f);
+    EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(level().refreshInfos.size(), 2u);
+    level().CheckRefresh(5.0f);
+    EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{1, 2}));
+    level().CheckRefresh(5.0f);
+    EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{1, 2, 3}));
+}
+
 TEST_F(SpawnTest, AStepBeyondTheWaveCarriesIntoTheNextWave) {
     Make(R"({"Data": [
         {"ID": 1, "MapID": 1, "Wave": 1, "StartTime": 0, "IntervalTime": -1, "Monster": "1_1"},

@@ -117,6 +117,29 @@ TEST(FightStyle, CanSetStyleUntilTheLayoutIsApplied) {
     EXPECT_FALSE(w.shop->CanSetStyle);
 }
 
+TEST(FightStyle, NoOneTouchLayoutWhileTheFirstPositionLacksItsSlotOrWeapon) {
+    {
+        // Position 1 asks for tag 2, which no weapon has: no weapon (and so no slot) for it.
+        // Position 2 (the row's 6001, tag 1) is complete and not in place.
+        ShopWorld w(WithStyle("5001|6001", "1_2|2_1", "1|2"));
+        w.store().Add(6001);  // row: 5001 5001 5001 6001
+        w.SelectStyle(7);
+        ASSERT_EQ(Resolved(w), (Layout{{0, -1}, {10100, 3}}));
+        EXPECT_FALSE(w.shop->CheckFightStyle());
+        EXPECT_FALSE(w.shop->CanSetStyle);
+    }
+    {
+        // No 6001 in the row: position 1 has its weapon but no slot. Position 2 takes 10300 and the
+        // first 5001, which holds 10100.
+        ShopWorld w(WithStyle("6001|5001", "1_1|2_4", "1|2"));
+        w.store().slots[1]->AddWeapon(w.hero, 10300);
+        w.SelectStyle(7);
+        ASSERT_EQ(Resolved(w), (Layout{{10100, -1}, {10300, 0}}));
+        EXPECT_FALSE(w.shop->CheckFightStyle());
+        EXPECT_FALSE(w.shop->CanSetStyle);
+    }
+}
+
 TEST(FightStyle, NoStyleOrABrokenStyleResolvesToNothing) {
     struct Case {
         const char* name;

@@ -509,5 +509,53 @@ TEST(ShopStock, ASameWeaponMayBeOfferedNewAndAsAnUpgrade) {
     EXPECT_TRUE(both);
 }
 
+TEST(ShopStock, TheUpgradeRollComesOutOfOneToNinetyNine) {
+    // Weapons and slots (the slots fill a refresh once the weapon offers run out); the hero holds
+    // 10100, the pool offers two others new.
+    struct Case {
+        const char* lvup;  // chance base|step|cap
+        bool upgradesOnly;
+    };
+    for (const Case& c : {Case{"1|0|1", false}, Case{"100|0|100", true}}) {
+        SCOPED_TRACE(c.lvup);
+        TableSet t = ContentTableSet();
+        SetEtc(t, 1, "10200|10300");
+        SetPlayer(t, "WeaponWish", "");
+        SetStage1(t, "WaresWeight", "40|100");
+        SetStage1(t, "LvupWeight", c.lvup);
+        ShopWorld w(t);
+        int offers = 0, upgrades = 0;
+        for (uint64_t seed = 1; seed <= 200; ++seed) {
+            Random::Instance().Seed(seed);
+            w.EndWave(5);
+            for (const ShopItemInfo& i : w.shop->battleShopList) {
+                if (i.eType != ShopItemEnum::WEAPON) continue;
+                ++offers;
+                upgrades += i.isUpgrade;
+            }
+        }
+        ASSERT_GT(offers, 200);  // each refresh rolls many times, so the ends of the roll come up
+        // A chance of 1 is below every roll; a chance of 100 above every roll.
+        EXPECT_EQ(upgrades, c.upgradesOnly ? offers : 0);
+    }
+}
+
+TEST(ShopStock, AWishToRemoveTakesOnlyTheFirstOccurrence) {
+    TableSet t = ContentTableSet();
+    SetEtc(t, 1, "10300|10200|10300");
+    SetPlayer(t, "WeaponWish", "1_10300|1_10200");
+    SetStage1(t, "WaresWeight", "60|100");
+    SetStage1(t, "LvupWeight", "0|0|0");
+    ShopWorld w(t);
+    std::set<int32_t> weapons;
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+        Random::Instance().Seed(seed);
+        w.EndWave(5);
+        for (const ShopItemInfo& i : w.shop->battleShopList)
+            if (IsNewWeapon(i)) weapons.insert(i.id);
+    }
+    EXPECT_EQ(weapons, (std::set<int32_t>{10300})) << "one 10300 is left; 10200 is gone";
+}
+
 }  // namespace
 }  // namespace cb::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/log/Log.h"
+#include "platform/log/Redaction.h"
 #include "support/TempDir.h"
 
 namespace cb {
@@ -52,6 +53,43 @@ TEST(Log, AnUnwritableStderrDoesNotThrow) {
     fflush(stderr);
     dup2(fileno(saved), fileno(stderr));
     fclose(saved);
+}
+
+TEST(LogRedaction, UrlsKeepHostAndPathButLoseCredentialsAndQueryValues) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"no url here: a?b=c", "no url here: a?b=c"},
+        {"https://telemetry.example.org/log/", "https://telemetry.example.org/log/"},
+        {"https://user:pa55@telemetry.example.org:8443/log/?data=UTC%3D1&token=s3cret",
+         "https://***@telemetry.example.org:8443/log/?data=***&token=***"},
+        {"http://key@127.0.0.1/?token=abc#frag", "http://***@127.0.0.1/?token=***#***"},
+        {"HTTPS://a:b@h/?flag&empty=", "HTTPS://***@h/?***&empty="},
+        {"addr:http://h/x?client=1.0&cfg=1 and https://u:p@h/ end",
+         "addr:http://h/x?client=***&cfg=*** and https://***@h/ end"},
+        {"ftp://u:p@h/?a=b", "ftp://u:p@h/?a=b"},
+        {"网络错误:timeout addr:\"http://h/?data=x\"", "网络错误:timeout addr:\"http://h/?data=***\""},
+    };
+    for (const auto& [text, redacted] : cases) EXPECT_EQ(Redact(text), redacted) << text;
+    EXPECT_EQ(Redact("id 0123456789abcdef seen twice: 0123456789abcdef", {"0123456789abcdef", "ab"}),
+              "id *** seen twice: ***");
+}
+
+TEST(LogRedaction, EveryLineLosesItsSecretsBeforeAnySinkOrTheFile) {
+    test::TempDir dir;
+    const std::string path = dir.File("game.log");
+    ASSERT_TRUE(Log::OpenFile(path));
+    LogCapture capture;
+    Log::AddSecret("f00dfeedcafe4242");
+    Log::Info("https://me:hunter2@example.org/log/?data=ID%3Df00dfeedcafe4242&token=t0k3n");
+    Log::Warningf("device {} ready", "f00dfeedcafe4242");
+    Log::ClearSecrets();
+    Log::CloseFile();
+    const std::vector<LogLine> lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].message, "https://***@example.org/log/?data=***&token=***");
+    EXPECT_EQ(lines[1].message, "device *** ready");
+    const std::string file = test::ReadFile(path);
+    for (const char* secret : {"hunter2", "t0k3n", "f00dfeedcafe4242", "me:"})
+        EXPECT_EQ(file.find(secret), std::string::npos) << secret;
 }
 
 }  // namespace

@@ -328,5 +328,35 @@ TEST(HttpClientTest, DestroyingTheClientWithRequestsInFlightIsClean) {
     EXPECT_FALSE(called);
 }
 
+TEST(HttpClientTest, AnswersLongerThanTheLimitFailWithoutKeepingTheirBody) {
+    HttpTestServer server;
+    const std::size_t limit = HttpClientSettings{}.maxBodyBytes;
+    ASSERT_EQ(limit, 64u * 1024);
+    struct Case {
+        const char* name;
+        HttpTestReply reply;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"exactly the limit", HttpTestReply::Answer(200, std::string(limit, 'a')), true},
+        {"one byte more, length announced", HttpTestReply::Answer(200, std::string(limit + 1, 'b')), false},
+        {"an endless body without a length", HttpTestReply::Endless(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.SetReply("/body", c.reply);
+        HttpClient client(LocalSettings());
+        const auto response = FetchOnce(client, server.Url("/body"));
+        ASSERT_TRUE(response.has_value());
+        EXPECT_EQ(response->ok, c.ok) << response->error;
+        if (c.ok) {
+            EXPECT_EQ(response->body.size(), limit);
+        } else {
+            EXPECT_EQ(response->error, "the answer is larger than 65536 bytes");
+            EXPECT_TRUE(response->body.empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cb

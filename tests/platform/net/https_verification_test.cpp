@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -127,6 +128,47 @@ TEST(HttpsVerificationTest, TrustedCertificateForAnotherHostIsRefused) {
     EXPECT_FALSE(response.ok);
     EXPECT_FALSE(response.error.empty());
     EXPECT_NE(response.error, "never finished");
+}
+
+// Fetches through one client, polling until the answer.
+HttpResponse FetchWith(HttpClient& client, const std::string& url) {
+    std::optional<HttpResponse> result;
+    client.Get(url, [&](const HttpResponse& r) { result = r; });
+    for (int i = 0; i < 20000 && !result; ++i) {
+        client.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return result.value_or(HttpResponse{false, 0, "never finished", {}});
+}
+
+TEST(HttpsVerificationTest, OneClientReadsItsBundleOnceAndResumesItsTlsSession) {
+    if (!HaveOpenSsl()) GTEST_SKIP() << "openssl is not installed (scripts/deps.sh installs it)";
+    test::TempDir dir;
+    TlsServer server(dir, "IP:127.0.0.1");
+    ASSERT_TRUE(server.Running());
+    const std::string bundle = dir.File("bundle.pem");
+    std::filesystem::copy_file(server.CertFile(), bundle);
+
+    HttpClientSettings settings;
+    settings.useSystemProxy = false;
+    settings.caBundle = bundle;
+    HttpClient client(settings);
+    const HttpResponse first = FetchWith(client, server.Url());
+    ASSERT_TRUE(first.ok) << first.error;
+    // openssl s_server -www reports on its page whether the session was new or resumed.
+    EXPECT_NE(first.body.find("New, "), std::string::npos) << first.body;
+
+    // The bundle file is spoilt after the first request: the client does not read it again...
+    test::WriteFile(bundle, "not a certificate\n");
+    for (int i = 0; i < 3; ++i) {
+        const HttpResponse again = FetchWith(client, server.Url());
+        ASSERT_TRUE(again.ok) << again.error;
+        EXPECT_NE(again.body.find("Reused, "), std::string::npos) << "TLS session resumed\n" << again.body;
+    }
+    // ...while a new client, which must read it, cannot verify the server.
+    HttpClient fresh(settings);
+    const HttpResponse spoilt = FetchWith(fresh, server.Url());
+    EXPECT_FALSE(spoilt.ok);
 }
 
 }  // namespace

@@ -198,5 +198,30 @@ TEST(Routine, StartingOnAnInactiveObjectIsRefused) {
     EXPECT_TRUE(log.ContainsText("inactive"));
 }
 
+TEST(Routine, RoutinesKeepTheirStartOrderWhenOthersFinishBetweenThem) {
+    Engine engine;
+    Host* host = engine.world.CreateObject("H")->AddComponent<Host>();
+    std::string order;
+    bool answered = false;
+    // A request-like routine that ends whenever its answer comes, started before three that
+    // run every frame.
+    host->StartRoutine([](bool& answered) -> Routine { co_await Until([&] { return answered; }); }(answered));
+    for (char name : std::string("abc")) {
+        host->StartRoutine([](std::string& order, char name) -> Routine {
+            for (;;) {
+                order += name;
+                co_await NextFrame();
+            }
+        }(order, name));
+    }
+    engine.Frame(kStep);
+    answered = true;
+    for (int i = 0; i < 3; ++i) {
+        order.clear();
+        engine.Frame(kStep);
+        EXPECT_EQ(order, "abc") << "frame " << i;
+    }
+}
+
 }  // namespace
 }  // namespace cb

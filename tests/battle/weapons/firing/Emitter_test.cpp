@@ -10,6 +10,7 @@
 #include "FiringFixture.h"
 #include "battle/characters/CharacterAttribute.h"
 #include "battle/characters/HeroMovement.h"
+#include "battle/characters/PlayerMoveController.h"
 #include "battle/weapons/Bullet.h"
 #include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
@@ -176,6 +177,28 @@ TEST(Emitter, UntriggeredShotWaitsForATargetUnlessTheLauncherFiresBlind) {
         EXPECT_EQ(w.Emitter(slot)->SpawnedBullets(), 4u);
         EXPECT_EQ(w.Bullets(), 4u);
     }
+}
+
+TEST(Emitter, AWaitingUntriggeredShotLeavesFromWhereTheSlotIsNowWhileTheHeroWalks) {
+    // Rivet gun: range 6; the dummy 12 away, so the use waits in the queue while the hero walks in.
+    FiringWorld w;
+    HeroCharacter* hero = w.MakeHero({20, 20});
+    w.MakeMonster({32, 20}, kDummy);
+    auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
+    HeroWeaponStore* store = hero->weapons.Get();
+    EmitterBase* e = w.Emitter(slot);
+    w.Frames(10);
+    ASSERT_EQ(e->QueuedShots().size(), 1u);
+    const Vec3 queuedAt = store->GetShootPosition(*slot);
+
+    hero->gameObject().GetComponent<PlayerMoveController>()->joystick = [] { return Vec2(1, 0); };
+    ASSERT_TRUE(w.RunUntil([&] { return e->SpawnedBullets() == 1; }, 600));
+    const std::vector<GameObject*> bullets = w.Objects("Bullet_RivetGun");
+    ASSERT_EQ(bullets.size(), 1u);
+    const Vec2 at = bullets[0]->transform().position().xy();
+    const Vec3 now = store->GetShootPosition(*slot);
+    ASSERT_GT(Vec2::Distance(now.xy(), queuedAt.xy()), 4.0f) << "the hero walked on meanwhile";
+    EXPECT_LT(Vec2::Distance(at, now.xy()), 1.0f) << "it leaves from the slot's shoot position now";
 }
 
 TEST(Emitter, TargetSearchSkipsTheUniqueAndTheDeadAndKeepsItsReplaceRule) {

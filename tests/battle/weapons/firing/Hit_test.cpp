@@ -262,6 +262,49 @@ TEST(Hit, HeroTakesOneDamagingHitPerCooldownButHealsAnyTime) {
     EXPECT_EQ(health->_cur, 195);
 }
 
+TEST(Hit, TheHerosCoolDownIsStampedBeforeThePierceLimitStopsAHit) {
+    ContentTables t;
+    t.AddRow("Monster",
+             {{"ID", 903}, {"MonsterID", 903}, {"Atk", 5}, {"Mov", 0}, {"Weapon", "0"}, {"WeaponSlot", "0"}},
+             2);
+    FiringWorld w(t);
+    HeroCharacter* hero = w.MakeHero({20, 20});
+    HeroCharacter* crawler = w.MakeMonster({35, 45}, 903);
+    w.Frames(30);
+    Weapon_Bullet row = w.BulletRow(kBite);
+    row.Weapon_Through = 0;  // spent from the start: the pierce limit stops its every hit
+    auto spent = w.Spawn<DropBullet>(row, crawler, {1, 0}, {5, 45});
+    hero->LastBeHitedTime = -100;  // the cool-down is long over
+    const int32_t before = hero->Health()->_cur;
+    spent->Hit(*hero);
+    EXPECT_EQ(hero->Health()->_cur, before) << "no damage from a spent bullet";
+    EXPECT_FLOAT_EQ(hero->LastBeHitedTime, static_cast<float>(Time::time()))
+        << "but the contact started the hero's cool-down first";
+}
+
+TEST(Hit, ANotPositiveDamageHurtsAndPushesNothingButTheBuffStillLands) {
+    FiringWorld w;
+    HeroCharacter* hero = w.MakeHero({5, 5});
+    auto slot = w.AddSlot(*hero, 5001, kFlameJet);
+    HeroCharacter* dummy = w.MakeMonster({30, 40}, kDummy);
+    const Vec2 at = dummy->transform().position().xy();
+    Weapon_Bullet row = w.BulletRow(kFlameJet);
+    ASSERT_EQ(row.Buff, "1303");
+    row.Weapon_Power = 0;  // 0 damage
+    row.Weapon_Critical = 0;
+    row.Weapon_Thrust = 5;  // would push the dummy if the hit were damaging
+    int statistics = 0;
+    auto b = w.Spawn<DropBullet>(row, hero, {1, 0}, at, slot);
+    b->damageStatistics = [&](int32_t) { ++statistics; };
+    w.Frames(15);
+    EXPECT_EQ(dummy->Health()->_cur, dummy->Health()->_max);
+    EXPECT_LT(Vec2::Distance(dummy->transform().position().xy(), at), 1e-5f) << "no knock-back";
+    EXPECT_EQ(statistics, 0);
+    bool buffed = false;
+    for (const auto& buff : dummy->buffs->buffList) buffed = buffed || buff->ID == 1303;
+    EXPECT_TRUE(buffed) << "the on-hit buff is applied whatever the damage";
+}
+
 TEST(Hit, OnHitBuffScalesDamageOverTimeByTheShotsAttackAndTakesUpgradeBonuses) {
     ContentTables t;
     t.Row("Player", 1)["Attack"] = 80;

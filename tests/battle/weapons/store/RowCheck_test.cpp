@@ -11,13 +11,15 @@ using S = WeaponSlotState;
 
 struct RowCase {
     const char* name;
-    int64_t limit;                                // the hero's MaxWeaponSlot
-    std::vector<std::pair<int32_t, bool>> row;    // slot row id, holds a weapon
+    int64_t limit;                              // the hero's MaxWeaponSlot
+    std::vector<std::pair<int32_t, bool>> row;  // slot row id, holds a weapon
     std::vector<S> states;
     std::vector<int64_t> totalUsed;
 };
 
-void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RowCheck : public StoreWorld, public ::testing::WithParamInterface<RowCase> {};
 
@@ -45,43 +47,86 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, RowCheck,
     ::testing::Values(
         // Main 1+2 with three hookable 1-block auxiliaries: 1 + 3 > 3 for the third.
-        RowCase{"GroupRoomRunsOut", 10, {{M, true}, {A, true}, {A, true}, {A, true}},
-                {S::NORMAL, S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_SLOT}, {3, 1, 1, 0}},
+        RowCase{"GroupRoomRunsOut",
+                10,
+                {{M, true}, {A, true}, {A, true}, {A, true}},
+                {S::NORMAL, S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_SLOT},
+                {3, 1, 1, 0}},
         RowCase{"AuxiliaryFirst", 10, {{A, true}, {M, true}}, {S::ERROR_PRE_SLOT_INVALID, S::NORMAL}, {0, 1}},
-        RowCase{"AfterUnhookableAuxiliary", 10, {{M, true}, {SlotId::HitNoHook, true}, {A, true}},
-                {S::NORMAL, S::NORMAL, S::ERROR_PRE_CAN_NOT_HANG_UP}, {2, 1, 0}},
-        RowCase{"AfterUnhookableMain", 10, {{SlotId::MainNoHook, true}, {A, true}},
-                {S::NORMAL, S::ERROR_PRE_CAN_NOT_HANG_UP}, {1, 0}},
+        RowCase{"AfterUnhookableAuxiliary",
+                10,
+                {{M, true}, {SlotId::HitNoHook, true}, {A, true}},
+                {S::NORMAL, S::NORMAL, S::ERROR_PRE_CAN_NOT_HANG_UP},
+                {2, 1, 0}},
+        // Both rules fail for the slot before: not hookable comes first.
+        RowCase{"UnhookableAndInvalidBeforeAnAuxiliary",
+                10,
+                {{M, true}, {SlotId::HitNoHook, false}, {A, true}},
+                {S::NORMAL, S::ERROR_NONE_EQUIP, S::ERROR_PRE_CAN_NOT_HANG_UP},
+                {1, 0, 0}},
+        RowCase{"AfterUnhookableMain",
+                10,
+                {{SlotId::MainNoHook, true}, {A, true}},
+                {S::NORMAL, S::ERROR_PRE_CAN_NOT_HANG_UP},
+                {1, 0}},
         // The fourth auxiliary has no room; the fifth follows an invalid (hookable) one.
-        RowCase{"AfterInvalidHookableAuxiliary", 10, {{M, true}, {A, true}, {A, true}, {A, true}, {A, true}},
+        RowCase{"AfterInvalidHookableAuxiliary",
+                10,
+                {{M, true}, {A, true}, {A, true}, {A, true}, {A, true}},
                 {S::NORMAL, S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_SLOT, S::ERROR_PRE_SLOT_INVALID},
                 {3, 1, 1, 0, 0}},
-        RowCase{"EmptyAuxiliaryBreaksTheChain", 10, {{M, true}, {A, false}, {A, true}},
-                {S::NORMAL, S::ERROR_NONE_EQUIP, S::ERROR_PRE_SLOT_INVALID}, {1, 0, 0}},
-        RowCase{"TotalLimit", 3, {{M, true}, {M, true}, {M, true}, {M, true}},
-                {S::NORMAL, S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT}, {1, 1, 1, 0}},
+        RowCase{"EmptyAuxiliaryBreaksTheChain",
+                10,
+                {{M, true}, {A, false}, {A, true}},
+                {S::NORMAL, S::ERROR_NONE_EQUIP, S::ERROR_PRE_SLOT_INVALID},
+                {1, 0, 0}},
+        RowCase{"TotalLimit",
+                3,
+                {{M, true}, {M, true}, {M, true}, {M, true}},
+                {S::NORMAL, S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT},
+                {1, 1, 1, 0}},
         // An empty main slot costs nothing, so it pushes no later slot over the limit.
-        RowCase{"EmptyMainCostsNothing", 3, {{M, true}, {M, false}, {M, true}, {M, true}},
-                {S::NORMAL, S::ERROR_NONE_EQUIP, S::NORMAL, S::NORMAL}, {1, 0, 1, 1}},
+        RowCase{"EmptyMainCostsNothing",
+                3,
+                {{M, true}, {M, false}, {M, true}, {M, true}},
+                {S::NORMAL, S::ERROR_NONE_EQUIP, S::NORMAL, S::NORMAL},
+                {1, 0, 1, 1}},
         // Over the limit and empty: the limit rule comes first.
-        RowCase{"OverLimitBeforeEmpty", 3, {{M, true}, {M, true}, {M, true}, {M, false}},
-                {S::NORMAL, S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT}, {1, 1, 1, 0}},
+        RowCase{"OverLimitBeforeEmpty",
+                3,
+                {{M, true}, {M, true}, {M, true}, {M, false}},
+                {S::NORMAL, S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT},
+                {1, 1, 1, 0}},
         // An auxiliary over the limit reports the limit, not its group.
-        RowCase{"AuxiliaryOverLimit", 2, {{M, true}, {A, true}, {A, true}},
-                {S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT}, {2, 1, 0}},
+        RowCase{"AuxiliaryOverLimit",
+                2,
+                {{M, true}, {A, true}, {A, true}},
+                {S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT},
+                {2, 1, 0}},
         // Earlier slots take precedence: the invalid second main leaves its auxiliary without a
         // valid slot before it, while the limit still has room for the auxiliary itself.
-        RowCase{"GroupOfAnInvalidMain", 2, {{M, true}, {SlotId::MainBig, true}, {A, true}},
-                {S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT, S::ERROR_PRE_SLOT_INVALID}, {1, 0, 0}},
+        RowCase{"GroupOfAnInvalidMain",
+                2,
+                {{M, true}, {SlotId::MainBig, true}, {A, true}},
+                {S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT, S::ERROR_PRE_SLOT_INVALID},
+                {1, 0, 0}},
         // Blocks beyond 32 bits: 3e9 + 3e9 fits 7e9, a third does not.
-        RowCase{"SixtyFourBitSums", 7000000000LL,
+        RowCase{"SixtyFourBitSums",
+                7000000000LL,
                 {{SlotId::MainBig, true}, {SlotId::MainBig, true}, {SlotId::MainBig, true}},
-                {S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT}, {3000000000LL, 3000000000LL, 0}},
+                {S::NORMAL, S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT},
+                {3000000000LL, 3000000000LL, 0}},
         // Sums at the end of the 64-bit range neither wrap nor admit the slot.
-        RowCase{"HugeBlockSaturates", INT64_MAX, {{M, true}, {SlotId::MainHuge, true}, {M, true}},
-                {S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT, S::NORMAL}, {1, 0, 1}},
-        RowCase{"HugeCapacitySaturates", 10, {{SlotId::MainWide, true}, {A, true}, {A, true}},
-                {S::NORMAL, S::NORMAL, S::NORMAL}, {3, 1, 1}}),
+        RowCase{"HugeBlockSaturates",
+                INT64_MAX,
+                {{M, true}, {SlotId::MainHuge, true}, {M, true}},
+                {S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT, S::NORMAL},
+                {1, 0, 1}},
+        RowCase{"HugeCapacitySaturates",
+                10,
+                {{SlotId::MainWide, true}, {A, true}, {A, true}},
+                {S::NORMAL, S::NORMAL, S::NORMAL},
+                {3, 1, 1}}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StoreWorld, MonstersHaveAPowerLimitOf999) {
