@@ -1,6 +1,7 @@
-// A whole headless stage-1 battle played by the built-in player, as `chainblaze --headless
-// --autoplay --stage 1 --seed N` runs it (start-up, archive, tables, the battle, the result), in
-// this process. Reported: simulated game seconds per wall second (goal: at least 300), frames and
+// A whole headless battle of stages 1, 2 and 3 played by the built-in player, as `chainblaze
+// --headless --autoplay --stage S --seed N` runs it (start-up, archive, tables, the battle, the
+// result), in this process. Reported: simulated game seconds per wall second (goals: stage 1 at
+// least 1000, stage 2 at least 600, stage 3 at least 400), frames, the slowest frame of the run and
 // the battle's outcome. Each run starts from a fresh data folder.
 //
 //   build/release/bench_autoplay            (Release build, next to res.pakvoab)
@@ -8,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,18 +25,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void BM_AutoplayStageOneBattle(benchmark::State& state) {
-    const int seed = static_cast<int>(state.range(0));
-    double gameSeconds = 0, frames = 0, won = 0, waves = 0;
+void BM_AutoplayBattle(benchmark::State& state) {
+    const int stage = static_cast<int>(state.range(0));
+    const int seed = static_cast<int>(state.range(1));
+    double gameSeconds = 0, frames = 0, won = 0, waves = 0, worstMs = 0;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fs::path data = fs::temp_directory_path() /
                         ("cb_bench_autoplay_" + std::to_string(getpid()) + "_" + std::to_string(run++));
         fs::remove_all(data);
-        const std::string dataArg = data.string(), seedArg = std::to_string(seed);
+        const std::string dataArg = data.string(), seedArg = std::to_string(seed),
+                          stageArg = std::to_string(stage);
         std::vector<const char*> argv = {
-            "chainblaze", "--headless",    "--autoplay",   "--stage", "1",
+            "chainblaze", "--headless",    "--autoplay",   "--stage", stageArg.c_str(),
             "--seed",     seedArg.c_str(), "--max-frames", "72000",   "--telemetry-url",
             "",           "--data-dir",    dataArg.c_str()};
         state.ResumeTiming();
@@ -52,6 +56,7 @@ void BM_AutoplayStageOneBattle(benchmark::State& state) {
             frames += static_cast<double>(stats.frames);
             won += report.figures().result == "victory" ? 1 : 0;
             waves += report.figures().wavesCleared;
+            worstMs = std::max(worstMs, stats.Max());
         }
         state.PauseTiming();
         fs::remove_all(data);
@@ -63,10 +68,14 @@ void BM_AutoplayStageOneBattle(benchmark::State& state) {
     state.counters["game_minutes"] = gameSeconds / runs / 60.0;
     state.counters["waves"] = waves / runs;
     state.counters["won"] = won / runs;
+    state.counters["max_frame_ms"] = worstMs;
 }
-BENCHMARK(BM_AutoplayStageOneBattle)
-    ->Arg(1)
-    ->Arg(2)
+BENCHMARK(BM_AutoplayBattle)
+    ->ArgNames({"stage", "seed"})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({2, 1})
+    ->Args({3, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -1,13 +1,26 @@
-// One battle frame at full pressure: the physics step over every trigger shape, 300 monsters
-// chasing the hero (their AI, movement and contact blockers), and 2,000 projectiles moving
-// through the level's registry with their trigger shapes. Goal: under 1.5 ms per frame.
+// The stress frame: the hero with ten weapons in two chains (each a main slot followed by HIT and
+// DISAPEAR slots), 300 monsters of the first stages chasing and biting it (the dead are replaced
+// so the crowd stays put) and 2,000 live bullets fired by the weapons themselves (the hero's
+// cool-down bonus is raised until the field holds that many), with the game's own tables,
+// templates, trigger shapes and physics. Goal: mean at most 1.0 ms, p99 at most 2.0 ms.
+//
+// The growth series runs the same at 2x and 4x: twice and four times the monsters on an area as
+// many times larger, and the fire rate raised as many times. The run ends with the mean frame of
+// each load and the ratio to the 1x load (goal: 4x costs at most 5 times 1x).
 #include <benchmark/benchmark.h>
 
 #include "BattleBench.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <numeric>
 #include <sstream>
+#include <vector>
 
 #include "app/ComponentTypes.h"
 #include "app/Const.h"
@@ -27,9 +40,14 @@
 #include "battle/level/BloodText.h"
 #include "battle/level/DropItem.h"
 #include "battle/level/HeroLevelManager.h"
+#include "battle/weapons/BulletDamage.h"
+#include "battle/weapons/CharacterWeaponSlot.h"
+#include "battle/weapons/EmitterBase.h"
+#include "battle/weapons/HeroSkillAnimations.h"
+#include "battle/weapons/HeroWeaponStore.h"
+#include "battle/weapons/WeaponStoreLinks.h"
 #include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
-#include "platform/core/Layers.h"
 #include "platform/log/Log.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsSettings.h"
@@ -39,85 +57,90 @@
 #include "platform/random/Random.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/WorldText.h"
+#include "presentation/PresentationLinks.h"
 
 namespace {
 
 using namespace cb;
 
+constexpr int kMonsters = 300;
+constexpr int kWarmUpFrames = 240;
+constexpr int kMeasuredFrames = 600;
+constexpr float kHeight = 48;
+// The hero's cool-down bonus (1/10000) at 1x: the weapons then keep about 2,000 bullets alive.
+constexpr float kCoolDownBonus = 30000;
 
-// A projectile that flies straight and wraps around inside the area.
-class MovingBullet : public BulletBase {
-public:
-    Vec2 velocity;
-    Vec2 lo, hi;
-    void OnUpdate() override {
-        GameObject* obj = _bullet.Get();
-        if (!obj) return;
-        Vec3 p = obj->transform().position();
-        p.x += velocity.x * Time::deltaTime();
-        p.y += velocity.y * Time::deltaTime();
-        if (p.x < lo.x) p.x = hi.x;
-        if (p.x > hi.x) p.x = lo.x;
-        if (p.y < lo.y) p.y = hi.y;
-        if (p.y > hi.y) p.y = lo.y;
-        obj->transform().SetPosition(p);
-    }
+struct SlotWeapon {
+    int32_t slot, weapon;
 };
+constexpr SlotWeapon kRow[] = {
+    {5003, 10100}, {6003, 10200}, {7003, 11400}, {6002, 11700}, {7002, 11500},  // power 5 of 5
+    {5003, 10300}, {6001, 10400}, {7001, 10900}, {6003, 10800}, {7003, 10700},  // power 5 of 5
+};
+// Monsters of the first stages (crawlers, rats, spitters, puffballs, golems, beetles, shamans).
+constexpr int32_t kMonsterRows[] = {2, 3, 4, 5, 6, 7, 8, 14, 15, 17};
 
 struct Battle {
     Engine engine;
     std::unique_ptr<PhysicsWorld> physics;
     HeroDataManager* data = nullptr;
     HeroLevelManager* level = nullptr;
+    HeroCharacter* hero = nullptr;
+    int monsters = kMonsters;
+    float width = 32;
     bool ok = false;
 
-    Battle(int monsters, int bullets) {
+    explicit Battle(int load) : monsters(kMonsters * load), width(32.0f * static_cast<float>(load)) {
         const auto content = bench::ContentFolder();
         if (content.empty()) return;
         RegisterGameComponentTypes();
+        CharacterLinks::Reset();
+        WeaponStoreLinks::Reset();
+        HeroWeaponStore::Install();
+        CharacterLinks::Get().presentation.PlaySound = [](const std::string&) {};
 
         bench::BattleWorld world;
         if (!bench::BuildBattleWorld(engine, content, 7, world)) return;
         physics = std::move(world.physics);
         data = world.data;
         level = world.level;
-        level->CurrentLevelId = 1;
-
-        // A 32 × 48 walkable area.
-        auto grid = std::make_shared<TileArray>(32);
-        for (int x = 0; x < 32; ++x)
-            for (int y = 0; y < 48; ++y) (*grid)[x].emplace_back(true, Vec3(x + 0.5f, y + 0.5f, 0));
+        level->CurrentLevelId = 0;
+        const int w = static_cast<int>(width), h = static_cast<int>(kHeight);
+        auto grid = std::make_shared<TileArray>(static_cast<size_t>(w));
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                (*grid)[static_cast<size_t>(x)].emplace_back(true, Vec3(x + 0.5f, y + 0.5f, 0));
         level->tiles = grid;
         level->GetBounds();
         level->EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies")->transform());
 
         GameObject* heroObj = engine.Instantiate("Tinker");
         if (!heroObj) return;
-        heroObj->transform().SetPosition({16, 24, 0});
-        auto* hero = heroObj->GetComponent<HeroCharacter>();
+        heroObj->transform().SetPosition({width / 2, kHeight / 2, 0});
+        hero = heroObj->GetComponent<HeroCharacter>();
         hero->RoleID = 1;
+        if (auto* controller = heroObj->GetComponent<PlayerMoveController>())
+            controller->joystick = [] { return Vec2{}; };
         hero->Init();
         level->_character = Ref<HeroCharacter>(hero);
+        HeroWeaponStore* store = hero->weapons.Get();
+        if (!store) return;
+        store->slots.clear();
+        for (const SlotWeapon& sw : kRow) {
+            auto slot = store->Add(sw.slot);
+            if (!slot || !slot->AddWeapon(hero, sw.weapon)) return;
+        }
+        for (const auto& s : store->slots)
+            if (!s->IsNormal()) return;
+        hero->Health()->Init(1000000000);  // the hero outlasts the benchmark
+        if (CharacterAttribute* attr = hero->attribute.Get()) {
+            // `load` times the fire rate of the 1x load.
+            attr->BaseCoolDown =
+                ((1.0f + kCoolDownBonus / 10000.0f) * static_cast<float>(load) - 1.0f) * 10000.0f;
+            attr->RealCoolDown = attr->BaseCoolDown;
+        }
 
-        for (int i = 0; i < monsters; ++i) {
-            Vec2 p(Util::Random(1.0f, 31.0f), Util::Random(1.0f, 47.0f));
-            level->CreateMonster(p, i % 2 ? 2 : 3);
-        }
-        const int layer = Layers::NameToLayer("PlayerProjectile");
-        for (int i = 0; i < bullets; ++i) {
-            auto b = std::make_shared<MovingBullet>();
-            GameObject* obj = engine.world.CreateObject("Bullet");
-            obj->layer = layer;
-            obj->transform().SetPosition({Util::Random(0.0f, 32.0f), Util::Random(0.0f, 48.0f), 0});
-            auto* shape = obj->AddComponent<CircleCollider2D>();
-            shape->radius = 0.12f;
-            shape->isTrigger = true;
-            b->_bullet = Ref<GameObject>(obj);
-            b->velocity = Vec2(Util::Random(-8.0f, 8.0f), Util::Random(-8.0f, 8.0f));
-            b->lo = {0, 0};
-            b->hi = {32, 48};
-            level->AddBullet(b);
-        }
+        for (int i = 0; i < monsters; ++i) Spawn();
         level->CurrentLevelState = LevelStates::Running;
         level->waveSec = 1e9f;
         ok = true;
@@ -125,24 +148,87 @@ struct Battle {
     ~Battle() {
         engine.world.DestroyAll();
         CharacterLinks::Reset();
+        WeaponStoreLinks::Reset();
+        EmitterBase::skill_anims().clear();
+    }
+
+    void Spawn() {
+        const Vec2 centre(width / 2, kHeight / 2);
+        Vec2 p;
+        do {
+            p = Vec2(Util::Random(1.0f, width - 1), Util::Random(1.0f, kHeight - 1));
+        } while (Vec2::Distance(p, centre) < 4);
+        const int32_t row = kMonsterRows[Util::Random(0, static_cast<int32_t>(std::size(kMonsterRows)))];
+        level->CreateMonster(p, row);
+    }
+
+    int Alive() const {
+        int n = 0;
+        for (Transform* c : level->EnemiesRoot->children())
+            if (auto* m = c->gameObject().GetComponent<HeroCharacter>())
+                if (m->State != HeroCharacterState::DEATH) ++n;
+        return n;
+    }
+
+    void Frame() {
+        for (int n = Alive(); n < monsters; ++n) Spawn();
+        engine.Frame(1.0 / 60);
     }
 };
 
-void BM_BattleFrame(benchmark::State& state) {
+std::map<int, double> g_meanMs;  // by load
+
+void BM_StressFrame(benchmark::State& state) {
     Log::SetMinimumStderrLevel(LogLevel::Error);
-    Battle battle(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    if (!battle.ok) {
-        state.SkipWithError("content folder or templates not found");
-        return;
+    const int load = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Battle battle(load);
+        if (!battle.ok) {
+            state.SkipWithError("content folder, templates or the slot row could not be set up");
+            return;
+        }
+        for (int i = 0; i < kWarmUpFrames; ++i) battle.Frame();
+        state.ResumeTiming();
+
+        std::vector<double> ms;
+        ms.reserve(kMeasuredFrames);
+        double bullets = 0;
+        for (int i = 0; i < kMeasuredFrames; ++i) {
+            auto a = std::chrono::steady_clock::now();
+            battle.Frame();
+            auto b = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+            bullets += static_cast<double>(battle.level->BulletCount());
+        }
+        state.PauseTiming();
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+        g_meanMs[load] = mean;
+        state.counters["mean_ms"] = mean;
+        state.counters["p99_ms"] = sorted[static_cast<size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+        state.counters["max_ms"] = sorted.back();
+        state.counters["bullets"] = bullets / kMeasuredFrames;
+        state.counters["monsters"] = static_cast<double>(battle.Alive());
+        state.counters["slots"] = static_cast<double>(battle.hero->weapons->slots.size());
+        state.ResumeTiming();
     }
-    for (int i = 0; i < 60; ++i) battle.engine.Frame(1.0 / 60);  // let the monsters close in
-    for (auto _ : state) battle.engine.Frame(1.0 / 60);
-    state.counters["monsters"] = static_cast<double>(battle.level->EnemiesRoot->childCount());
-    state.counters["bullets"] = static_cast<double>(battle.level->BulletCount());
-    state.counters["contacts"] = static_cast<double>(battle.physics->ContactCount());
 }
-BENCHMARK(BM_BattleFrame)->Args({300, 2000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StressFrame)->Arg(1)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_meanMs.count(1) && g_meanMs[1] > 0) {
+        fmt::print("\ngrowth (mean frame):");
+        for (auto& [load, mean] : g_meanMs)
+            fmt::print("  {}x {:.3f} ms ({:.2f}x of 1x)", load, mean, mean / g_meanMs[1]);
+        fmt::print("  goal: 4x at most 5x of 1x\n");
+    }
+    return 0;
+}

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "platform/app/Engine.h"
@@ -170,7 +171,8 @@ struct AllPairsPass {
     }
 };
 
-std::map<std::string, double> g_msPerStep;
+std::map<std::string, double> g_msPerStep;  // by benchmark function
+std::set<std::string> g_fromMedian;
 
 void BM_PhysicsStep_DynamicTree(benchmark::State& state) {
     Battle b;
@@ -235,10 +237,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.iterations > 0 && r.run_type == Run::RT_Iteration)
-                g_msPerStep[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        // Plain runs, or with repetitions the median (the only figures left under
+        // --benchmark_report_aggregates_only); a median replaces the single runs it sums up.
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const bool single = r.run_type == Run::RT_Iteration && r.iterations > 0;
+            if (!median && !single) continue;
+            const std::string& name = r.run_name.function_name;
+            if (single && g_fromMedian.count(name)) continue;
+            if (median) g_fromMedian.insert(name);
+            g_msPerStep[name] = r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+        }
     }
 };
 

@@ -1,6 +1,8 @@
 #include "app/RunReport.h"
 
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "app/HeroGameEvents.h"
 #include "battle/characters/HeroCharacter.h"
@@ -61,6 +63,7 @@ void RunReport::OnGameEvent(const HeroGameEvents& e) {
 
 void RunReport::Sample() {
     HeroLevelManager* level = HeroLevelManager::Instance();
+    _frameWave.push_back(level && level->CurrentLevelState == LevelStates::Running ? level->wave : 0);
     if (!level) return;
     Figures& f = *_figures;
     if (f.stage == 0) f.stage = level->CurrentLevelId;
@@ -85,6 +88,29 @@ void RunReport::Sample() {
     }
 }
 
+nlohmann::json RunReport::FrameFigures(const FrameStats& stats) const {
+    // The samples are taken at the end of each frame the report saw: the last ones of the run.
+    std::map<int32_t, FrameStats> waves;
+    const size_t n = std::min(stats.frameMs.size(), _frameWave.size());
+    const size_t offset = stats.frameMs.size() - n, waveOffset = _frameWave.size() - n;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t wave = _frameWave[waveOffset + i];
+        if (wave > 0) waves[wave].frameMs.push_back(stats.frameMs[offset + i]);
+    }
+    int32_t worst = 0;
+    double worstP99 = 0, worstMax = 0;
+    for (auto& [wave, frames] : waves) {
+        const double p99 = frames.Percentile(99);
+        if (worst == 0 || p99 > worstP99) {
+            worst = wave;
+            worstP99 = p99;
+            worstMax = frames.Max();
+        }
+    }
+    return {{"mean", stats.Mean()}, {"p99", stats.Percentile(99)}, {"max", stats.Max()},
+            {"worst_wave", worst},  {"worst_wave_p99", worstP99},  {"worst_wave_max", worstMax}};
+}
+
 nlohmann::json RunReport::ToJson(const FrameStats& stats, double gameSeconds, uint64_t seed,
                                  std::optional<int> stageOption) const {
     const Figures& f = *_figures;
@@ -98,7 +124,7 @@ nlohmann::json RunReport::ToJson(const FrameStats& stats, double gameSeconds, ui
         {"gold_earned", f.goldEarned},
         {"peak_monsters", f.peakMonsters},
         {"peak_bullets", f.peakBullets},
-        {"frame_ms", {{"mean", stats.Mean()}, {"p99", stats.Percentile(99)}, {"max", stats.Max()}}},
+        {"frame_ms", FrameFigures(stats)},
         {"seed", seed},
     };
 }

@@ -4,7 +4,11 @@
 //
 //   { "result": "victory" | "defeat" | "incomplete", "stage", "waves_cleared", "frames",
 //     "game_seconds", "kills", "gold_earned", "peak_monsters", "peak_bullets",
-//     "frame_ms": { "mean", "p99", "max" }, "seed" }
+//     "frame_ms": { "mean", "p99", "max", "worst_wave", "worst_wave_p99", "worst_wave_max" }, "seed" }
+//
+// The worst wave is the wave whose frames have the highest p99 (its number, that p99 and its
+// slowest frame; all 0 when no wave was played), so a heavy final wave is not hidden in the run's
+// figures.
 //
 // Everything but frame_ms comes from the simulation, so two headless runs with the same seed and
 // data write the same report apart from frame_ms.
@@ -21,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +70,7 @@ public:
 
 private:
     void OnGameEvent(const HeroGameEvents& e);
+    nlohmann::json FrameFigures(const FrameStats& stats) const;
 
     Engine& _engine;
     // Shared with the death callbacks of the monsters, which may outlive the report.
@@ -72,6 +78,7 @@ private:
     Subscription _events;
     int _hook = 0;
     std::optional<int64_t> _lastGold;  // gold + gold store at the last sample
+    std::vector<int32_t> _frameWave;   // per sampled frame: the wave being fought (0: none)
 };
 
 }  // namespace cb

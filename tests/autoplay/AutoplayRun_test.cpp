@@ -64,7 +64,15 @@ TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
     EXPECT_GT(r["peak_bullets"].get<int64_t>(), 0);
     EXPECT_NEAR(r["game_seconds"].get<double>(), r["frames"].get<double>() / 60.0, 1e-6)
         << "fixed 1/60 s steps";
-    for (const char* k : {"mean", "p99", "max"}) EXPECT_TRUE(r["frame_ms"].contains(k)) << k;
+    for (const char* k : {"mean", "p99", "max", "worst_wave", "worst_wave_p99", "worst_wave_max"})
+        EXPECT_TRUE(r["frame_ms"].contains(k)) << k;
+    // The worst wave is one that was fought, and its figures lie within the run's.
+    const nlohmann::json& ms = r["frame_ms"];
+    EXPECT_GE(ms["worst_wave"].get<int>(), 1);
+    EXPECT_LE(ms["worst_wave"].get<int>(), 10);
+    EXPECT_GT(ms["worst_wave_max"].get<double>(), 0);
+    EXPECT_LE(ms["worst_wave_p99"].get<double>(), ms["worst_wave_max"].get<double>());
+    EXPECT_LE(ms["worst_wave_max"].get<double>(), ms["max"].get<double>());
     EXPECT_NE(a.log.find("Autoplay: battle over"), std::string::npos) << a.log;
 
     nlohmann::json ra = a.report, rb = b.report;

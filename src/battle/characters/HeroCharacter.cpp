@@ -233,9 +233,19 @@ GameObject* HeroCharacter::Model() const {
     return model ? &model->gameObject() : nullptr;
 }
 
+Transform* HeroCharacter::DamageNode() const {
+    Transform& root = transform();
+    if (_damageNodeKnown && _damageNodeChildren == root.childrenVersion())
+        if (Transform* node = _damageNode.Get()) return node;
+    Transform* found = root.Find("DamageTrigger");
+    _damageNode = Ref<Transform>(found ? found : &root);
+    _damageNodeChildren = root.childrenVersion();
+    _damageNodeKnown = true;
+    return found ? found : &root;
+}
+
 Vec2 HeroCharacter::BloodStartPosition() const {
-    if (Transform* t = transform().Find("DamageTrigger")) return t->position().xy();
-    return transform().position().xy();
+    return DamageNode()->position().xy();
 }
 
 // --- Support buffs and passives ------------------------------------------------------------------

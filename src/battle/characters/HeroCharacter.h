@@ -102,6 +102,9 @@ public:
     HeroMovement* Movement() const;
     // The "Model" node, or null when the template has none.
     GameObject* Model() const;
+    // Where the character is aimed at and measured from: its "DamageTrigger" node, else its root.
+    // Looked up once and again only when the character's children change.
+    Transform* DamageNode() const;
     const ModelMaterialValues& ModelMaterial() const { return _material; }
     bool BeatingBack() const { return bBeatBack; }
     bool Dashing() const { return bForward; }
@@ -142,6 +145,9 @@ private:
 
     ModelMaterialValues _material;
     Ref<HeroHealth> _health;
+    mutable Ref<Transform> _damageNode;
+    mutable uint32_t _damageNodeChildren = 0;  // the root's childrenVersion when it was looked up
+    mutable bool _damageNodeKnown = false;
     Ref<HeroMovement> _movement;
     bool _deathStarted = false;  // Death ran in this life
     bool _deathRoutine = false;  // the death routine is under way

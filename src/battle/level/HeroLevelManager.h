@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/HeroGameEvents.h"
@@ -144,7 +145,7 @@ public:
     void ClearBulltes();
     // The registry's frame pass: removes retired projectiles' objects, updates the live ones.
     void UpdateBullets();
-    size_t BulletCount() const;
+    size_t BulletCount() const { return _liveBullets; }
     size_t RetiredBulletCount() const { return _destroyList.size(); }
     bool HasBullet(const BulletBase* b) const;
 
@@ -200,7 +201,10 @@ private:
 
     EventListener<HeroGameEvents> _events;
     std::vector<std::unique_ptr<RefreshNotice>> _notices;  // every warning ever made (pooled)
-    std::vector<BulletEntry> _bullets;
+    std::vector<BulletEntry> _bullets;  // in the order added; retired entries wait for a compaction
+    std::unordered_map<const BulletBase*, size_t> _bulletIndex;  // live bullet → its entry
+    size_t _liveBullets = 0;
+    void CompactBullets();
     std::vector<std::shared_ptr<BulletBase>> _destroyList;
     int _bulletPassDepth = 0;
     bool _bulletsCompact = false;

@@ -21,34 +21,40 @@ void RemoveBulletObject(const std::shared_ptr<BulletBase>& b) {
 
 void HeroLevelManager::AddBullet(std::shared_ptr<BulletBase> b) {
     if (!b || HasBullet(b.get())) return;
+    _bulletIndex.emplace(b.get(), _bullets.size());
     _bullets.push_back({std::move(b), false});
+    ++_liveBullets;
 }
 
 void HeroLevelManager::DestroyBullet(BulletBase* b) {
     if (!b) return;
-    for (size_t i = 0; i < _bullets.size(); ++i) {
-        BulletEntry& e = _bullets[i];
-        if (e.retired || e.bullet.get() != b) continue;
-        _destroyList.push_back(std::move(e.bullet));
-        if (_bulletPassDepth > 0) {
-            // The pass is walking the list: leave the slot, skip it, and compact after the pass.
-            e.retired = true;
-            _bulletsCompact = true;
-        } else {
-            _bullets.erase(_bullets.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        return;
+    auto found = _bulletIndex.find(b);
+    if (found == _bulletIndex.end()) return;
+    BulletEntry& e = _bullets[found->second];
+    _bulletIndex.erase(found);
+    _destroyList.push_back(std::move(e.bullet));
+    // The slot is left marked (a pass may be walking the list) and dropped by the next compaction,
+    // which keeps the order of the others.
+    e.retired = true;
+    _bulletsCompact = true;
+    --_liveBullets;
+}
+
+void HeroLevelManager::CompactBullets() {
+    if (!_bulletsCompact || _bulletPassDepth > 0) return;
+    size_t w = 0;
+    for (size_t r = 0; r < _bullets.size(); ++r) {
+        if (_bullets[r].retired) continue;
+        if (w != r) _bullets[w] = std::move(_bullets[r]);
+        _bulletIndex[_bullets[w].bullet.get()] = w;
+        ++w;
     }
+    _bullets.resize(w);
+    _bulletsCompact = false;
 }
 
 bool HeroLevelManager::HasBullet(const BulletBase* b) const {
-    return b && std::any_of(_bullets.begin(), _bullets.end(),
-                            [b](const BulletEntry& e) { return !e.retired && e.bullet.get() == b; });
-}
-
-size_t HeroLevelManager::BulletCount() const {
-    return static_cast<size_t>(
-        std::count_if(_bullets.begin(), _bullets.end(), [](const BulletEntry& e) { return !e.retired; }));
+    return b && _bulletIndex.find(b) != _bulletIndex.end();
 }
 
 bool HeroLevelManager::CheckBulletDisapare(Vec2 pos) const {
@@ -65,18 +71,23 @@ void HeroLevelManager::ClearBulltes() {
         e.bullet.reset();
         e.retired = true;
     }
+    _bulletIndex.clear();
+    _liveBullets = 0;
     for (auto& b : _destroyList) RemoveBulletObject(b);
     _destroyList.clear();
-    if (_bulletPassDepth > 0)
+    if (_bulletPassDepth > 0) {
         _bulletsCompact = true;
-    else
+    } else {
         _bullets.clear();
+        _bulletsCompact = false;
+    }
 }
 
 void HeroLevelManager::UpdateBullets() {
     for (auto& b : _destroyList) RemoveBulletObject(b);
     _destroyList.clear();
 
+    CompactBullets();
     ++_bulletPassDepth;
     // Index walk: bullets added during the pass are appended and reached in this pass; a bullet
     // retired during the pass keeps its slot (marked) until the pass is over, so nothing shifts.
@@ -86,12 +97,7 @@ void HeroLevelManager::UpdateBullets() {
         keep->OnUpdate();
     }
     --_bulletPassDepth;
-    if (_bulletPassDepth == 0 && _bulletsCompact) {
-        _bullets.erase(
-            std::remove_if(_bullets.begin(), _bullets.end(), [](const BulletEntry& e) { return e.retired; }),
-            _bullets.end());
-        _bulletsCompact = false;
-    }
+    CompactBullets();
 }
 
 BloodText* HeroLevelManager::CreateBloodText(std::deque<Ref<BloodText>>& pool,

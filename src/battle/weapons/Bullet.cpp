@@ -17,6 +17,7 @@
 #include "battle/weapons/BulletTriggers.h"
 #include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
+#include "battle/weapons/EnemyRoster.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "config/HeroDataManager.h"
 #include "platform/core/Layers.h"
@@ -375,8 +376,9 @@ Transform* Bullet::FindTarget(HeroCharacter& enemy) {
     const Vec2 from = enemy.transform().position().xy();
     Transform* candidate = nullptr;
     float best = 0;
-    for (Transform* child : enemies->children()) {
-        HeroCharacter* c = child->gameObject().GetComponent<HeroCharacter>();
+    for (const EnemyRoster::Entry& entry : EnemyRoster::Of(*enemies)) {
+        Transform* child = entry.child;
+        HeroCharacter* c = EnemyRoster::CharacterOf(entry);
         if (!c || c->Unique == enemy.Unique) continue;
         const float d = Vec2::Distance(child->position().xy(), from);
         if (!candidate || d < best) {

@@ -18,6 +18,7 @@
 #include "battle/weapons/CircleRoundBullet.h"
 #include "battle/weapons/CollisionBullet.h"
 #include "battle/weapons/DropBullet.h"
+#include "battle/weapons/EnemyRoster.h"
 #include "battle/weapons/HeroSkillAnimations.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "battle/weapons/LineBullet.h"
@@ -71,8 +72,7 @@ Vec2 NormalizedAim(Vec2 v) {
 
 // Where a character is aimed at and measured from: its "DamageTrigger" node, else its root.
 Transform* AimNode(HeroCharacter& c) {
-    if (Transform* t = c.transform().Find("DamageTrigger")) return t;
-    return &c.transform();
+    return c.DamageNode();
 }
 
 // Where a shot at `target` is aimed: the centre of the target character's body shape (the trigger
@@ -276,6 +276,8 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     IntervalTime += Time::deltaTime();
     if (prepareList.empty()) return;
     const double interval = (static_cast<double>(_data.Weapon_Interval) + weaponAddition().interval) / 1000.0;
+    // Nothing is released before the interval has passed.
+    if (IntervalTime < interval) return;
     // Fire may reach other code (wind-ups, bullet set-up); walk a copy and remove what left.
     const std::vector<BulletInfo> queued = prepareList;
     std::vector<size_t> released;
@@ -313,8 +315,8 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
         const Vec2 ownerPos = owner ? owner->transform().position().xy() : start;
         Transform* target = nullptr;
         float targetToOwner = 0;
-        for (Transform* child : enemies->children()) {
-            HeroCharacter* c = child->gameObject().GetComponent<HeroCharacter>();
+        for (const EnemyRoster::Entry& entry : EnemyRoster::Of(*enemies)) {
+            HeroCharacter* c = EnemyRoster::CharacterOf(entry);
             if (!c || c->Unique == unique || IsDead(*c)) continue;
             Transform* node = AimNode(*c);
             const Vec2 p = node->position().xy();

@@ -3,7 +3,9 @@
 // plus the trigger hooks when the physics world reports contacts of the object's shapes.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -19,13 +21,44 @@ class Routine;
 class RoutineHandle;
 struct RoutineTask;
 
+// The frame passes a component takes part in; the world visits only those a type overrides.
+enum UpdatePass : uint8_t {
+    kFixedUpdatePass = 1,
+    kUpdatePass = 2,
+    kLateUpdatePass = 4,
+    kAllUpdatePasses = 7
+};
+
+class Component;
+
+namespace component_detail {
+// True unless T plainly inherits the base's empty method (an override that cannot be named from
+// here counts as one).
+#define CB_OVERRIDES_PASS(T, Method)                                             \
+    [] {                                                                         \
+        if constexpr (requires { &T::Method; })                                  \
+            return !std::is_same_v<decltype(&T::Method), void (Component::*)()>; \
+        else                                                                     \
+            return true;                                                         \
+    }()
+}  // namespace component_detail
+
+// The passes a component of exactly type T needs.
+template <typename T>
+constexpr uint8_t UpdatePassesOf() {
+    return static_cast<uint8_t>((CB_OVERRIDES_PASS(T, FixedUpdate) ? kFixedUpdatePass : 0) |
+                                (CB_OVERRIDES_PASS(T, Update) ? kUpdatePass : 0) |
+                                (CB_OVERRIDES_PASS(T, LateUpdate) ? kLateUpdatePass : 0));
+}
+#undef CB_OVERRIDES_PASS
+
 class Component : public Object {
 public:
     Component() = default;
     ~Component() override = default;
 
     GameObject& gameObject() const { return *_gameObject; }
-    Transform& transform() const;
+    Transform& transform() const { return *_transform; }
 
     // A disabled component keeps its object but gets no updates.
     bool enabled() const { return _enabled; }
@@ -51,19 +84,26 @@ public:
     virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
     virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
 
+    // The frame passes this component is visited in (all, unless its type is known to skip some).
+    uint8_t updatePasses() const { return _passes; }
+
 private:
     friend class GameObject;
     friend class World;
     friend class RoutineScheduler;
+    friend class ComponentRegistry;
 
     GameObject* _gameObject = nullptr;
+    Transform* _transform = nullptr;  // the object's, kept here so that reaching it is one load
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
     bool _live = false;  // OnEnable delivered and not yet OnDisable
     bool _destroyRequested = false;
     bool _startQueued = false;
+    uint8_t _passes = kAllUpdatePasses;
     size_t _liveIndex = 0;
+    size_t _passIndex[3] = {0, 0, 0};  // place in the world's list of each pass it is in
     std::vector<RoutineTask*> _routines;
 };
 

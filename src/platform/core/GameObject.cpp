@@ -12,11 +12,10 @@ GameObject::~GameObject() {
     _components.clear();
 }
 
-Transform& Component::transform() const { return _gameObject->transform(); }
-
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
+    c->_transform = _transform.get();
     _components.push_back(std::move(component));
     if (!_building) _world->UpdateLiveState(c);
 }
@@ -50,7 +49,9 @@ void GameObject::RefreshActive() {
     }
 }
 
-void GameObject::OnHierarchyChanged(bool /*wasActive*/) { RefreshActive(); }
+void GameObject::OnHierarchyChanged(bool /*wasActive*/) {
+    RefreshActive();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;

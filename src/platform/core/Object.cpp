@@ -16,14 +16,9 @@ std::vector<uint32_t>& HandleTable::FreeSlots() {
     return *slots;
 }
 
-Object* HandleTable::Resolve(uint32_t slot, uint32_t generation) {
-    auto& entries = Entries();
-    if (slot >= entries.size()) return nullptr;
-    const Entry& e = entries[slot];
-    return e.generation == generation ? e.object : nullptr;
+size_t HandleTable::LiveCount() {
+    return HandleTable::Entries().size() - HandleTable::FreeSlots().size();
 }
-
-size_t HandleTable::LiveCount() { return HandleTable::Entries().size() - HandleTable::FreeSlots().size(); }
 
 Object::Object() : _instanceId(g_nextInstanceId++) {
     auto& entries = HandleTable::Entries();
@@ -34,6 +29,8 @@ Object::Object() : _instanceId(g_nextInstanceId++) {
     } else {
         _slot = static_cast<uint32_t>(entries.size());
         entries.push_back({});
+        HandleTable::s_data = entries.data();
+        HandleTable::s_count = static_cast<uint32_t>(entries.size());
     }
     entries[_slot].object = this;
     _generation = entries[_slot].generation;

@@ -29,9 +29,15 @@ private:
 
 // The table behind Ref: slot → (object, generation). Slots are reused, generations never repeat
 // for a slot, so a stale handle can never resolve to a newer object.
+// Resolving is on the path of every Ref read, so it is inline and reads a plain pointer to the
+// table's storage (constant-initialised, so it is valid before and after static construction).
 class HandleTable {
 public:
-    static Object* Resolve(uint32_t slot, uint32_t generation);
+    static Object* Resolve(uint32_t slot, uint32_t generation) {
+        if (slot >= s_count) return nullptr;
+        const Entry& e = s_data[slot];
+        return e.generation == generation ? e.object : nullptr;
+    }
     static size_t LiveCount();
 
 private:
@@ -42,6 +48,8 @@ private:
     };
     static std::vector<Entry>& Entries();
     static std::vector<uint32_t>& FreeSlots();
+    static inline Entry* s_data = nullptr;  // Entries().data(), refreshed when the table grows
+    static inline uint32_t s_count = 0;     // Entries().size()
 };
 
 }  // namespace cb

@@ -7,21 +7,25 @@
 namespace cb {
 
 void Transform::SetLocalPosition(Vec3 p) {
+    if (_localPosition == p) return;  // nothing moves
     _localPosition = p;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(float degrees) {
+    if (_localRotation == degrees) return;  // nothing moves
     _localRotation = degrees;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
+    if (_localScale == s) return;  // nothing moves
     _localScale = s;
     MarkDirty();
 }
 
 void Transform::SetMirrorY(bool mirrored) {
+    if (_mirrorY == mirrored) return;  // nothing moves
     _mirrorY = mirrored;
     MarkDirty();
 }
@@ -29,6 +33,7 @@ void Transform::SetMirrorY(bool mirrored) {
 void Transform::MarkDirty() {
     if (_dirty) return;  // descendants are dirty already
     _dirty = true;
+    ++_worldVersion;
     for (Transform* c : _children) c->MarkDirty();
 }
 
@@ -86,7 +91,9 @@ void Transform::SetPosition(Vec3 worldPosition) {
     }
 }
 
-float Transform::rotation() const { return World().rotation; }
+float Transform::rotation() const {
+    return World().rotation;
+}
 
 void Transform::SetRotation(float worldDegrees) {
     if (!_parent) {
@@ -103,7 +110,9 @@ Vec2 Transform::lossyScale() const {
     return {w.sx, w.sy};
 }
 
-bool Transform::worldMirrored() const { return World().mirrored; }
+bool Transform::worldMirrored() const {
+    return World().mirrored;
+}
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
     const Affine& w = World();
@@ -142,6 +151,7 @@ void Transform::SetSiblingIndex(size_t index) {
     s.erase(std::find(s.begin(), s.end(), this));
     if (index > s.size()) index = s.size();
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(index), this);
+    ++_parent->_childrenVersion;
 }
 
 void Transform::SetAsLastSibling() {
@@ -158,6 +168,7 @@ void Transform::Detach() {
     if (!_parent) return;
     auto& s = _parent->_children;
     s.erase(std::find(s.begin(), s.end(), this));
+    ++_parent->_childrenVersion;
     _parent = nullptr;
 }
 
@@ -174,6 +185,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent) {
         _parent = newParent;
         newParent->_children.push_back(this);
+        ++newParent->_childrenVersion;
     }
     _dirty = false;
     MarkDirty();

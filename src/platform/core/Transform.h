@@ -40,6 +40,13 @@ public:
     bool worldMirrored() const;
     void Translate(Vec3 delta) { SetPosition(position() + delta); }
 
+    // Grows whenever the world placement may have changed (this node or one above it moved, turned,
+    // scaled, mirrored or was re-parented), so a holder of derived values knows to work them out
+    // again. Read it after the world values to pair it with them.
+    uint32_t worldVersion() const { return _worldVersion; }
+    // Grows whenever the list of children changes (added, removed or reordered).
+    uint32_t childrenVersion() const { return _childrenVersion; }
+
     // Converts between this transform's local space and world space.
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
@@ -86,6 +93,8 @@ private:
     bool _mirrorY = false;
     mutable Affine _world;
     mutable bool _dirty = true;
+    uint32_t _worldVersion = 0;
+    uint32_t _childrenVersion = 0;
 };
 
 }  // namespace cb

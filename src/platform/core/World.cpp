@@ -9,7 +9,9 @@ namespace cb {
 
 World::World() = default;
 
-World::~World() { DestroyAll(); }
+World::~World() {
+    DestroyAll();
+}
 
 GameObject* World::NewObject(std::string name, Transform* parent, bool building) {
     auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
@@ -74,19 +76,37 @@ void World::UpdateLiveState(Component* c) {
     }
     bool shouldLive = go._activeInHierarchy && c->_enabled && c->_awoken && !go._building;
     if (shouldLive && !c->_live) {
-        c->_live = true;
-        c->_liveIndex = _live.size();
-        _live.push_back(c);
+        Join(c);
         if (!c->_started && !c->_startQueued) {
             c->_startQueued = true;
             _startQueue.emplace_back(c);
         }
         c->OnEnable();
     } else if (!shouldLive && c->_live) {
-        c->_live = false;
-        _live[c->_liveIndex] = nullptr;
-        _liveDirty = true;
+        Leave(c);
         c->OnDisable();
+    }
+}
+
+void World::Join(Component* c) {
+    c->_live = true;
+    c->_liveIndex = _live.size();
+    _live.push_back(c);
+    for (int p = 0; p < 3; ++p) {
+        if (!(c->_passes & (1u << p))) continue;
+        c->_passIndex[p] = _passLists[p].size();
+        _passLists[p].push_back(c);
+    }
+}
+
+void World::Leave(Component* c) {
+    c->_live = false;
+    _live[c->_liveIndex] = nullptr;
+    _liveDirty = true;
+    for (int p = 0; p < 3; ++p) {
+        if (!(c->_passes & (1u << p))) continue;
+        _passLists[p][c->_passIndex[p]] = nullptr;
+        _passDirty[p] = true;
     }
 }
 
@@ -109,22 +129,38 @@ void World::RunStarts() {
 }
 
 void World::Compact() {
-    if (!_liveDirty || _iterating) return;
-    size_t w = 0;
-    for (size_t r = 0; r < _live.size(); ++r) {
-        Component* c = _live[r];
-        if (!c) continue;
-        c->_liveIndex = w;
-        _live[w++] = c;
+    if (_iterating) return;
+    if (_liveDirty) {
+        size_t w = 0;
+        for (size_t r = 0; r < _live.size(); ++r) {
+            Component* c = _live[r];
+            if (!c) continue;
+            c->_liveIndex = w;
+            _live[w++] = c;
+        }
+        _live.resize(w);
+        _liveDirty = false;
     }
-    _live.resize(w);
-    _liveDirty = false;
+    for (int p = 0; p < 3; ++p) {
+        if (!_passDirty[p]) continue;
+        auto& list = _passLists[p];
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r) {
+            Component* c = list[r];
+            if (!c) continue;
+            c->_passIndex[p] = w;
+            list[w++] = c;
+        }
+        list.resize(w);
+        _passDirty[p] = false;
+    }
 }
 
-void World::RunPass(void (Component::*method)()) {
+void World::RunPass(int pass, void (Component::*method)()) {
     ++_iterating;
-    for (size_t i = 0, n = _live.size(); i < n; ++i) {
-        Component* c = _live[i];
+    auto& list = _passLists[pass];
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
         if (c && c->_started) (c->*method)();
     }
     --_iterating;
@@ -133,16 +169,18 @@ void World::RunPass(void (Component::*method)()) {
 
 void World::RunFixedUpdate() {
     RunStarts();
-    RunPass(&Component::FixedUpdate);
+    RunPass(0, &Component::FixedUpdate);
 }
 
 void World::RunUpdate() {
     RunStarts();
-    RunPass(&Component::Update);
+    RunPass(1, &Component::Update);
 }
 
 // Components that have not started yet wait for the next FixedUpdate or Update pass.
-void World::RunLateUpdate() { RunPass(&Component::LateUpdate); }
+void World::RunLateUpdate() {
+    RunPass(2, &Component::LateUpdate);
+}
 
 size_t World::LiveComponentCount() const {
     return static_cast<size_t>(std::count_if(_live.begin(), _live.end(), [](Component* c) { return c; }));
@@ -184,8 +222,10 @@ void World::ProcessDestroys(double gameTime) {
         std::vector<Pending> batch;
         batch.swap(_dueNow);
         for (auto& p : batch) {
-            if (GameObject* go = p.object.Get()) DestroyNow(go);
-            else if (Component* c = p.component.Get()) DestroyComponentNow(c);
+            if (GameObject* go = p.object.Get())
+                DestroyNow(go);
+            else if (Component* c = p.component.Get())
+                DestroyComponentNow(c);
         }
     }
 }
@@ -197,16 +237,14 @@ void World::DestroyImmediate(GameObject* object) {
 void World::DestroyComponentNow(Component* c) {
     c->_destroyRequested = true;
     if (c->_live) {
-        c->_live = false;
-        _live[c->_liveIndex] = nullptr;
-        _liveDirty = true;
+        Leave(c);
         c->OnDisable();
     }
     if (_scheduler && !c->_routines.empty()) _scheduler->StopAll(c);
     if (c->_awoken) c->OnDestroy();
     GameObject& go = *c->_gameObject;
-    auto it = std::find_if(go._components.begin(), go._components.end(),
-                           [c](auto& p) { return p.get() == c; });
+    auto it =
+        std::find_if(go._components.begin(), go._components.end(), [c](auto& p) { return p.get() == c; });
     if (it != go._components.end()) go._components.erase(it);
 }
 
@@ -229,9 +267,7 @@ void World::DestroyNow(GameObject* object) {
             Component* c = go->_components[i].get();
             c->_destroyRequested = true;
             if (c->_live) {
-                c->_live = false;
-                _live[c->_liveIndex] = nullptr;
-                _liveDirty = true;
+                Leave(c);
                 c->OnDisable();
             }
             if (_scheduler && !c->_routines.empty()) _scheduler->StopAll(c);
@@ -250,8 +286,9 @@ void World::DestroyNow(GameObject* object) {
     }
     if (GameObject* root = tree.front().Get()) {
         if (Transform* p = root->_transform->parent()) {
-            auto& s = const_cast<std::vector<Transform*>&>(p->children());
+            auto& s = p->_children;
             s.erase(std::find(s.begin(), s.end(), root->_transform.get()));
+            ++p->_childrenVersion;
             root->_transform->_parent = nullptr;
         }
     }
@@ -267,8 +304,9 @@ void World::Free(GameObject* go) {
         DestroyNow(&child->gameObject());
     }
     if (Transform* p = go->_transform->parent()) {
-        auto& s = const_cast<std::vector<Transform*>&>(p->children());
+        auto& s = p->_children;
         s.erase(std::find(s.begin(), s.end(), go->_transform.get()));
+        ++p->_childrenVersion;
         go->_transform->_parent = nullptr;
     }
     size_t index = go->_worldIndex;
@@ -294,9 +332,10 @@ void World::DontDestroyOnLoad(GameObject* object) {
 void World::DestroyScene() {
     for (GameObject* root : Roots())
         if (!root->_persistent) DestroyNow(root);
-    _delayed.erase(std::remove_if(_delayed.begin(), _delayed.end(),
-                                  [](const Pending& p) { return p.object.IsEmpty() && p.component.IsEmpty(); }),
-                   _delayed.end());
+    _delayed.erase(
+        std::remove_if(_delayed.begin(), _delayed.end(),
+                       [](const Pending& p) { return p.object.IsEmpty() && p.component.IsEmpty(); }),
+        _delayed.end());
 }
 
 void World::DestroyAll() {

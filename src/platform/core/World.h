@@ -64,7 +64,9 @@ private:
     void UpdateLiveState(Component* c);
     void ObjectDeactivated(GameObject& go);
     void RunStarts();
-    void RunPass(void (Component::*method)());
+    void RunPass(int pass, void (Component::*method)());
+    void Join(Component* c);
+    void Leave(Component* c);
     void Compact();
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* c);
@@ -73,6 +75,10 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _live;
     bool _liveDirty = false;
+    // Per frame pass (FixedUpdate, Update, LateUpdate): the live components that override it, in
+    // the order they went live; gaps (nulls) until the next compaction.
+    std::vector<Component*> _passLists[3];
+    bool _passDirty[3] = {false, false, false};
     int _iterating = 0;
     std::vector<Ref<Component>> _startQueue;
     struct Pending {

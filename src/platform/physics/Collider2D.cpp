@@ -21,11 +21,18 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 
 bool Collider2D::RefreshShape() {
     Transform& t = transform();
+    physics_detail::ShapeCache& cached = *_cache;
+    // A shape whose object has not moved since the last build only checks its own fields.
+    if (cached.built && cached.transformVersion == t.worldVersion())
+        if (!ShapeFieldsChanged(cached)) return false;
     Vec2 o = t.TransformPoint({0, 0, 0}).xy();
     Frame frame{o, t.TransformPoint({1, 0, 0}).xy() - o, t.TransformPoint({0, 1, 0}).xy() - o};
     physics_detail::ShapeCache& c = *_cache;
     bool frameChanged = !c.built || frame.origin != c.origin || frame.ex != c.ex || frame.ey != c.ey;
-    if (!frameChanged && !ShapeFieldsChanged(c)) return false;
+    if (!frameChanged && !ShapeFieldsChanged(c)) {
+        c.transformVersion = t.worldVersion();
+        return false;
+    }
     bool finite = std::isfinite(frame.origin.x) && std::isfinite(frame.origin.y) &&
                   std::isfinite(frame.ex.x) && std::isfinite(frame.ex.y) && std::isfinite(frame.ey.x) &&
                   std::isfinite(frame.ey.y);
@@ -35,6 +42,7 @@ bool Collider2D::RefreshShape() {
     c.ey = frame.ey;
     c.valid = valid && finite;
     c.built = true;
+    c.transformVersion = t.worldVersion();
     ++c.version;
     return true;
 }

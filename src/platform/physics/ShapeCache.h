@@ -31,6 +31,7 @@ struct ShapeCache {
     // What the last build used.
     bool built = false;
     Vec2 origin{}, ex{1, 0}, ey{0, 1};
+    uint32_t transformVersion = 0;  // the transform's worldVersion the frame above was read at
     Vec2 offset{};
     float radius = 0;
     std::vector<Vec2> points;

@@ -117,6 +117,7 @@ void RenderSystem::DrawWorld(Renderer& target) {
     Camera2D* cam = camera();
     target.BeginFrame(cam ? cam->backgroundColor : defaultClearColor);
     DrawTiles(target, view);
+    _tileChunks.DropUnused();
     DrawSprites(target, view);
     DrawLines(target, view);
     DrawTexts(target, view);
@@ -145,6 +146,7 @@ void RenderSystem::RenderFrame() {
 void RenderSystem::DrawTiles(Renderer& r, const CameraView& view) {
     for (TileLayerRenderer* layer : InOrder<TileLayerRenderer>(_engine.world)) {
         if (layer->color.a <= 0) continue;
+        if (DrawTileChunks(r, view, *layer)) continue;
         for (const TileSprite& cell : layer->tiles) {
             Vec2 a = view.WorldToScreen(layer->CellMin(cell.x, cell.y));
             Vec2 b = view.WorldToScreen(layer->CellMax(cell.x, cell.y));
@@ -161,6 +163,34 @@ void RenderSystem::DrawTiles(Renderer& r, const CameraView& view) {
             r.DrawSprite(d);
         }
     }
+}
+
+bool RenderSystem::DrawTileChunks(Renderer& r, const CameraView& view, const TileLayerRenderer& layer) {
+    // The size of one cell on screen; blocks are made at that size and drawn without stretching.
+    const Vec2 a = view.WorldToScreen(layer.CellMin(0, 0));
+    const Vec2 b = view.WorldToScreen(layer.CellMax(0, 0));
+    const float cw = std::fabs(b.x - a.x), ch = std::fabs(b.y - a.y);
+    const PixelSize cell{static_cast<int>(std::lround(cw)), static_cast<int>(std::lround(ch))};
+    // Cells that do not land on whole pixels, or a turned or mirrored layer, go cell by cell.
+    if (std::fabs(cw - cell.width) > 1e-3f || std::fabs(ch - cell.height) > 1e-3f || !(b.x > a.x) ||
+        !(a.y > b.y) || std::fabs(layer.transform().rotation()) > 1e-4f)
+        return false;
+    const std::vector<TileChunkCache::Chunk>* chunks = _tileChunks.ChunksFor(layer, _sprites, cell);
+    if (!chunks) return false;
+    for (const TileChunkCache::Chunk& chunk : *chunks) {
+        const Vec2 corner = view.WorldToScreen(layer.CellMin(chunk.firstX, chunk.firstY));  // bottom-left
+        const float w = static_cast<float>(chunk.picture->width());
+        const float h = static_cast<float>(chunk.picture->height());
+        const float x0 = std::round(corner.x), y0 = std::round(corner.y) - h;
+        if (OffScreen(x0, y0, x0 + w, y0 + h, view.size)) continue;
+        SpriteDraw d;
+        d.sprite = chunk.picture;
+        d.dst = {x0, y0, w, h};
+        d.color = layer.color;
+        if (chunk.opaque) d.blend = BlendMode::Opaque;
+        r.DrawSprite(d);
+    }
+    return true;
 }
 
 void RenderSystem::DrawSprites(Renderer& r, const CameraView& view) {
@@ -209,7 +239,7 @@ void RenderSystem::DrawSprites(Renderer& r, const CameraView& view) {
         if (OffScreen(s.x - reach, s.y - reach, s.x + reach, s.y + reach, view.size)) continue;
 
         SpriteDraw d;
-        d.sprite = item.sprite;
+        d.sprite = _sprites.ForDrawSize(*item.sprite, w, h);
         d.dst = {s.x - px, s.y - py, w, h};
         d.center = {px, py};
         d.angle = -t.rotation();

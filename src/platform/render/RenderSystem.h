@@ -18,11 +18,13 @@
 #include "platform/render/FontLibrary.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteLibrary.h"
+#include "platform/render/TileChunkCache.h"
 
 namespace cb {
 
 class Engine;
 class SpriteRenderer;
+class TileLayerRenderer;
 
 class RenderSystem {
 public:
@@ -69,6 +71,8 @@ public:
 
 private:
     void DrawTiles(Renderer& r, const CameraView& view);
+    // Draws a layer from its cached blocks; false when it has to go cell by cell.
+    bool DrawTileChunks(Renderer& r, const CameraView& view, const TileLayerRenderer& layer);
     void DrawSprites(Renderer& r, const CameraView& view);
     void DrawLines(Renderer& r, const CameraView& view);
     void DrawTexts(Renderer& r, const CameraView& view);
@@ -89,6 +93,7 @@ private:
     Engine& _engine;
     SpriteLibrary _sprites;
     FontLibrary _fonts;
+    TileChunkCache _tileChunks;
     std::unique_ptr<Renderer> _renderer;
     std::vector<Pass> _overlays;
     std::vector<Pass> _captures;

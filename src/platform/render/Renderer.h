@@ -40,6 +40,7 @@ struct RectI {
 enum class BlendMode {
     Alpha,     // ordinary transparency
     Additive,  // adds colour × alpha onto what is below (flashes, glows)
+    Opaque,    // replaces what is below (pictures known to have no transparent pixel)
 };
 
 struct SpriteDraw {

@@ -160,7 +160,9 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     SDL_Color c = ToSdl(d.color);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
-    SDL_SetTextureBlendMode(tex, d.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(tex, d.blend == BlendMode::Additive               ? SDL_BLENDMODE_ADD
+                                 : d.blend == BlendMode::Opaque && c.a == 255 ? SDL_BLENDMODE_NONE
+                                                                              : SDL_BLENDMODE_BLEND);
 
     SDL_Rect src;
     const SDL_Rect* srcPtr = nullptr;

@@ -1,6 +1,7 @@
 // Sprites by name. The library asks a bytes source (the game's resource manager, reading the
 // archive) for a sprite's PNG the first time the name is used, decodes it once and keeps it for
-// the rest of the run; renderers make their textures from the decoded pixels.
+// the rest of the run; renderers make their textures from the decoded pixels. Sprites drawn much
+// smaller than their pictures are drawn from halved copies (ForDrawSize).
 //
 // A name the source does not have, or whose bytes do not decode, is reported once as a warning and
 // then answered with null without asking again (until Clear or a new source).
@@ -44,6 +45,11 @@ public:
     const Sprite* Find(std::string_view name);
     // Adds (or replaces) a sprite made in memory; returns it. Replacing bumps `generation`.
     const Sprite* Add(std::string name, Image image);
+    // The picture of `sprite` to draw it `width` × `height` pixels big: the sprite itself, or the
+    // smallest of its halved copies (each made once, box-filtered) that is still at least that big,
+    // so a large picture drawn small is not shrunk from full size every frame. Find keeps handing
+    // out the sprite at its own size (for pictures cut into parts, say).
+    const Sprite* ForDrawSize(const Sprite& sprite, float width, float height);
 
     // Forgets every sprite and every remembered miss; bumps `generation`.
     void Clear();
@@ -56,6 +62,7 @@ private:
     AssetBytesSource _source;
     std::map<std::string, std::unique_ptr<Sprite>, std::less<>> _sprites;
     std::map<std::string, bool, std::less<>> _missing;
+    std::map<uint64_t, std::vector<std::unique_ptr<Sprite>>> _halved;  // by sprite id: 1/2, 1/4 …
     uint64_t _generation = 0;
 };
 

@@ -29,6 +29,7 @@ void TileLayerRenderer::Register() {
 void TileLayerRenderer::SetTile(int x, int y, std::string sprite) {
     auto it =
         std::find_if(tiles.begin(), tiles.end(), [&](const TileSprite& c) { return c.x == x && c.y == y; });
+    MarkTilesChanged();
     if (sprite.empty()) {
         if (it != tiles.end()) tiles.erase(it);
         return;

@@ -32,10 +32,11 @@ using Json = nlohmann::json;
 
 // What a field application may need while a tree is being built.
 struct BindContext {
-    GameObject* self = nullptr;      // the node that holds the component
-    GameObject* docRoot = nullptr;   // root of the document the field was written in
-    std::vector<std::function<void()>>* deferred = nullptr;  // reference bindings, run after the tree is built
-    std::string where;               // for messages: "template 'X' node 'A/B'"
+    GameObject* self = nullptr;     // the node that holds the component
+    GameObject* docRoot = nullptr;  // root of the document the field was written in
+    std::vector<std::function<void()>>* deferred =
+        nullptr;        // reference bindings, run after the tree is built
+    std::string where;  // for messages: "template 'X' node 'A/B'"
 };
 
 // Resolves "@path" relative to ctx.self ("@/path" from the document root). Logs and returns null
@@ -75,9 +76,12 @@ bool ParseVec3(const Json& j, Vec3& out);
 template <typename T>
 bool ParseValue(const Json& j, T& out) {
     if constexpr (std::is_same_v<T, bool>) {
-        if (j.is_boolean()) out = j.get<bool>();
-        else if (j.is_number()) out = j.get<double>() != 0;
-        else return false;
+        if (j.is_boolean())
+            out = j.get<bool>();
+        else if (j.is_number())
+            out = j.get<double>() != 0;
+        else
+            return false;
         return true;
     } else if constexpr (std::is_enum_v<T>) {
         if (!j.is_number()) return false;
@@ -125,20 +129,30 @@ bool ParseValue(const Json& j, T& out) {
 template <typename X>
 X* TargetOf(GameObject* node) {
     if (!node) return nullptr;
-    if constexpr (std::is_same_v<X, GameObject>) return node;
-    else if constexpr (std::is_same_v<X, Transform>) return &node->transform();
-    else return node->GetComponent<X>();
+    if constexpr (std::is_same_v<X, GameObject>)
+        return node;
+    else if constexpr (std::is_same_v<X, Transform>)
+        return &node->transform();
+    else
+        return node->GetComponent<X>();
 }
 
 template <typename T>
 FieldKind KindOf() {
-    if constexpr (std::is_same_v<T, bool>) return FieldKind::Boolean;
-    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) return FieldKind::Number;
-    else if constexpr (std::is_same_v<T, std::string>) return FieldKind::Text;
-    else if constexpr (std::is_same_v<T, Color>) return FieldKind::Colour;
-    else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3>) return FieldKind::Vector;
-    else if constexpr (IsRef<T>::value || IsRefList<T>::value) return FieldKind::Reference;
-    else return FieldKind::List;
+    if constexpr (std::is_same_v<T, bool>)
+        return FieldKind::Boolean;
+    else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
+        return FieldKind::Number;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return FieldKind::Text;
+    else if constexpr (std::is_same_v<T, Color>)
+        return FieldKind::Colour;
+    else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3>)
+        return FieldKind::Vector;
+    else if constexpr (IsRef<T>::value || IsRefList<T>::value)
+        return FieldKind::Reference;
+    else
+        return FieldKind::List;
 }
 
 }  // namespace field_detail
@@ -255,7 +269,11 @@ public:
         auto& type = _types[name];
         type = std::make_unique<ComponentType>();
         type->name = name;
-        type->factory = [] { return std::unique_ptr<Component>(new C()); };
+        type->factory = [] {
+            auto c = std::unique_ptr<Component>(new C());
+            c->_passes = UpdatePassesOf<C>();
+            return c;
+        };
         return ComponentTypeBuilder<C>(*type);
     }
     const ComponentType* Find(std::string_view name) const;

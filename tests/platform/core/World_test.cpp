@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "LifecycleRecorder.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/log/Log.h"
-#include "LifecycleRecorder.h"
 
 namespace cb {
 namespace {
@@ -262,6 +262,81 @@ TEST(Transform, FindByPathAndChildOrder) {
     a->SetActive(false);
     EXPECT_EQ(engine.world.Find("Root")->transform().Find("A/B/C"), &c2->transform())
         << "path search includes inactive nodes";
+}
+
+// Components that override only some of the frame passes, one that inherits its overrides and
+// one made through the template registry's factory path.
+struct OnlyLate : Component {
+    Journal* j = nullptr;
+    void LateUpdate() override { j->Add(gameObject().name + ":LateUpdate"); }
+};
+struct OnlyUpdate : Component {
+    Journal* j = nullptr;
+    void Update() override { j->Add(gameObject().name + ":Update"); }
+};
+struct InheritsUpdate : OnlyUpdate {};
+struct NoPasses : Component {};
+
+TEST(World, PassesVisitWhatEachTypeOverridesInEnableOrder) {
+    EXPECT_EQ(UpdatePassesOf<NoPasses>(), 0);
+    EXPECT_EQ(UpdatePassesOf<OnlyLate>(), kLateUpdatePass);
+    EXPECT_EQ(UpdatePassesOf<InheritsUpdate>(), kUpdatePass);
+    EXPECT_EQ(UpdatePassesOf<LifecycleRecorder>(), kAllUpdatePasses);
+
+    Journal j;
+    Engine engine;
+    GameObject* a = engine.world.CreateObject("A");
+    GameObject* b = engine.world.CreateObject("B");
+    a->AddComponent<OnlyLate>()->j = &j;
+    b->AddComponent<InheritsUpdate>()->j = &j;
+    b->AddComponent<NoPasses>();
+    Record(a, j);
+    a->AddComponent<OnlyUpdate>()->j = &j;
+    engine.Frame(1.0 / 60);
+    j.Clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines,
+              (Lines{"A:FixedUpdate", "B:Update", "A:Update", "A:Update", "A:LateUpdate", "A:LateUpdate"}));
+    // Leaving and joining again puts a component at the end of each pass it takes part in.
+    b->SetActive(false);
+    b->SetActive(true);
+    j.Clear();
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(j.lines,
+              (Lines{"A:FixedUpdate", "A:Update", "A:Update", "B:Update", "A:LateUpdate", "A:LateUpdate"}));
+    // Every live component counts, whichever passes it takes part in.
+    EXPECT_EQ(engine.world.LiveComponentCount(), 5u);
+    b->SetActive(false);
+    EXPECT_EQ(engine.world.LiveComponentCount(), 3u);
+}
+
+TEST(Transform, WorldVersionGrowsWhenThePlacementChangesAndChildrenVersionWithTheChildren) {
+    Engine engine;
+    GameObject* parent = engine.world.CreateObject("P");
+    GameObject* child = engine.world.CreateObject("C", &parent->transform());
+    Transform& p = parent->transform();
+    Transform& c = child->transform();
+    (void)c.position();
+    uint32_t v = c.worldVersion();
+    c.SetLocalPosition(c.localPosition());  // the same place: nothing moved
+    p.SetLocalRotation(p.localRotation());
+    EXPECT_EQ(c.worldVersion(), v);
+    p.SetLocalPosition({1, 2, 0});  // the parent moves: so does the child
+    EXPECT_NE(c.worldVersion(), v);
+    EXPECT_EQ(c.position(), Vec3(1, 2, 0));
+    v = c.worldVersion();
+    p.SetMirrorY(true);
+    EXPECT_NE(c.worldVersion(), v);
+
+    uint32_t kids = p.childrenVersion();
+    GameObject* second = engine.world.CreateObject("D", &p);
+    EXPECT_NE(p.childrenVersion(), kids);
+    kids = p.childrenVersion();
+    second->transform().SetAsFirstSibling();
+    EXPECT_NE(p.childrenVersion(), kids);
+    kids = p.childrenVersion();
+    engine.world.DestroyImmediate(second);
+    EXPECT_NE(p.childrenVersion(), kids);
 }
 
 TEST(Layers, NamesMapToIndices) {

@@ -7,6 +7,7 @@
 #include "RenderFixture.h"
 #include "platform/log/Log.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/SpriteLibrary.h"
 #include "platform/render/TileLayerRenderer.h"
 #include "platform/render/WorldText.h"
 
@@ -352,6 +353,85 @@ TEST(TileLayer, CellsAreDrawnSideBySideBelowEverySprite) {
     ground->SetTile(1, 0, "");  // removing a cell
     frame = scene.Frame();
     EXPECT_PIXEL(frame, 90, 110, kBlack);
+}
+
+TEST(TileLayer, BlocksOnBothSidesOfTheOriginMeetAndFollowEveryChangeOfTheTiles) {
+    RenderScene scene;
+    Image halves(32, 32, kGreen);
+    halves.FillRect(0, 0, 32, 16, Rgba{0, 0, 0, 0});  // the top half is see-through
+    scene.AddImage("Half", halves);
+    scene.AddSolid("Ground", kBlue, 32, 32);
+    GameObject* map = scene.engine.world.CreateObject("Map");
+    auto* ground = map->AddComponent<TileLayerRenderer>();
+    // Cells -1 and 0 fall in different blocks of cells, as do rows -1 and 0.
+    ground->SetTiles(
+        {{-1, -1, "Ground"}, {0, -1, "Ground"}, {-1, 0, "Ground"}, {0, 0, "Ground"}, {0, 0, "Half"}});
+    Image frame = scene.Frame();
+    EXPECT_PIXEL(frame, 81, 101, kBlue);  // cell (-1,-1): x 80…100, y 100…120
+    EXPECT_PIXEL(frame, 99, 119, kBlue);
+    EXPECT_PIXEL(frame, 100, 119, kBlue);  // cell (0,-1) right beside it
+    EXPECT_PIXEL(frame, 81, 99, kBlue);    // cell (-1,0) right above
+    EXPECT_PIXEL(frame, 110, 85, kBlue);   // cell (0,0): the ground shows through the top half
+    EXPECT_PIXEL(frame, 110, 95, kGreen);  // and the half's lower part lies over it
+    EXPECT_PIXEL(frame, 79, 110, kBlack);  // nothing beyond
+    EXPECT_PIXEL(frame, 121, 110, kBlack);
+
+    ground->tiles[0].sprite = "Half";  // edited in place, then announced
+    ground->MarkTilesChanged();
+    frame = scene.Frame();
+    EXPECT_PIXEL(frame, 90, 105, kBlack);  // upper half of cell (-1,-1) is see-through now
+    EXPECT_PIXEL(frame, 90, 115, kGreen);
+
+    map->transform().SetPosition({1, 0, 0});  // the layer moves: its blocks go with it
+    frame = scene.Frame();
+    EXPECT_PIXEL(frame, 101, 85, kBlue);  // cell (-1,0) now covers x 100…120
+    EXPECT_PIXEL(frame, 99, 85, kBlack);
+}
+
+TEST(SpriteLibrary, SpritesDrawnSmallComeFromHalvedCopiesAndFindKeepsTheFullSize) {
+    SpriteLibrary library;
+    Image picture(256, 128, kRed);
+    picture.FillRect(128, 0, 128, 128, kBlue);
+    const Sprite* full = library.Add("Big", picture);
+    EXPECT_EQ(library.ForDrawSize(*full, 200, 100), full);  // too big a draw for half the size
+    const Sprite* half = library.ForDrawSize(*full, 100, 50);
+    ASSERT_NE(half, full);
+    EXPECT_EQ(half->width(), 128);
+    EXPECT_EQ(half->height(), 64);
+    const Sprite* small = library.ForDrawSize(*full, 20, 10);
+    EXPECT_EQ(small->width(), 32);  // the smallest copy still at least as big as the draw
+    EXPECT_EQ(small->height(), 16);
+    EXPECT_EQ(small->image.At(2, 2), kRed);
+    EXPECT_EQ(small->image.At(30, 2), kBlue);
+    EXPECT_EQ(library.ForDrawSize(*full, 20, 10), small) << "made once";
+    EXPECT_NE(small->id, full->id);
+    EXPECT_EQ(library.Find("Big"), full);
+    EXPECT_EQ(library.Find("Big")->width(), 256);
+
+    // Where transparent pixels meet coloured ones, the copy keeps the colour (no dark fringe).
+    Image edge(4, 4, Rgba{0, 0, 0, 0});
+    edge.FillRect(0, 0, 1, 4, kWhite);
+    const Sprite* e = library.Add("Edge", edge);
+    const Sprite* eh = library.ForDrawSize(*e, 2, 2);
+    ASSERT_EQ(eh->width(), 2);
+    EXPECT_EQ(eh->image.At(0, 0), (Rgba{255, 255, 255, 128}));
+}
+
+TEST(SpriteDrawing, ALargePictureDrawnSmallShowsItsColoursInPlace) {
+    RenderScene scene;
+    Image picture(400, 400, kRed);
+    picture.FillRect(200, 0, 200, 400, kGreen);
+    scene.AddImage("Big", picture);
+    SpriteRenderer* sr = scene.AddSprite("Big", "Big", {0, 0});
+    sr->pixelsPerUnit = 400;  // one unit: 20 × 20 pixels on screen, from a 400-pixel picture
+    Image frame = scene.Frame();
+    EXPECT_PIXEL(frame, 92, 100, kRed);
+    EXPECT_PIXEL(frame, 108, 100, kGreen);
+    EXPECT_PIXEL(frame, 111, 100, kBlack);
+    sr->transform().SetRotation(90);  // a quarter turn anticlockwise: the right half on top
+    frame = scene.Frame();
+    EXPECT_PIXEL(frame, 100, 93, kGreen);
+    EXPECT_PIXEL(frame, 100, 107, kRed);
 }
 
 TEST(LineDrawing, PolylineIsDrawnWithItsWidthAndClosesWhenLooped) {

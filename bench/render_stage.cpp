@@ -1,0 +1,86 @@
+// A real battle frame drawn in software at the default window size (540 × 960): the built-in
+// player fights stage 3 headless (seed 1) until the field holds its peak crowd (600 living
+// monsters, or the run's end), and that frame — the game's own sprites from the archive, the
+// stage's tile layers, the damage numbers and the battle screen's overlay — is then drawn again
+// and again into an offscreen software renderer. Goal: at most 6 ms per frame.
+//
+// Reported: the sprites, texts and rectangles the frame sends to the renderer, the monsters and
+// bullets on the field and the frame number the picture was taken at.
+//
+//   build/release/bench_render_stage   (Release build, next to res.pakvoab)
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GameRuntime.h"
+#include "autoplay/AutoPlayer.h"
+#include "battle/level/HeroLevelManager.h"
+#include "platform/app/Application.h"
+#include "platform/app/Engine.h"
+#include "platform/core/Transform.h"
+#include "platform/log/Log.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/SdlRenderer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kPeakMonsters = 600;
+
+void BM_RealStage3PeakFrame(benchmark::State& state) {
+    cb::Log::SetStderrEnabled(false);
+    fs::path data = fs::temp_directory_path() / ("cb_bench_render_stage_" + std::to_string(getpid()));
+    fs::remove_all(data);
+    const std::string dataArg = data.string();
+    std::vector<const char*> argv = {"chainblaze", "--headless", "--autoplay",   "--stage", "3",
+                                     "--seed",     "1",          "--max-frames", "72000",   "--telemetry-url",
+                                     "",           "--data-dir", dataArg.c_str()};
+    cb::Application app;
+    if (app.Init(static_cast<int>(argv.size()), argv.data())) {
+        state.SkipWithError("the command line was refused");
+        return;
+    }
+    cb::GameRuntime runtime(app);
+    cb::AutoPlayer::Spawn(app.engine());
+    cb::Engine& engine = app.engine();
+    size_t monsters = 0;
+    uint64_t frame = 0;
+    // Stops the run at the end of the first frame with the peak crowd on the field.
+    int hook = engine.AddStageHook(cb::FrameStage::EndOfFrame, [&] {
+        ++frame;
+        cb::HeroLevelManager* level = cb::HeroLevelManager::Instance();
+        cb::Transform* enemies = level ? level->EnemiesRoot.Get() : nullptr;
+        monsters = enemies ? enemies->childCount() : 0;
+        if (monsters >= kPeakMonsters) engine.RequestQuit();
+    });
+    app.Run();
+    engine.RemoveStageHook(hook);
+
+    cb::RenderSystem* render = cb::RenderSystem::Current();
+    cb::HeroLevelManager* level = cb::HeroLevelManager::Instance();
+    std::string error;
+    auto target = cb::SdlRenderer::CreateOffscreen({540, 960}, &error);
+    if (!render || !level || !target) {
+        state.SkipWithError(("no battle frame to draw: " + error).c_str());
+        return;
+    }
+    render->DrawWorld(*target);  // textures are made on the first frame
+    for (auto _ : state) render->DrawWorld(*target);
+    state.counters["sprites"] = render->lastStats().sprites;
+    state.counters["texts"] = render->lastStats().texts;
+    state.counters["rects"] = render->lastStats().rects;
+    state.counters["monsters"] = static_cast<double>(monsters);
+    state.counters["bullets"] = static_cast<double>(level->BulletCount());
+    state.counters["frame"] = static_cast<double>(frame);
+    fs::remove_all(data);
+}
+BENCHMARK(BM_RealStage3PeakFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
