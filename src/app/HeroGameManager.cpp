@@ -32,7 +32,9 @@ void HeroGameManager::Start() {
     StartRoutine(InitGameProcess());
 }
 
-void HeroGameManager::StartGame() { StartRoutine(InitGameProcess()); }
+void HeroGameManager::StartGame() {
+    StartRoutine(InitGameProcess());
+}
 
 void HeroGameManager::PlayAd(const std::function<void()>& callback, const std::string& /*channel*/) {
     if (callback) callback();
@@ -115,11 +117,12 @@ void HeroGameManager::InitGame() {
     if (_gameScene == GameScene::NONE_SCENE) _gameScene = GameScene::START_SCENE;
     HeroDataManager* dm = HeroDataManager::Instance();
     if (!dm) return;
+    ShareCurrentStage(*dm);
     GameRecord& record = dm->m_gameData;
     const std::vector<int32_t>& states = record.unlockStageStates;
     if (SelectMapIndex >= static_cast<int32_t>(states.size())) {
-        Log::Warningf("Stage choice {} lies outside the {} unlocked stages; taking the latest", SelectMapIndex,
-                      states.size());
+        Log::Warningf("Stage choice {} lies outside the {} unlocked stages; taking the latest",
+                      SelectMapIndex, states.size());
         SelectMapIndex = -1;
     }
     if (SelectMapIndex < 0) {
@@ -167,12 +170,22 @@ void HeroGameManager::InitGame() {
     }
     switch (_gameScene) {
         case GameScene::GAME_SCENE:
-            if (HeroLevelManager* level = HeroLevelManager::Instance()) level->Init();
-            else EnterBattleScene();
+            if (HeroLevelManager* level = HeroLevelManager::Instance())
+                level->Init();
+            else
+                EnterBattleScene();
             break;
-        case GameScene::START_SCENE: EnterHomeScene(); break;
-        default: break;
+        case GameScene::START_SCENE:
+            EnterHomeScene();
+            break;
+        default:
+            break;
     }
+}
+
+void HeroGameManager::ShareCurrentStage(HeroDataManager& data) {
+    Ref<HeroGameManager> self(this);
+    data.CurrentMapId = [self]() -> int32_t { return self ? self->MapID : 0; };
 }
 
 void HeroGameManager::EnterBattleScene() {
@@ -180,8 +193,10 @@ void HeroGameManager::EnterBattleScene() {
     if (!engine) return;
     engine->scenes.LoadSceneAsync("GameScene", [] {
         Log::Info("Entered scene GameScene");
-        if (HeroLevelManager* level = HeroLevelManager::Instance()) level->Init();
-        else Log::Error("GameScene has no HeroLevelManager");
+        if (HeroLevelManager* level = HeroLevelManager::Instance())
+            level->Init();
+        else
+            Log::Error("GameScene has no HeroLevelManager");
     });
 }
 
@@ -189,8 +204,10 @@ void HeroGameManager::EnterHomeScene() {
     Engine* engine = Engine::Current();
     if (!engine) return;
     auto entered = [] { Log::Info("Entered scene StartScene"); };
-    if (engine->scenes.activeScene() == "StartScene") entered();
-    else engine->scenes.LoadSceneAsync("StartScene", entered);
+    if (engine->scenes.activeScene() == "StartScene")
+        entered();
+    else
+        engine->scenes.LoadSceneAsync("StartScene", entered);
 }
 
 void HeroGameManager::Update() {
