@@ -8,9 +8,11 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 #include "services/HttpManager.h"
+#include "ui/home/MiniMapPictures.h"
 
 namespace cb {
 
@@ -203,7 +205,13 @@ void HeroGameManager::EnterBattleScene() {
 void HeroGameManager::EnterHomeScene() {
     Engine* engine = Engine::Current();
     if (!engine) return;
-    auto entered = [] { Log::Info("Entered scene StartScene"); };
+    auto entered = [] {
+        Log::Info("Entered scene StartScene");
+        // The stages' mini maps, drawn from their own maps for the home screens (once per run).
+        HeroDataManager* data = HeroDataManager::Instance();
+        if (RenderSystem* render = RenderSystem::Current(); render && data)
+            MiniMapPictures::RegisterFromArchive(*data, render->sprites());
+    };
     if (engine->scenes.activeScene() == "StartScene")
         entered();
     else
