@@ -8,9 +8,11 @@
 #include "platform/log/Log.h"
 #include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 #include "services/HttpManager.h"
+#include "ui/home/MiniMapPictures.h"
 #include "ui/framework/HeroUIManager.h"
 
 namespace cb {
@@ -120,6 +122,7 @@ void HeroGameManager::InitGame() {
     if (_gameScene == GameScene::NONE_SCENE) _gameScene = GameScene::START_SCENE;
     HeroDataManager* dm = HeroDataManager::Instance();
     if (!dm) return;
+    ShareCurrentStage(*dm);
     GameRecord& record = dm->m_gameData;
     const std::vector<int32_t>& states = record.unlockStageStates;
     if (SelectMapIndex >= static_cast<int32_t>(states.size())) {
@@ -185,6 +188,11 @@ void HeroGameManager::InitGame() {
     }
 }
 
+void HeroGameManager::ShareCurrentStage(HeroDataManager& data) {
+    Ref<HeroGameManager> self(this);
+    data.CurrentMapId = [self]() -> int32_t { return self ? self->MapID : 0; };
+}
+
 void HeroGameManager::EnterBattleScene() {
     Engine* engine = Engine::Current();
     if (!engine) return;
@@ -202,6 +210,10 @@ void HeroGameManager::EnterHomeScene() {
     if (!engine) return;
     auto entered = [] {
         Log::Info("Entered scene StartScene");
+        // The stages' mini maps, drawn from their own maps for the home screens (once per run).
+        HeroDataManager* data = HeroDataManager::Instance();
+        if (RenderSystem* render = RenderSystem::Current(); render && data)
+            MiniMapPictures::RegisterFromArchive(*data, render->sprites());
         if (HeroUIManager* ui = HeroUIManager::Instance()) ui->Init();
     };
     if (engine->scenes.activeScene() == "StartScene")

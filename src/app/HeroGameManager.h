@@ -16,6 +16,8 @@
 
 namespace cb {
 
+class HeroDataManager;
+
 enum class GameScene : int32_t { NONE_SCENE = 0, VERIFY_SCENE = 1, START_SCENE = 2, GAME_SCENE = 3 };
 
 class HeroGameManager : public Component, public SingleInstance<HeroGameManager> {
@@ -35,6 +37,9 @@ public:
     void StartGame();
     // Enters the current scene.
     void InitGame();
+    // Points the data manager's current-stage lookups (GetCurrentLevelConfig,
+    // GetLevelRefreshConfig) at this manager's MapID; InitGame does it before entering a scene.
+    void ShareCurrentStage(HeroDataManager& data);
     // Rewarded ads always grant at once.
     void PlayAd(const std::function<void()>& callback, const std::string& channel);
     bool AdReady() const { return true; }

@@ -31,7 +31,14 @@ public:
     static int64_t GetCurrentUTCSecond();
     // Turns (x, y) clockwise by `angle` degrees in a y-up frame.
     static Vec2 RotationVec2(Vec2 v, float angle);
+    // Texts 990011 / 990012 (physical / elemental) and 990013 / 990014 (melee / ranged).
     static void GetWeaponDamageTypeTextID(int64_t damageType, int64_t& attrText, int64_t& rangeText);
+    // The language texts of a slot's trigger line (preparation area, shop card, slot window), one
+    // "%s" each: an auto slot's time between shots, an event slot's trigger chance, and the slot's
+    // trigger value. They have ids of their own; 990011–990014 are the damage-type names.
+    static constexpr int32_t SLOT_TRIGGER_COOLDOWN_TEXT = 990031;
+    static constexpr int32_t SLOT_TRIGGER_CHANCE_TEXT = 990032;
+    static constexpr int32_t SLOT_TRIGGER_VALUE_TEXT = 990033;
     static std::string ToFitZero(int64_t number, int width);
     // Replaces "{0}", "{1}", ... one index after another.
     static std::string FormatString(std::string str, const std::vector<std::string>& arr);

@@ -5,6 +5,7 @@
 
 #include "app/ComponentTypes.h"
 #include "app/HeroGameManager.h"
+#include "battle/level/HeroLevelManager.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
 #include "platform/app/Engine.h"
@@ -86,6 +87,33 @@ TEST_F(GameManagerTest, FirstRunGoesStraightIntoTheBattleAndSavesTheGameCountFir
     EXPECT_EQ(store->GetInt(GameRecordKeys::gameCount), 1);
     FramesUntilSent("Login", 1);
     EXPECT_EQ(Sent("Login"), 1u);
+}
+
+TEST_F(GameManagerTest, TheEnteredBattleAnswersTheCurrentStageLookups) {
+    gm->launchStage = 2;
+    Start();
+    HeroLevelManager* level = nullptr;
+    for (int i = 0; i < 600; ++i) {
+        Frames(1);
+        level = HeroLevelManager::Instance();
+        if (level && level->CurrentLevelState == LevelStates::Prepare) break;
+    }
+    ASSERT_NE(level, nullptr) << failure;
+    ASSERT_EQ(level->CurrentLevelState, LevelStates::Prepare) << failure;
+    EXPECT_EQ(level->CurrentLevelId, 2);
+    // The stage row and its spawn schedule, as the battle's parts look them up.
+    const Stage* stage = dm->GetCurrentLevelConfig();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->ID, 2);
+    EXPECT_EQ(level->CurrentLevelName, stage->Prefab);
+    const std::vector<MonsterGroup> groups = dm->GetLevelRefreshConfig();
+    ASSERT_FALSE(groups.empty());
+    for (const MonsterGroup& g : groups) EXPECT_EQ(g.MapID, 2) << g.ID;
+    // They follow the stage the game manager holds (the home screen's choice).
+    gm->MapID = 3;
+    ASSERT_NE(dm->GetCurrentLevelConfig(), nullptr);
+    EXPECT_EQ(dm->GetCurrentLevelConfig()->ID, 3);
+    EXPECT_EQ(dm->GetLevelRefreshConfig().front().MapID, 3);
 }
 
 TEST_F(GameManagerTest, StageChoiceFollowsTheUnlockedListAndRestartsDoNotLoadAgain) {

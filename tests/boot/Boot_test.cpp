@@ -81,8 +81,8 @@ std::string PackChanged(const test::TempDir& dir, const std::function<void(const
 
 TEST(Boot, AMissingTableStopsStartUpWithExitThreeNamingIt) {
     test::TempDir data;
-    std::string archive =
-        PackChanged(data, [](const fs::path& content) { fs::remove(content / "tables" / "MonsterGroup.json"); });
+    std::string archive = PackChanged(
+        data, [](const fs::path& content) { fs::remove(content / "tables" / "MonsterGroup.json"); });
     auto r = RunProcess(CB_GAME_BINARY, Headless(data, {"--archive", archive}));
     EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_NE(r.err.find("MonsterGroup"), std::string::npos) << r.err;
@@ -99,7 +99,8 @@ TEST(Boot, EncipheredTablesLoadWithTheRightKeyAndStopStartUpWithAWrongOne) {
     auto ok = RunProcess(CB_GAME_BINARY, Headless(data, {"--archive", archive}));
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     test::TempDir other;
-    auto bad = RunProcess(CB_GAME_BINARY, Headless(other, {"--archive", archive, "--table-key", "wrongkey!"}));
+    auto bad =
+        RunProcess(CB_GAME_BINARY, Headless(other, {"--archive", archive, "--table-key", "wrongkey!"}));
     EXPECT_EQ(bad.exitCode, 3) << bad.err;
     EXPECT_NE(bad.err.find("Stage"), std::string::npos) << bad.err;
 }
@@ -115,6 +116,7 @@ TEST(Boot, BadStartsExitWithTheirCodeAndOneClearLine) {
         {{"--bogus"}, 2, "unknown option '--bogus'"},
         {{"--stage"}, 2, "--stage"},
         {{"--seed", "abc"}, 2, "--seed"},
+        {{"--autoplay", "--battles", "0"}, 2, "--battles"},
         {Headless(data, {"--archive", data.File("missing.pakvoab")}), 3, "missing.pakvoab"},
         {Headless(data, {"--archive", data.File("garbage.pakvoab")}), 3, "garbage.pakvoab"},
         {Headless(data, {"--stage", "9"}), 3, "no stage 9"},

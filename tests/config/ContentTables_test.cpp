@@ -1,6 +1,7 @@
 // Walks the shipped tables (content/tables) through the real loader and checks that every id one
 // row names exists, every packed text reads, and the identifiers and coverage the game relies on are
 // there. Each fault is reported with the table, row and dangling id.
+#include "app/Util.h"
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
 
@@ -463,7 +464,21 @@ TEST_F(ContentTables, FixedTextsAndEveryTextInBothLanguages) {
     for (int64_t id = 990001; id <= 990006; ++id) fixed.push_back(id);
     for (int64_t id = 990011; id <= 990014; ++id) fixed.push_back(id);
     for (int64_t id = 990021; id <= 990026; ++id) fixed.push_back(id);
+    const int64_t slotTriggerTexts[] = {Util::SLOT_TRIGGER_COOLDOWN_TEXT, Util::SLOT_TRIGGER_CHANCE_TEXT,
+                                        Util::SLOT_TRIGGER_VALUE_TEXT};
+    for (int64_t id : slotTriggerTexts) fixed.push_back(id);
     for (int64_t id : fixed) CheckText(id, "fixed text");
+    // The damage-type names are plain words; the slot's trigger line has texts of its own, each
+    // with the one marker its number goes into.
+    auto markers = [](const std::string& text) { return SplitText(text, std::string_view("%s")).size() - 1; };
+    for (const Language& l : c().m_LanguageData.Data) {
+        if (l.ID >= 990011 && l.ID <= 990014)
+            Check(markers(l.EN) == 0 && markers(l.ZH) == 0, At("Language", l.ID) + ": a damage-type name");
+        for (int64_t id : slotTriggerTexts)
+            if (l.ID == id)
+                Check(markers(l.EN) == 1 && markers(l.ZH) == 1,
+                      At("Language", l.ID) + ": a slot trigger text needs one %s");
+    }
     std::set<int64_t> seen;
     for (const Language& l : c().m_LanguageData.Data) {
         Check(seen.insert(l.ID).second, At("Language", l.ID) + ": appears twice");
@@ -476,6 +491,9 @@ TEST_F(ContentTables, FixedTextsAndEveryTextInBothLanguages) {
     data->SetSystemLanguage("English");
     EXPECT_EQ(data->GetCurText(100, {"2"}), "Stage 2");
     EXPECT_EQ(data->GetCurText(990001, {"1", "5"}), "Lv.1/5");
+    EXPECT_EQ(data->GetCurText(Util::SLOT_TRIGGER_VALUE_TEXT, {"1.5"}), "Trigger value ×1.5");
+    EXPECT_EQ(data->GetCurText(Util::SLOT_TRIGGER_CHANCE_TEXT, {"40"}), "40% chance to fire");
+    EXPECT_EQ(data->GetCurText(990011), "Physical");
     data->SetSystemLanguage("ChineseSimplified");
     EXPECT_EQ(data->GetCurText(103, {"3/10"}), "第3/10波");
     data->SetSystemLanguage("English");

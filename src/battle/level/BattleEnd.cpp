@@ -24,7 +24,6 @@ BattleResult BattleEnd::Compute(bool isWin) {
     result.stageId = game ? game->MapID : (level ? level->CurrentLevelId : 0);
     HeroDataManager* data = HeroDataManager::Instance();
     const Stage* stage = data ? data->GetCurrentLevelConfig() : nullptr;
-    if (!stage && data) stage = data->GetLevelConfig(result.stageId);
     if (!stage) {
         Log::Errorf("No Stage row {} for the battle's result; it pays nothing", result.stageId);
         return result;

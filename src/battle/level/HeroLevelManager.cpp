@@ -345,14 +345,10 @@ void HeroLevelManager::ApplyCameraZoom() {
 
 bool HeroLevelManager::LoadLevelConfig() {
     HeroDataManager* dm = HeroDataManager::Instance();
-    const Stage* stage = nullptr;
-    if (dm) {
-        HeroGameManager* gm = HeroGameManager::Instance();
-        if (gm) stage = dm->GetLevelConfig(gm->MapID);
-        if (!stage) stage = dm->GetCurrentLevelConfig();
-    }
+    const Stage* stage = dm ? dm->GetCurrentLevelConfig() : nullptr;
     if (!stage) {
-        Log::Error("No Stage row for the current stage; the battle cannot be built");
+        HeroGameManager* gm = HeroGameManager::Instance();
+        Log::Errorf("No Stage row for the current stage {}; the battle cannot be built", gm ? gm->MapID : 0);
         return false;
     }
     CurrentLevelName = stage->Prefab;
@@ -446,11 +442,15 @@ void HeroLevelManager::Initialization() {
 
 void HeroLevelManager::ToNextWave() {
     if (CurrentLevelState != LevelStates::Prepare && CurrentLevelState != LevelStates::Fix) return;
+    // The wave break opens only once every dropped item has been collected.
+    if (CollectingDrops()) {
+        Log::Warning("The next wave cannot start while the dropped items are being collected");
+        return;
+    }
     if (wave >= WaveCount()) {
         Log::Warningf("Stage {} has no wave {}; the next wave cannot start", CurrentLevelId, wave + 1);
         return;
     }
-    _collectRoutine.Stop();
     wave += 1;
     LoadRefreshConfigNew();
     CurrentLevelState = LevelStates::Running;

@@ -135,6 +135,9 @@ public:
     DropItem* CreateDropItem(int64_t MonsterId);
     void RecoveryDropItem(DropItem& item);
     void CollectDropItems();
+    // True from the start of the wave-end collection until it raises OpenFixUI; the next wave
+    // cannot start meanwhile.
+    bool CollectingDrops() const { return _collecting && _collectRoutine.Running(); }
     // Where dropped gold flies at a wave's end; the battle screen's crystal box button when unset.
     Ref<Transform> collectTarget;
 
@@ -210,6 +213,7 @@ private:
     bool _bulletsCompact = false;
     RoutineHandle _initRoutine;
     RoutineHandle _collectRoutine;
+    bool _collecting = false;
     std::shared_ptr<const WanderGrid> _wanderGrid;
     bool _boundGoldLink = false, _boundSupportLink = false;
     bool _boundTelemetry = false;

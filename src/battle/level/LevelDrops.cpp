@@ -100,6 +100,7 @@ void HeroLevelManager::RecoveryDropItem(DropItem& item) {
 
 void HeroLevelManager::CollectDropItems() {
     _collectRoutine.Stop();
+    _collecting = true;
     _collectRoutine = StartRoutine(CollectDropItemsProcess());
 }
 
@@ -124,6 +125,7 @@ Routine HeroLevelManager::CollectDropItemsProcess() {
         }
         co_await EndOfFrame();
     }
+    _collecting = false;
     HeroGameEvents::Trigger(HeroGameEventTypes::OpenFixUI, {}, waveSec, wave, WaveCount());
 }
 

@@ -55,7 +55,7 @@ std::vector<std::pair<int64_t, int32_t>> ParseMonsterList(const MonsterGroup& ro
 void HeroLevelManager::LoadRefreshConfigNew() {
     HeroDataManager* dm = HeroDataManager::Instance();
     if (!dm) return;
-    for (const MonsterGroup& row : dm->GetLevelRefreshConfig(CurrentLevelId)) {
+    for (const MonsterGroup& row : dm->GetLevelRefreshConfig()) {
         if (row.Wave != wave) continue;
         const float startTime = static_cast<float>(row.StartTime);
         auto it = std::find_if(refreshInfos.begin(), refreshInfos.end(),

@@ -246,8 +246,7 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
     ctx.store = HeroWeapons();
     const std::vector<int32_t> noStages;
     const std::vector<int32_t>& unlocked = record ? record->unlockStageStates : noStages;
-    const Stage* stage = data->GetLevelConfig(level->CurrentLevelId);
-    if (!stage) stage = data->GetCurrentLevelConfig();
+    const Stage* stage = data->GetCurrentLevelConfig();
     if (stage) {
         std::vector<int64_t> w;
         if (!ReadWeights(stage->WaresWeight, 2, w))

@@ -61,6 +61,14 @@ bool WeaponTestMode::OnTestMode() {
         Log::Error("The weapon test mode needs the battle manager; it does not start");
         return false;
     }
+    const LevelStates from = level->CurrentLevelState;
+    if (from != LevelStates::Prepare && from != LevelStates::Fix) {
+        Log::Warningf(
+            "The weapon test starts only before the first wave or between waves, not in level state {}",
+            static_cast<int>(from));
+        return false;
+    }
+    _returnState = from;
     // 1.
     level->CurrentLevelState = LevelStates::Test_Running;
     weaponTestInfos.clear();
@@ -110,23 +118,22 @@ bool WeaponTestMode::OnTestMode() {
 
 void WeaponTestMode::OnExitTestMode() {
     HeroLevelManager* level = Level();
+    // Only a running test ends here: mid-wave, paused or after the battle's end nothing changes.
+    if (!level || level->CurrentLevelState != LevelStates::Test_Running) return;
     TestModeRun = false;
     // The statistics belong to the test: the emitters stop reporting.
-    if (level)
-        if (HeroCharacter* hero = level->_character.Get())
-            if (HeroWeaponStore* store = hero->weapons.Get())
-                for (const auto& slot : store->slots)
-                    if (slot && slot->weapon && slot->weapon->_emitter)
-                        slot->weapon->_emitter->damageStatistics = {};
-    if (level) {
-        // 1.
-        level->CurrentLevelState = LevelStates::Fix;
-        // 2.
-        level->ClearMonster(false);
-        level->ClearBulltes();
-        // 3.
-        if (HeroCharacter* hero = level->_character.Get()) hero->ChangeState(HeroCharacterState::IDLE);
-    }
+    if (HeroCharacter* hero = level->_character.Get())
+        if (HeroWeaponStore* store = hero->weapons.Get())
+            for (const auto& slot : store->slots)
+                if (slot && slot->weapon && slot->weapon->_emitter)
+                    slot->weapon->_emitter->damageStatistics = {};
+    // 1. Back to where the test started: before the first wave or the wave break.
+    level->CurrentLevelState = _returnState;
+    // 2.
+    level->ClearMonster(false);
+    level->ClearBulltes();
+    // 3.
+    if (HeroCharacter* hero = level->_character.Get()) hero->ChangeState(HeroCharacterState::IDLE);
     // 4.
     SetDisplays(false);
     if (GameObject* nodes = testNodes.Get()) Destroy(nodes);

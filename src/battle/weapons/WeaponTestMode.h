@@ -4,6 +4,8 @@
 // Sits beside the battle manager (HeroLevelManager) on its object: on the game event GameTestMode
 // it runs OnTestMode, on ExitTestMode OnExitTestMode, and samples every frame while the test runs
 // (the battle screen may call UpdateTestData too; a sample is taken at most every 0.25 s).
+// The test starts only before the first wave (Prepare) or in a wave break (Fix) and ends back in
+// the state it started from; at any other time both events are ignored.
 // Reached through WeaponTestMode::Instance().
 #pragma once
 
@@ -14,6 +16,7 @@
 
 #include "app/HeroGameEvents.h"
 #include "app/SingleInstance.h"
+#include "battle/level/LevelStates.h"
 #include "battle/weapons/WeaponTestInfo.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -39,12 +42,14 @@ public:
     Ref<GameObject> TestModeTop, TestModeDps, TestModeText;
     std::function<void()> UpdateTestModeUI;  // set by the battle screen; called after every sample
 
-    // Enters the test: state Test_Running, one info per weapon in the hero's slots (its emitter
-    // reports to it), the displays, the target monsters at the "TestNodes" children, the hero at
-    // its check point, then GameTestModeUIUpdate. False (logged) without a battle manager.
+    // Enters the test from Prepare or Fix: state Test_Running, one info per weapon in the hero's
+    // slots (its emitter reports to it), the displays, the target monsters at the "TestNodes"
+    // children, the hero at its check point, then GameTestModeUIUpdate. False (nothing changed)
+    // without a battle manager or in any other state (logged).
     bool OnTestMode();
-    // Leaves the test: state Fix, monsters and bullets cleared, the hero idle, displays hidden,
-    // the targets' layout destroyed.
+    // Leaves a running test: back to the state it started from (Prepare or Fix), monsters and
+    // bullets cleared, the hero idle, displays hidden, the targets' layout destroyed. Does nothing
+    // unless the battle is in Test_Running (so never mid-wave or after the battle's end).
     void OnExitTestMode();
     // Takes a sample when the test runs and 0.25 s of game time have passed since the last.
     void UpdateTestData();
@@ -60,6 +65,7 @@ private:
     HeroLevelManager* Level() const;
 
     EventListener<HeroGameEvents> _events;
+    LevelStates _returnState = LevelStates::Fix;  // where the running test goes back to
 };
 
 }  // namespace cb

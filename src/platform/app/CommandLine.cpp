@@ -33,6 +33,7 @@ constexpr FlagInfo kFlags[] = {
     {"report", Kind::Value, "FILE", "write a JSON summary of the run to FILE at exit"},
     {"screenshot", Kind::Value, "FRAME:FILE", "save frame FRAME as a PNG to FILE (repeatable)"},
     {"window", Kind::Value, "WxH", "window size in pixels"},
+    {"battles", Kind::Value, "N", "with --autoplay and without --stage: play N battles from the start scene"},
     {"help", Kind::Switch, "", "print this help and exit"},
 };
 
@@ -109,10 +110,10 @@ std::string ApplyValue(LaunchOptions& o, std::string_view name, std::string_view
     };
     constexpr int64_t kIntMax = std::numeric_limits<int>::max();
 
-    if (name == "stage" || name == "hero") {
+    if (name == "stage" || name == "hero" || name == "battles") {
         auto id = ParseInRange(value, 1, kIntMax);
         if (!id) return bad("a whole number from 1 to 2147483647");
-        (name == "stage" ? o.stage : o.hero) = static_cast<int>(*id);
+        (name == "stage" ? o.stage : name == "hero" ? o.hero : o.battles) = static_cast<int>(*id);
     } else if (name == "seed") {
         auto seed = ParseInteger<uint64_t>(value);
         if (!seed) return bad("a whole number from 0 to 18446744073709551615");
@@ -257,6 +258,12 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
             result.error = std::move(problem);
             return result;
         }
+    }
+    // A run of several battles is the autoplay player's way through the whole game.
+    if (result.options.battles && !result.options.autoplay) {
+        result.error = "option '--battles' needs '--autoplay'";
+    } else if (result.options.battles && result.options.stage) {
+        result.error = "option '--battles' cannot be used with '--stage' (it starts from the start scene)";
     }
     return result;
 }

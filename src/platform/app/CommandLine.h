@@ -4,6 +4,7 @@
 //              [--data-dir DIR] [--archive FILE] [--telemetry-url URL]
 //              [--table-key TEXT] [--table-iv HEX16] [--language en|zh]
 //              [--max-frames N] [--report FILE] [--screenshot FRAME:FILE] [--window WxH]
+//              [--battles N]
 //
 // Values are given as "--flag value" or "--flag=value". A separate value may not start with "--"
 // (so a forgotten value is reported instead of swallowing the next flag); use the "=" form for such
@@ -58,6 +59,11 @@ struct LaunchOptions {
     std::optional<std::string> report;
     std::vector<ScreenshotRequest> screenshots;
     std::optional<WindowSize> window;  // each side 1..kMaxWindowSide
+    // Battles in a row of an autoplay run from the start scene (>= 1; only with --autoplay and
+    // without --stage). Left out: one battle.
+    std::optional<int> battles;
+
+    int BattleCount() const { return battles.value_or(1); }
 };
 
 struct CommandLineResult {

@@ -1,8 +1,12 @@
 #include "platform/app/Settings.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -43,6 +47,43 @@ void ReadVolume(const json& root, std::string_view source, const char* key, floa
         return;
     }
     target = static_cast<float>(value);
+}
+
+void ReadSwitch(const json& root, std::string_view source, const char* key, bool& target) {
+    auto it = root.find(key);
+    if (it == root.end() || it->is_null()) return;
+    if (!it->is_boolean()) {
+        WarnBadValue(source, key, "true or false");
+        return;
+    }
+    target = it->get<bool>();
+}
+
+// The whole file as text; nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+// Writes `text` to `file` and flushes it to the disk; false with the reason in `error`.
+bool WriteDurably(const std::filesystem::path& file, const std::string& text, std::string& error) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) {
+        error = std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0 &&
+              ::fsync(::fileno(out)) == 0;
+    if (!ok) error = std::error_code(errno, std::generic_category()).message();
+    if (std::fclose(out) != 0 && ok) {
+        error = std::error_code(errno, std::generic_category()).message();
+        ok = false;
+    }
+    return ok;
 }
 
 }  // namespace
@@ -104,7 +145,68 @@ Settings ParseSettings(std::string_view text, std::string_view source) {
     }
     ReadVolume(root, source, "music-volume", settings.musicVolume);
     ReadVolume(root, source, "sound-volume", settings.soundVolume);
+    ReadSwitch(root, source, "fullscreen", settings.fullscreen);
     return settings;
+}
+
+bool Settings::Save(const std::filesystem::path& file) const {
+    namespace fs = std::filesystem;
+    const std::string name = file.string();
+    std::error_code ec;
+    json root = json::object();
+    if (fs::exists(fs::symlink_status(file, ec))) {
+        std::optional<std::string> text = ReadWholeFile(file);
+        json old;
+        bool readable = false;
+        if (text) {
+            try {
+                old = json::parse(*text, nullptr, true, /*ignore_comments=*/true);
+                readable = old.is_object();
+            } catch (const json::exception&) {
+            }
+        }
+        if (readable) {
+            root = std::move(old);
+        } else {
+            // Whatever the player had there stays on the disk for them to look at.
+            const fs::path backup = fs::path(name + ".bak");
+            fs::rename(file, backup, ec);
+            if (ec) {
+                Log::Errorf(
+                    "Settings file '{}' cannot be read as settings and cannot be kept as '{}' ({}); "
+                    "the settings are not saved",
+                    name, backup.string(), ec.message());
+                return false;
+            }
+            Log::Warningf(
+                "Settings file '{}' could not be read as settings; it is kept as '{}' and the "
+                "settings are written afresh",
+                name, backup.string());
+        }
+    }
+    // The shortest decimal that reads back as the same value: 0.8, not 0.800000011920929.
+    auto volume = [](float v) { return std::stod(fmt::format("{}", v)); };
+    root["music-volume"] = volume(musicVolume);
+    root["sound-volume"] = volume(soundVolume);
+    root["language"] = language;
+    root["fullscreen"] = fullscreen;
+
+    const fs::path temp = fs::path(name + ".tmp");
+    std::string error;
+    if (!WriteDurably(temp, root.dump(2) + "\n", error)) {
+        fs::remove(temp, ec);
+        Log::Errorf("Settings file '{}' cannot be written ({}); the settings are not saved", temp.string(),
+                    error);
+        return false;
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+        Log::Errorf("Settings file '{}' cannot be replaced ({}); the settings are not saved", name,
+                    ec.message());
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
 }
 
 Settings LoadSettingsFile(const std::filesystem::path& file) {

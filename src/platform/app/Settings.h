@@ -6,7 +6,7 @@
 //
 //   { "telemetry-url": "https://telemetry.example.org/", "table-key": "7qmzwe3kpv",
 //     "table-iv": "4368416942724c5a", "language": "zh", "window": "540x960",
-//     "music-volume": 0.8, "sound-volume": 1 }
+//     "music-volume": 0.8, "sound-volume": 1, "fullscreen": false }
 //
 // Every key is optional and unknown keys are ignored; null counts as absent. "language" and
 // "telemetry-url" may also be "" (follow the system language; telemetry off). A file that cannot be
@@ -38,7 +38,17 @@ struct Settings {
     std::string language;  // "en" or "zh"; empty (the default) = follow the system language
     WindowSize window = kDefaultWindow;
     float musicVolume = 1.0f;  // 0..1
-    float soundVolume = 1.0f;  // 0..1
+    float soundVolume = 1.0f;  // 0..1, the sound effects
+    bool fullscreen = false;   // the window starts fullscreen
+
+    // Writes the player's own settings ("music-volume", "sound-volume", "language",
+    // "fullscreen") into the settings file `file`, keeping every other key of the file as it is
+    // (settings given only on the command line are not made permanent). The new text goes to a
+    // temporary file beside it that then replaces the file, so a crash leaves the old file or the
+    // new one, never half of either. A file that is there but cannot be read as settings is kept
+    // as "<file>.bak" (logged) before the new one is written. False, logged, with `file`
+    // unchanged, when the file cannot be written.
+    bool Save(const std::filesystem::path& file) const;
 };
 
 // Reads a settings file on top of the defaults. A missing file gives the defaults silently; any other

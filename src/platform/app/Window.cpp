@@ -260,6 +260,7 @@ std::shared_ptr<Window> OpenGameWindow(Application& app) {
     if (app.options().headless) return nullptr;
     WindowOptions options;
     options.size = app.settings().window;
+    options.fullscreen = app.settings().fullscreen;
     std::string error;
     std::shared_ptr<Window> window = Window::Open(options, &error);
     if (!window) {

@@ -137,6 +137,8 @@ void Battle_Main::PayOutGoldStore() {
 }
 
 void Battle_Main::OpenWaveBreak() {
+    // The style's layout is resolved against the row as it is now, before the areas show it.
+    if (HeroBattleShop* shop = HeroBattleShop::Instance()) shop->UpdateFightStyle();
     Show(PrepareArea, true);
     HeroLevelManager* level = HeroLevelManager::Instance();
     GameRecord* record = HeroLevelManager::CurrentGameRecord();

@@ -1,5 +1,5 @@
-#include "app/ComponentTypes.h"
 #include "battle/level/LevelFixture.h"
+#include "app/ComponentTypes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -81,7 +81,7 @@ LevelWorld::LevelWorld(const TableTextProvider& tables, int32_t mapId, bool make
     engine.world.DontDestroyOnLoad(dataObj);
     data = dataObj->AddComponent<HeroDataManager>();
     data->Init(tables);
-    data->CurrentMapId = [mapId] { return mapId; };
+    game->ShareCurrentStage(*data);  // as entering the battle does
 
     if (makeLevel) {
         GameObject* levelObj = engine.world.CreateObject("HeroLevelManager");

@@ -13,6 +13,7 @@
 #include "battle/characters/HeroMovement.h"
 #include "battle/characters/PlayerMoveController.h"
 #include "battle/level/LevelFixture.h"
+#include "battle/weapons/WeaponTestMode.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
 #include "record/PlayerStore.h"
@@ -379,6 +380,97 @@ TEST_F(LifecycleTest, EveryWaveStartsWithTheHeroAtFullHealth) {
         HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel);
         w->Frames(1);
     }
+
+TEST_F(LifecycleTest, TheNextWaveWaitsForTheWaveEndCollection) {
+    Build();
+    screen->StartNextWave();
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel);
+    w->Frames(1);
+    ASSERT_EQ(level().CurrentLevelState, LevelStates::Fix);
+    ASSERT_EQ(log->Count(HeroGameEventTypes::CollectGold), 1);
+    EXPECT_TRUE(level().CollectingDrops());
+
+    // A start while the drops still fly in (the hero's step, a key) is ignored, and the
+    // collection goes on to open the wave break.
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Fix);
+    EXPECT_EQ(level().wave, 1);
+    EXPECT_EQ(log->Count(HeroGameEventTypes::GameStart), 1);
+    ASSERT_TRUE(w->RunUntil([&] { return log->Count(HeroGameEventTypes::OpenFixUI) > 0; }, 200));
+    EXPECT_FALSE(level().CollectingDrops());
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Fix);
+
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Running);
+    EXPECT_EQ(level().wave, 2);
+}
+
+TEST_F(LifecycleTest, WeaponTestReturnsToTheStateItStartedFrom) {
+    Build();
+    auto* mode = level().gameObject().AddComponent<WeaponTestMode>();
+    // Before the first wave: no time passes on the wave clock, before, during or after the test.
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameTestMode);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Test_Running);
+    EXPECT_TRUE(mode->TestModeRun);
+    w->Frames(30);
+    HeroGameEvents::Trigger(HeroGameEventTypes::ExitTestMode);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Prepare);
+    EXPECT_FALSE(mode->TestModeRun);
+    w->Frames(30);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Prepare);
+    EXPECT_EQ(level().wave, 0);
+    EXPECT_FLOAT_EQ(level().waveSec, 30);
+
+    // In a wave break; the next wave does not start while testing.
+    screen->StartNextWave();
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel);
+    ASSERT_TRUE(w->RunUntil([&] { return log->Count(HeroGameEventTypes::OpenFixUI) > 0; }, 200));
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameTestMode);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Test_Running);
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
+    w->Frames(30);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Test_Running);
+    EXPECT_EQ(level().wave, 1);
+    HeroGameEvents::Trigger(HeroGameEventTypes::ExitTestMode);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Fix);
+    screen->StartNextWave();
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Running);
+    EXPECT_EQ(level().wave, 2);
+    EXPECT_EQ(log->Count(HeroGameEventTypes::GameTestModeUIUpdate), 2);
+}
+
+TEST_F(LifecycleTest, WeaponTestIsRefusedMidWaveWhilePausedAndAfterTheEnd) {
+    Build();
+    auto* mode = level().gameObject().AddComponent<WeaponTestMode>();
+    screen->StartNextWave();
+    w->Frames(30);
+    // Mid-wave: neither entering nor leaving changes anything, and the wave runs on to its end.
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameTestMode);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Running);
+    EXPECT_FALSE(mode->TestModeRun);
+    EXPECT_FALSE(mode->testNodes);
+    HeroGameEvents::Trigger(HeroGameEventTypes::ExitTestMode);
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Running);
+    const float waveSec = level().waveSec;
+    w->Frames(60);
+    EXPECT_NEAR(level().waveSec, waveSec - 1.0f, 0.02f);
+
+    screen->PressPause();
+    for (auto e : {HeroGameEventTypes::GameTestMode, HeroGameEventTypes::ExitTestMode}) {
+        HeroGameEvents::Trigger(e);
+        EXPECT_EQ(level().CurrentLevelState, LevelStates::Pause);
+    }
+    screen->PressResume();
+    EXPECT_EQ(level().CurrentLevelState, LevelStates::Running);
+
+    level().GameFailed();
+    ASSERT_EQ(level().CurrentLevelState, LevelStates::End);
+    for (auto e : {HeroGameEventTypes::GameTestMode, HeroGameEventTypes::ExitTestMode}) {
+        HeroGameEvents::Trigger(e);
+        EXPECT_EQ(level().CurrentLevelState, LevelStates::End);
+    }
+    EXPECT_FALSE(mode->TestModeRun);
+    EXPECT_EQ(log->Count(HeroGameEventTypes::GameTestModeUIUpdate), 0);
 }
 
 TEST(LevelInit, AMissingHeroTemplateStopsBeforePrepare) {

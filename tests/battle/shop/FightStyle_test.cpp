@@ -7,6 +7,7 @@
 
 #include "battle/shop/ShopFixture.h"
 #include "platform/log/Log.h"
+#include "ui/battle/Battle_Main.h"
 
 namespace cb::test {
 namespace {
@@ -273,6 +274,20 @@ TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
     w.SelectStyle(8);
     EXPECT_EQ(w.record().styleId, 8);
     EXPECT_EQ(w.shop->fightStyleList.size(), 1u);
+}
+
+TEST(FightStyle, AWaveBreakResolvesTheChosenStyleAgainstTheRowAsItIsThen) {
+    ShopWorld w(WithStyle("5001|5001", "1_4|2_1", "1|2"));
+    w.engine.world.CreateObject("Battle_Main")->AddComponent<Battle_Main>();
+    w.store().slots[1]->AddWeapon(w.hero, 10300);  // row: 10100 10300 (empty)
+    // The record holds a choice the battle has not resolved yet.
+    w.record().SetFightStyle(7);
+    ASSERT_TRUE(w.shop->fightStyleList.empty());
+    ASSERT_FALSE(w.shop->CanSetStyle);
+
+    HeroGameEvents::Trigger(HeroGameEventTypes::OpenFixUI, {}, 0, 1, 3);
+    EXPECT_EQ(Resolved(w), (Layout{{10300, 0}, {10100, 1}}));
+    EXPECT_TRUE(w.shop->CanSetStyle) << "the style button shows in this break";
 }
 
 }  // namespace

@@ -61,13 +61,13 @@ ShopWorld::ShopWorld(const TableSet& tables, int32_t mapId) {
     engine.world.DontDestroyOnLoad(managers);
     data = managers->AddComponent<HeroDataManager>();
     EXPECT_TRUE(data->Init(tables.Provider()));
-    data->CurrentMapId = [mapId] { return mapId; };
     constants = managers->AddComponent<Const>();
     game = managers->AddComponent<HeroGameManager>();
     game->SetEnabled(false);  // its start-up is not run here
     game->_const = Ref<Const>(constants);
     game->HeroID = 1;
     game->MapID = mapId;
+    game->ShareCurrentStage(*data);  // as entering the battle does
     prefs = OpenPlayerStore(folder.Path());
     EXPECT_NE(prefs, nullptr);
     record().SetStore(prefs.get());

@@ -166,6 +166,46 @@ TEST(CommandLine, BadLinesNameTheProblem) {
     }
 }
 
+TEST(CommandLine, BattlesInARowWithTheAutoplayPlayerFromTheStartScene) {
+    EXPECT_EQ(Parse({"--autoplay"}).options.BattleCount(), 1) << "one battle when left out";
+    EXPECT_FALSE(Parse({"--autoplay"}).options.battles);
+    struct Case {
+        std::vector<std::string_view> args;
+        int battles;        // when the line is good
+        std::string error;  // otherwise
+    };
+    const Case cases[] = {
+        {{"--autoplay", "--battles", "15"}, 15, ""},
+        {{"--battles=1", "--headless", "--autoplay"}, 1, ""},
+        {{"--autoplay", "--battles", "2147483647"}, 2147483647, ""},
+        {{"--autoplay", "--battles", "0"},
+         0,
+         "option '--battles' expects a whole number from 1 to 2147483647, got '0'"},
+        {{"--autoplay", "--battles", "-3"},
+         0,
+         "option '--battles' expects a whole number from 1 to 2147483647, got '-3'"},
+        {{"--autoplay", "--battles", "two"},
+         0,
+         "option '--battles' expects a whole number from 1 to 2147483647, got 'two'"},
+        {{"--autoplay", "--battles"}, 0, "option '--battles' needs a value (N)"},
+        {{"--battles", "3"}, 0, "option '--battles' needs '--autoplay'"},
+        {{"--autoplay", "--stage", "2", "--battles", "3"},
+         0,
+         "option '--battles' cannot be used with '--stage' (it starts from the start scene)"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Parse(c.args);
+        EXPECT_EQ(result.error, c.error) << c.args.back();
+        if (c.error.empty()) {
+            EXPECT_EQ(result.options.BattleCount(), c.battles);
+        }
+        std::ostringstream out, err;
+        EXPECT_EQ(FinishCommandLine(result, out, err),
+                  c.error.empty() ? std::nullopt : std::optional<int>(2));
+    }
+    EXPECT_NE(UsageLine().find("[--battles N]"), std::string::npos);
+}
+
 TEST(CommandLine, ErrorPrintsOneProblemLineAndTheUsageLine) {
     std::ostringstream out, err;
     EXPECT_EQ(FinishCommandLine(Parse({"--window", "big"}), out, err), 2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "platform/log/Log.h"
 #include "support/TempDir.h"
@@ -18,6 +19,7 @@ void ExpectDefaults(const Settings& s) {
     EXPECT_EQ(s.window, (WindowSize{540, 960}));
     EXPECT_EQ(s.musicVolume, 1.0f);
     EXPECT_EQ(s.soundVolume, 1.0f);
+    EXPECT_FALSE(s.fullscreen);
 }
 
 TEST(Settings, MissingFileGivesTheDefaultsQuietly) {
@@ -133,6 +135,8 @@ TEST(Settings, BadValueKeepsThatDefaultAndTheOtherSettings) {
         {"music-volume", "1.5"},
         {"music-volume", "-0.1"},
         {"sound-volume", R"("loud")"},
+        {"fullscreen", R"("yes")"},
+        {"fullscreen", "1"},
     };
     for (const Case& c : cases) {
         const std::string text =
@@ -163,6 +167,7 @@ TEST(Settings, BadValueKeepsThatDefaultAndTheOtherSettings) {
         EXPECT_EQ(s.tableKey, kDefaultTableKey) << text;
         EXPECT_EQ(s.tableIv, kDefaultTableIv) << text;
         EXPECT_EQ(s.musicVolume, 1.0f) << text;
+        EXPECT_FALSE(s.fullscreen) << text;
     }
 }
 
@@ -172,6 +177,81 @@ TEST(Settings, NullAndEmptyValuesMeanNotSetOrOff) {
         R"({"language": "", "telemetry-url": "", "window": null, "table-key": null})", "settings.json");
     EXPECT_TRUE(log.Lines().empty());
     ExpectDefaults(s);
+}
+
+TEST(Settings, SavedSettingsAreWhatTheNextStartReads) {
+    test::TempDir dir;
+    const auto file = dir.Path() / "settings.json";
+    // The file as a player left it: keys the game does not know and settings not set in game.
+    test::WriteFile(file, R"({"telemetry-url": "https://file.example.org/", "window": "720x1280",
+                              "language": "en", "my-notes": {"keep": [1, "two"]}})");
+    Settings s = ResolveSettings(dir.Path(), LaunchOptions{});
+    s.musicVolume = 0.35f;
+    s.soundVolume = 0.8f;
+    s.language = "zh";
+    s.fullscreen = true;
+    LogCapture log;
+    ASSERT_TRUE(s.Save(file));
+    EXPECT_TRUE(log.Lines().empty());
+
+    // The next start of the game (defaults, then the file, then no flags).
+    const Settings again = ResolveSettings(dir.Path(), LaunchOptions{});
+    EXPECT_EQ(again.musicVolume, 0.35f);
+    EXPECT_EQ(again.soundVolume, 0.8f);
+    EXPECT_EQ(again.language, "zh");
+    EXPECT_TRUE(again.fullscreen);
+    EXPECT_EQ(again.telemetryUrl, "https://file.example.org/");
+    EXPECT_EQ(again.window, (WindowSize{720, 1280}));
+    const auto saved = nlohmann::json::parse(test::ReadFile(file));
+    EXPECT_EQ(saved["my-notes"], nlohmann::json::parse(R"({"keep": [1, "two"]})"));
+    EXPECT_EQ(saved["music-volume"].dump(), "0.35") << "written as the player would read it";
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "settings.json.tmp"));
+
+    // Saved again with a flag in force: the flag's setting is not made permanent.
+    LaunchOptions flags;
+    flags.telemetryUrl = "https://flag.example.org/";
+    flags.window = WindowSize{300, 500};
+    Settings withFlags = ResolveSettings(dir.Path(), flags);
+    withFlags.fullscreen = false;
+    ASSERT_TRUE(withFlags.Save(file));
+    const Settings third = ResolveSettings(dir.Path(), LaunchOptions{});
+    EXPECT_FALSE(third.fullscreen);
+    EXPECT_EQ(third.telemetryUrl, "https://file.example.org/");
+    EXPECT_EQ(third.window, (WindowSize{720, 1280}));
+
+    // A first save makes the file.
+    test::TempDir fresh;
+    Settings defaults;
+    defaults.soundVolume = 0.5f;
+    ASSERT_TRUE(defaults.Save(fresh.Path() / "settings.json"));
+    EXPECT_EQ(ResolveSettings(fresh.Path(), LaunchOptions{}).soundVolume, 0.5f);
+}
+
+TEST(Settings, ABrokenFileIsKeptAsABackupBeforeASave) {
+    for (const char* broken : {R"({"language": "zh",)", "[1, 2]", ""}) {
+        test::TempDir dir;
+        const auto file = dir.Path() / "settings.json";
+        test::WriteFile(file, broken);
+        Settings s;
+        s.language = "zh";
+        LogCapture log;
+        ASSERT_TRUE(s.Save(file)) << broken;
+        EXPECT_EQ(test::ReadFile(dir.Path() / "settings.json.bak"), broken);
+        EXPECT_TRUE(log.ContainsText("Settings file '" + file.string() +
+                                     "' could not be read as settings; it is kept as '" + file.string() +
+                                     ".bak' and the settings are written afresh"))
+            << broken;
+        EXPECT_EQ(ResolveSettings(dir.Path(), LaunchOptions{}).language, "zh");
+    }
+
+    // A folder that cannot take the new file: nothing is replaced, and the log says why.
+    test::TempDir dir;
+    const auto folder = dir.Path() / "gone";
+    Settings s;
+    LogCapture log;
+    EXPECT_FALSE(s.Save(folder / "settings.json"));
+    EXPECT_TRUE(log.ContainsText("the settings are not saved"));
+    EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#include "app/ComponentTypes.h"
 #include "FiringFixture.h"
+#include "app/ComponentTypes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -149,7 +149,7 @@ FiringWorld::FiringWorld(const ContentTables& tables) {
 
     data = engine.world.CreateObject("HeroDataManager")->AddComponent<HeroDataManager>();
     EXPECT_TRUE(data->Init(tables.Provider())) << data->initError;
-    data->CurrentMapId = [] { return 1; };
+    game->ShareCurrentStage(*data);  // as entering the battle does
 
     GameObject* levelObj = engine.world.CreateObject("HeroLevelManager");
     level = levelObj->AddComponent<HeroLevelManager>();
