@@ -380,6 +380,7 @@ TEST_F(LifecycleTest, EveryWaveStartsWithTheHeroAtFullHealth) {
         HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel);
         w->Frames(1);
     }
+}
 
 TEST_F(LifecycleTest, TheNextWaveWaitsForTheWaveEndCollection) {
     Build();
