@@ -179,6 +179,15 @@ TEST(UiDrawingTest, HorizontalFillCutsThePictureFromEitherSide) {
     image->fillAmount = 1.5f;  // clamped to the whole bar
     p = scene.Frame();
     EXPECT_EQ(CountPixels(p, 0, 860, 540, 861, [](Rgba c) { return !IsBlack(c); }), 200);
+
+    // A flat-colour bar fills the same way.
+    image->sprite.clear();
+    image->fillAmount = 0.25f;
+    image->fillOrigin = UiImage::FillOrigin::Right;
+    p = scene.Frame();
+    EXPECT_EQ(CountPixels(p, 0, 860, 540, 861, [](Rgba c) { return c == Rgba{255, 255, 255, 255}; }), 50);
+    EXPECT_EQ(p.At(199, 860), (Rgba{255, 255, 255, 255}));
+    EXPECT_TRUE(IsBlack(p.At(149, 860)));
 }
 
 TEST(UiDrawingTest, PreserveAspectFitsThePictureInside) {
