@@ -61,6 +61,11 @@ void UiImage::Draw(UiDrawContext& ctx) {
     if (!rt || color.a <= 0) return;
     UiRect r = rt->rect();
     if (sprite.empty()) {
+        if (imageType == Type::Filled) {
+            const float w = r.width * Clamp01(fillAmount);
+            if (fillOrigin == FillOrigin::Right) r.x += r.width - w;
+            r.width = w;
+        }
         ctx.FillRect(*rt, r, color);
         return;
     }

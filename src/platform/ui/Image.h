@@ -14,7 +14,7 @@
 //               (one sprite pixel = `borderScale` canvas units), the middle stretches; borders
 //               wider than the rectangle shrink in proportion;
 //   2 filled  — horizontal fill: the left (fillOrigin 0) or right (fillOrigin 1) `fillAmount`
-//               share of the picture, cut, not squeezed.
+//               share of the picture (or of the flat colour), cut, not squeezed.
 #pragma once
 
 #include <cstdint>

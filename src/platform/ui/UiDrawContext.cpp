@@ -91,7 +91,7 @@ void UiDrawContext::FillRect(const RectTransform& node, const UiRect& localRect,
         return;
     }
     if (!_white && _sprites) {
-        _white = _sprites->Find(kWhiteSprite);
+        _white = _sprites->Loaded(kWhiteSprite);  // made here, never in the archive
         if (!_white) _white = _sprites->Add(kWhiteSprite, Image(1, 1, Rgba{255, 255, 255, 255}));
     }
     if (_white) DrawSprite(node, localRect, *_white, std::nullopt, color);
