@@ -125,6 +125,24 @@ TEST(UiDrawingTest, NineSliceKeepsBordersAndStretchesTheMiddle) {
         {55, 815, kRed, "corner"},
     };
     for (const Probe& pr : probes) EXPECT_EQ(p.At(pr.x, pr.y), pr.colour) << pr.what;
+    EXPECT_EQ(image->sliceCompositions(), 0) << "drawn in pieces until its size has settled";
+    EXPECT_EQ(scene.out->stats().sprites, 9);
+
+    // Once the size stays, the look is composed into one picture and drawn in one copy: same pixels.
+    for (int i = 0; i < 5; ++i) p = scene.Frame();
+    EXPECT_EQ(image->sliceCompositions(), 1);
+    EXPECT_EQ(scene.out->stats().sprites, 1);
+    for (const Probe& pr : probes) EXPECT_EQ(p.At(pr.x, pr.y), pr.colour) << pr.what << " (composed)";
+    // A second image with the same sprite, borders and size shares the picture.
+    auto* twin = scene.Add<UiImage>("Twin", nullptr, {100, 1000, 600, 200});
+    twin->sprite = "frame";
+    twin->imageType = UiImage::Type::Sliced;
+    twin->border = {10, 10, 10, 10};
+    twin->borderScale = 2;
+    for (int i = 0; i < 5; ++i) p = scene.Frame();
+    EXPECT_EQ(twin->sliceCompositions(), 0);
+    EXPECT_EQ(scene.out->stats().sprites, 2);
+    EXPECT_EQ(p.At(55, 1960 / 2 - 550 + 5), kRed);
 
     // Borders wider than the box shrink in proportion: 20 units wide → 10 px border each side… of 10 px.
     RectTransform::Of(image->gameObject())->sizeDelta = {20, 200};  // 10 px wide: 5 px red each side
