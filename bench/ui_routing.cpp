@@ -1,9 +1,9 @@
 // Pointer routing of one event on a canvas the size of the battle screen: about 800 UI nodes
-// (eight panels of ten rows, each row a frame, an icon, a button, texts and badges), of which a
-// few dozen are raycast targets, plus a scroll view with 40 entries. Goal: under 20 µs per event.
+// (eight panels of ten rows, each row a frame, an icon, a button, four texts and a badge), of
+// which a few dozen are raycast targets, plus a scroll view with 40 entries. Goal: under 20 µs per event.
 //
 //   BM_RouteMiss        a press and release on open ground: the whole tree is searched
-//   BM_RouteButton      a tap on a button in the top-most panel
+//   BM_RouteButton      a tap on the button searched last (the first panel's first row)
 //   BM_RouteScrollDrag  one move of a finger dragging the scroll view
 //   BM_UiSystemHandle   a tap through the UI system (layout check of the tree included)
 #include <benchmark/benchmark.h>
@@ -13,23 +13,17 @@
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiComponents.h"
-#include "platform/ui/UiElement.h"
 #include "platform/ui/UiEventRouter.h"
 #include "platform/ui/UiSystem.h"
 
 namespace {
 
 using namespace cb;
-
-// Stands for an image: a raycast target when asked.
-class Graphic : public UiElement {
-public:
-    bool raycast = false;
-    bool IsRaycastTarget() const override { return raycast; }
-};
 
 struct Screen {
     Engine engine;
@@ -39,13 +33,20 @@ struct Screen {
     int nodes = 0;
     int targets = 0;
 
-    GameObject* Node(const char* name, GameObject* parent, UiRect r, bool raycast) {
+    // An image (a raycast target when asked), or a text that is none.
+    GameObject* Node(const char* name, GameObject* parent, UiRect r, bool raycast, bool text = false) {
         GameObject* go = engine.world.CreateObject(name, &parent->transform());
         auto* rt = go->AddComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
         rt->anchoredPosition = {r.x, r.y};
         rt->sizeDelta = {r.width, r.height};
-        go->AddComponent<Graphic>()->raycast = raycast;
+        if (text) {
+            auto* t = go->AddComponent<Text>();
+            t->text = "12";
+            t->raycastTarget = false;
+        } else {
+            go->AddComponent<UiImage>()->raycastTarget = raycast;
+        }
         ++nodes;
         targets += raycast;
         return go;
@@ -65,13 +66,13 @@ struct Screen {
                 GameObject* row = Node("Row", panel, {r * 108.0f, 0, 108, 150}, false);
                 Node("Frame", row, {0, 0, 108, 150}, false);
                 Node("Icon", row, {10, 40, 88, 88}, false);
-                Node("Name", row, {0, 0, 108, 30}, false);
-                Node("Level", row, {70, 120, 38, 30}, false);
+                Node("Name", row, {0, 0, 108, 30}, false, true);
+                Node("Level", row, {70, 120, 38, 30}, false, true);
                 Node("Badge", row, {0, 120, 30, 30}, false);
-                Node("Count", row, {30, 120, 40, 30}, false);
+                Node("Count", row, {30, 120, 40, 30}, false, true);
                 GameObject* buy = Node("Buy", row, {20, 5, 68, 30}, r % 3 == 0);
                 if (r % 3 == 0) buy->AddComponent<Button>();
-                Node("Price", buy, {0, 0, 68, 30}, false);
+                Node("Price", buy, {0, 0, 68, 30}, false, true);
             }
         }
         // A scroll view on the left, over open ground.
@@ -90,13 +91,8 @@ struct Screen {
     }
 };
 
-Screen& TheScreen() {
-    static Screen screen;
-    return screen;
-}
-
 void BM_RouteMiss(benchmark::State& state) {
-    Screen& s = TheScreen();
+    Screen s;
     UiEventRouter& router = s.ui.router();
     const InputEvent down = Screen::At(InputEventType::PointerDown, {700, 300});
     const InputEvent up = Screen::At(InputEventType::PointerUp, {700, 300});
@@ -111,7 +107,7 @@ void BM_RouteMiss(benchmark::State& state) {
 BENCHMARK(BM_RouteMiss);
 
 void BM_RouteButton(benchmark::State& state) {
-    Screen& s = TheScreen();
+    Screen s;
     UiEventRouter& router = s.ui.router();
     // The first panel's first row's button (the earliest in the tree: the longest search).
     const InputEvent down = Screen::At(InputEventType::PointerDown, {50, 720});
@@ -125,12 +121,12 @@ void BM_RouteButton(benchmark::State& state) {
         router.Handle(up);
     }
     state.SetItemsProcessed(state.iterations() * 2);
-    if (clicks != static_cast<int>(state.iterations())) state.SkipWithError("the button was not clicked");
+    if (clicks != static_cast<int64_t>(state.iterations())) state.SkipWithError("the button was not clicked");
 }
 BENCHMARK(BM_RouteButton);
 
 void BM_RouteScrollDrag(benchmark::State& state) {
-    Screen& s = TheScreen();
+    Screen s;
     UiEventRouter& router = s.ui.router();
     router.Handle(Screen::At(InputEventType::PointerDown, {150, 300}, 5));
     router.Handle(Screen::At(InputEventType::PointerMove, {150, 330}, 5));
@@ -145,7 +141,7 @@ void BM_RouteScrollDrag(benchmark::State& state) {
 BENCHMARK(BM_RouteScrollDrag);
 
 void BM_UiSystemHandle(benchmark::State& state) {
-    Screen& s = TheScreen();
+    Screen s;
     const InputEvent down = Screen::At(InputEventType::PointerDown, {50, 720});
     const InputEvent up = Screen::At(InputEventType::PointerUp, {50, 720});
     for (auto _ : state) {

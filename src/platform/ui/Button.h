@@ -2,7 +2,7 @@
 // focused button's Return / Space / gamepad A, and Escape / gamepad B for a back button all end in
 // Press(), which calls the onClick listeners while the button is interactable.
 //
-// Looks: the target Image (the one on the button's node unless set) is tinted by normalColor,
+// Looks: the target image (the Image on the button's node unless set) is tinted by normalColor,
 // pressedColor or disabledColor (multiplied with the image's own colour) and, when pressedSprite /
 // disabledSprite are set, shows that sprite instead of its own while pressed / not interactable.
 //
@@ -23,7 +23,7 @@
 
 namespace cb {
 
-class Image;
+class UiImage;
 
 class Button : public UiElement,
                public IPointerDownHandler,
@@ -38,7 +38,7 @@ public:
     // Arrows, D-pad and stick may move the focus onto it.
     bool navigable = true;
 
-    Ref<Image> targetGraphic;
+    Ref<UiImage> targetGraphic;
     Color normalColor = Color::White();
     Color pressedColor{0.784f, 0.784f, 0.784f, 1};
     Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
@@ -49,7 +49,8 @@ public:
 
     // Calls the listeners when the button is active and interactable; true when it did.
     bool Press();
-    bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+    // Interactable, active and enabled, and no CanvasGroup above it switched off.
+    bool IsInteractable() const;
     // A pointer holds it down now.
     bool pressed() const { return _pressedBy > 0; }
     // How many times Press() called the listeners.
@@ -65,6 +66,7 @@ public:
     void OnPointerClick(const PointerEventData& data) override;
 
     void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override { RefreshLook(); }

@@ -22,6 +22,7 @@ void RegisterUiComponentTypes() {
     Text::Register();
     CanvasGroup::Register();
     RectMask::Register();
+
     // Interaction: buttons, scrolling, grids, drag and drop.
     Button::Register();
     ScrollView::Register();

@@ -1,12 +1,15 @@
 #include "platform/ui/UiEventRouter.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FocusNavigator.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiSystem.h"
@@ -22,24 +25,58 @@ struct NodeRaycast {
     bool target = false;  // one of its elements is hit
 };
 
-// A CanvasGroup that lets raycasts through, or a RectMask the point lies outside of.
-bool StopsRaycastsBelow(const Component& /*c*/, Vec2 /*canvasPoint*/) {
-    return false;
+// What a component is to the raycast. Found once per component type: the walk meets every
+// component of every node, and a type comparison is much cheaper than a dynamic_cast.
+enum class Kind : uint8_t { Other, Element, Group, Mask, Canvas };
+
+Kind KindOf(const Component& c) {
+    struct Known {
+        const std::type_info* type;
+        Kind kind;
+    };
+    static std::vector<Known> known;
+    const std::type_info* type = &typeid(c);
+    for (const Known& k : known)
+        if (k.type == type) return k.kind;
+    Kind kind = Kind::Other;
+    if (dynamic_cast<const UiElement*>(&c))
+        kind = Kind::Element;
+    else if (dynamic_cast<const CanvasGroup*>(&c))
+        kind = Kind::Group;
+    else if (dynamic_cast<const RectMask*>(&c))
+        kind = Kind::Mask;
+    else if (dynamic_cast<const Canvas*>(&c))
+        kind = Kind::Canvas;
+    known.push_back({type, kind});
+    return kind;
 }
 
-NodeRaycast Inspect(const GameObject& node, Vec2 p, bool wantTarget) {
+NodeRaycast Inspect(const GameObject& node, Vec2 p) {
     NodeRaycast r;
     for (const auto& c : node.components()) {
-        if (StopsRaycastsBelow(*c, p)) {
-            r.skipSubtree = true;
-            return r;
-        }
-        if (auto* e = dynamic_cast<const UiElement*>(c.get())) {
-            if (wantTarget && !r.target && e->isActiveAndEnabled() && e->IsRaycastTarget() &&
-                e->HitsCanvasPoint(p))
-                r.target = true;
-        } else if (dynamic_cast<const Canvas*>(c.get())) {
-            r.nestedCanvas = true;
+        switch (KindOf(*c)) {
+            case Kind::Element: {
+                const auto* e = static_cast<const UiElement*>(c.get());
+                if (!r.target && e->isActiveAndEnabled() && e->IsRaycastTarget() && e->HitsCanvasPoint(p))
+                    r.target = true;
+                break;
+            }
+            case Kind::Group:
+                // A group that lets raycasts through: nothing below it is hit.
+                if (c->enabled() && !static_cast<const CanvasGroup*>(c.get())->blocksRaycasts)
+                    return {true, false, false};
+                break;
+            case Kind::Mask: {
+                // A point outside a mask hits nothing the mask clips.
+                const RectTransform* rt = RectTransform::Of(node);
+                if (c->enabled() && rt && !rt->ContainsCanvasPoint(p)) return {true, false, false};
+                break;
+            }
+            case Kind::Canvas:
+                r.nestedCanvas = true;
+                break;
+            case Kind::Other:
+                break;
         }
     }
     return r;
@@ -48,7 +85,7 @@ NodeRaycast Inspect(const GameObject& node, Vec2 p, bool wantTarget) {
 // The top-most hit in `node`'s subtree: children above their parent, later siblings above earlier.
 GameObject* HitInSubtree(GameObject& node, Vec2 p, bool isRoot) {
     if (!node.activeInHierarchy()) return nullptr;
-    NodeRaycast r = Inspect(node, p, true);
+    NodeRaycast r = Inspect(node, p);
     if (r.skipSubtree || (r.nestedCanvas && !isRoot)) return nullptr;
     const auto& kids = node.transform().children();
     for (size_t i = kids.size(); i-- > 0;)
@@ -102,17 +139,6 @@ UiRaycastHit UiEventRouter::Raycast(Vec2 screenPixel) {
         if (GameObject* node = HitInSubtree(canvas->gameObject(), p, true)) return {node, canvas, p};
     }
     return {};
-}
-
-bool UiEventRouter::AncestorsLetThrough(const GameObject& node, Vec2 canvasPoint) {
-    for (const Transform* t = &node.transform(); t; t = t->parent()) {
-        const GameObject& n = t->gameObject();
-        if (!n.activeInHierarchy()) return false;
-        for (const auto& c : n.components())
-            if (StopsRaycastsBelow(*c, canvasPoint)) return false;
-        if (n.GetComponent<Canvas>()) break;
-    }
-    return true;
 }
 
 UiEventRouter::Pointer* UiEventRouter::Find(int64_t id) {

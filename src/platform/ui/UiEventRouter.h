@@ -46,9 +46,6 @@ public:
 
     // The top-most raycast target at a screen pixel (after layout), or a miss.
     static UiRaycastHit Raycast(Vec2 screenPixel);
-    // Whether `node` could be hit at `canvasPoint` as far as its ancestors go: every ancestor active,
-    // no ancestor CanvasGroup that lets raycasts through, no ancestor RectMask the point is outside.
-    static bool AncestorsLetThrough(const GameObject& node, Vec2 canvasPoint);
 
     // How far a pointer must move (canvas units) from where it went down before a drag begins.
     float dragThreshold = 10;

@@ -87,8 +87,8 @@ void UiSystem::Layout() {
 
 void UiSystem::Draw(Renderer& out) {
     for (Canvas* canvas : Canvas::Sorted()) _drawing->DrawCanvas(*canvas, out);
-    _drawing->DrawOverlay(out);
     _router->focus().DrawHighlight(out);
+    _drawing->DrawOverlay(out);
 }
 
 bool UiSystem::Handle(const InputEvent& event) {

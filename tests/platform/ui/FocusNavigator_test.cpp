@@ -4,6 +4,7 @@
 #include "platform/ui/FocusNavigator.h"
 
 #include "UiTestScene.h"
+#include "platform/render/SdlRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GridLayout.h"
 
@@ -149,6 +150,32 @@ TEST_F(Focus, ADisabledOrHiddenButtonCannotKeepOrTakeTheFocus) {
     ui.engine().world.Find("Canvas/Grid/20")->SetActive(false);
     ui.Layout();
     EXPECT_EQ(Focused(), "(none)");
+}
+
+TEST_F(Focus, TheFocusedButtonIsOutlined) {
+    std::string error;
+    auto out = SdlRenderer::CreateOffscreen({540, 960}, &error);
+    ASSERT_TRUE(out) << error;
+    auto draw = [&] {
+        out->BeginFrame(Color::Black());
+        ui.Layout();
+        ui.Draw(*out);
+        return *out->ReadPixels();
+    };
+    // Button "00" spans pixels x 50…100, y 745…795 (white images); "10" starts at x = 105.
+    auto yellow = [](Rgba p) { return p.r > 200 && p.g > 150 && p.b < 120; };
+    Image before = draw();
+    EXPECT_FALSE(yellow(before.At(50, 770)));
+    Key("Down");
+    Image after = draw();
+    EXPECT_TRUE(yellow(after.At(50, 770)));
+    EXPECT_TRUE(yellow(after.At(75, 745)));
+    EXPECT_FALSE(yellow(after.At(75, 770)));   // inside: the image as it was
+    EXPECT_FALSE(yellow(after.At(105, 770)));  // the next button
+    Key("Right");
+    Image moved = draw();
+    EXPECT_FALSE(yellow(moved.At(50, 770)));
+    EXPECT_TRUE(yellow(moved.At(105, 770)));
 }
 
 }  // namespace

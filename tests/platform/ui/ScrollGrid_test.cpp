@@ -7,6 +7,14 @@
 namespace cb {
 namespace {
 
+// Counts the drag begins and ends it hears next to the scroll view.
+class DragCounter : public Component, public IBeginDragHandler, public IEndDragHandler {
+public:
+    int begins = 0, ends = 0;
+    void OnBeginDrag(const PointerEventData&) override { ++begins; }
+    void OnEndDrag(const PointerEventData&) override { ++ends; }
+};
+
 class Scroll : public uitest::UiScene {
 protected:
     Scroll() {
@@ -38,6 +46,7 @@ protected:
 };
 
 TEST_F(Scroll, DragMovesTheContentThenItGlidesAndSlows) {
+    auto* counter = scroll->gameObject().AddComponent<DragCounter>();
     EXPECT_FLOAT_EQ(scroll->normalizedPosition().y, 1);  // at the top
     Frame(Pointer(InputEventType::PointerDown, {300, 300}));
     Frame(Pointer(InputEventType::PointerMove, {300, 320}));  // the drag begins: content up 20
@@ -50,6 +59,8 @@ TEST_F(Scroll, DragMovesTheContentThenItGlidesAndSlows) {
     Frame(Pointer(InputEventType::PointerUp, {300, 340}));
     // Released: 200 × 0.135^0.1 = 163.7055 units/s for the frame's 0.1 s.
     EXPECT_FALSE(scroll->dragging());
+    EXPECT_EQ(counter->begins, 1);
+    EXPECT_EQ(counter->ends, 1);
     EXPECT_NEAR(scroll->velocity.y, 163.7055, 1e-3);
     EXPECT_NEAR(content->anchoredPosition.y, 56.37055, 1e-3);
     engine.Frame(0.1);

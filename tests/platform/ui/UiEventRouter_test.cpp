@@ -6,7 +6,10 @@
 #include "UiTestScene.h"
 #include "platform/input/Joystick.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/PointerHandlers.h"
+#include "platform/ui/RectMask.h"
 
 namespace cb {
 namespace {
@@ -58,13 +61,20 @@ TEST_F(Routing, TopMostActiveRaycastTargetIsHit) {
     GameObject* hidden = Box("Hidden", nullptr, {100, 100, 100, 100});
     hidden->SetActive(false);
     GameObject* plain = Box("Plain", nullptr, {400, 100, 100, 100});
-    plain->GetComponent<Target>()->raycast = false;
+    plain->GetComponent<Target>()->raycastTarget = false;
     GameObject* off = Box("Off", nullptr, {100, 400, 100, 100});
     off->GetComponent<Target>()->SetEnabled(false);
     GameObject* group = Box("Group", nullptr, {0, 0, 1080, 1920}, false);
     GameObject* inside = Box("InsideHiddenGroup", group, {120, 120, 50, 50});
     group->SetActive(false);
     (void)inside;
+    // A group letting raycasts through, and a mask clipping a child that sticks out of it.
+    GameObject* glass = Box("Glass", nullptr, {600, 600, 200, 200});
+    glass->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    Box("UnderGlass", glass, {0, 0, 100, 100});
+    GameObject* mask = Box("Mask", nullptr, {600, 1000, 200, 200});
+    mask->AddComponent<RectMask>();
+    Box("Clipped", mask, {100, 100, 200, 200});
 
     struct Case {
         Vec2 at;
@@ -222,6 +232,56 @@ TEST_F(Routing, AHandlerDestroyingItsNodeMidEventIsSafe) {
     Tap({50, 50});
     EXPECT_EQ(HitName({50, 50}), "(none)");
     Tap({50, 50});
+}
+
+TEST_F(Routing, ButtonLooksFollowPressAndInteractable) {
+    GameObject* node = Box("Buy", nullptr, {0, 0, 200, 200});
+    auto* image = node->GetComponent<UiImage>();
+    image->color = {1, 0.5f, 1, 1};
+    image->sprite = "ui/button";
+    auto* b = node->AddComponent<Button>();
+    b->pressedSprite = "ui/button_down";
+    b->disabledSprite = "ui/button_grey";
+    b->pressedColor = {0.5f, 0.5f, 0.5f, 1};
+    b->disabledColor = {1, 1, 1, 0.5f};
+    int clicks = 0;
+    b->onClick.AddListener([&] { ++clicks; });
+    auto expect = [&](Button::Look look, Color color, const char* sprite, const char* what) {
+        EXPECT_EQ(b->look(), look) << what;
+        EXPECT_EQ(image->color, color) << what;
+        EXPECT_EQ(image->sprite, sprite) << what;
+    };
+    b->RefreshLook();
+    expect(Button::Look::Normal, {1, 0.5f, 1, 1}, "ui/button", "at rest");
+    Down({100, 100});
+    expect(Button::Look::Pressed, {0.5f, 0.25f, 0.5f, 1}, "ui/button_down", "held");
+    Up({100, 100});
+    expect(Button::Look::Normal, {1, 0.5f, 1, 1}, "ui/button", "released");
+    EXPECT_EQ(clicks, 1);
+
+    // A colour set from outside becomes the image's own; the tint goes on top of it.
+    image->color = {0, 1, 0, 1};
+    b->interactable = false;
+    b->RefreshLook();
+    expect(Button::Look::Disabled, {0, 1, 0, 0.5f}, "ui/button_grey", "not interactable");
+    Tap({100, 100});
+    EXPECT_FALSE(b->Press());
+    EXPECT_EQ(clicks, 1);
+
+    // A group above switched off disables it too.
+    b->interactable = true;
+    GameObject* panel = Box("Panel", nullptr, {0, 0, 1080, 1920}, false);
+    node->transform().SetParent(&panel->transform(), false);
+    panel->AddComponent<CanvasGroup>()->interactable = false;
+    Tap({100, 100});
+    EXPECT_EQ(clicks, 1);
+    b->RefreshLook();
+    expect(Button::Look::Disabled, {0, 1, 0, 0.5f}, "ui/button_grey", "group not interactable");
+    panel->GetComponent<CanvasGroup>()->interactable = true;
+    Tap({100, 100});
+    EXPECT_EQ(clicks, 2);
+    b->RefreshLook();
+    expect(Button::Look::Normal, {0, 1, 0, 1}, "ui/button", "group interactable again");
 }
 
 TEST(ButtonListeners, ReplacedNotStacked) {

@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiElement.h"
@@ -20,12 +21,8 @@
 
 namespace cb::uitest {
 
-// A plain raycast target (stands for an image with raycastTarget on).
-class Target : public UiElement {
-public:
-    bool raycast = true;
-    bool IsRaycastTarget() const override { return raycast; }
-};
+// Raycast targets in these scenes are plain images (a flat colour, no sprite).
+using Target = UiImage;
 
 class UiScene : public ::testing::Test {
 protected:
