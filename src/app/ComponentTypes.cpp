@@ -26,6 +26,9 @@
 #include "config/ResourceManager.h"
 #include "pathgrid/LevelTilemap.h"
 #include "pathgrid/PathFinder.h"
+#include "platform/anim/AnimLibrary.h"
+#include "platform/anim/AnimRegistration.h"
+#include "platform/archive/Archive.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/input/Joystick.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -61,6 +64,13 @@ void RegisterGameComponentTypes() {
     TileLayerRenderer::Register();
     WorldText::Register();
     RegisterUiComponentTypes();
+    RegisterAnimComponentTypes();
+    // Animators read their controllers and clips from the archive's "anim" assets.
+    AnimLibrary::Default().SetSource([](const std::string& name) -> std::optional<std::string> {
+        ResourceManager* rm = ResourceManager::Instance();
+        if (!rm || !rm->ab) return std::nullopt;
+        return rm->ab->ReadText(AssetKind::Anim, name);
+    });
 
     // Game shell and run-long managers.
     Const::Register();

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: pak --content DIR [--content DIR ...] --out FILE [--verbose]\n"
-    "  --content DIR  a content folder (tables/ templates/ scenes/ sprites/ sounds/ maps/ fonts/,\n"
+    "  --content DIR  a content folder (tables/ templates/ scenes/ sprites/ sounds/ maps/ fonts/ anim/,\n"
     "                 settings.json); may be repeated\n"
     "  --out FILE     the archive to write (replaced atomically)\n"
     "  --verbose      list the files that were not packed\n";

@@ -61,6 +61,8 @@ const char* AssetKindName(AssetKind kind) {
             return "map";
         case AssetKind::Font:
             return "font";
+        case AssetKind::Anim:
+            return "anim";
     }
     return "?";
 }

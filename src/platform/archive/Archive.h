@@ -18,13 +18,13 @@ struct zip;
 namespace cb {
 
 // What an asset is. Names are unique within a kind; the same name may exist in two kinds.
-enum class AssetKind { Text, Template, Scene, Sprite, Sound, Map, Font };
+enum class AssetKind { Text, Template, Scene, Sprite, Sound, Map, Font, Anim };
 
-inline constexpr std::array<AssetKind, 7> kAllAssetKinds = {
+inline constexpr std::array<AssetKind, 8> kAllAssetKinds = {
     AssetKind::Text,  AssetKind::Template, AssetKind::Scene, AssetKind::Sprite,
-    AssetKind::Sound, AssetKind::Map,      AssetKind::Font};
+    AssetKind::Sound, AssetKind::Map,      AssetKind::Font,  AssetKind::Anim};
 
-// "text", "template", "scene", "sprite", "sound", "map", "font": the kind's key in the index.
+// "text", "template", "scene", "sprite", "sound", "map", "font", "anim": the kind's key in the index.
 const char* AssetKindName(AssetKind kind);
 std::optional<AssetKind> AssetKindFromName(std::string_view name);
 

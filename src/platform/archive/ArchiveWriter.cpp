@@ -32,6 +32,7 @@ const std::vector<KindFolder>& KindFolders() {
         {"sounds", AssetKind::Sound, {".wav"}},
         {"maps", AssetKind::Map, {".tmj", ".json"}},
         {"fonts", AssetKind::Font, {".ttf", ".otf", ".ttc"}},
+        {"anim", AssetKind::Anim, {".json"}},
     };
     return folders;
 }

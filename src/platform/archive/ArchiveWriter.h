@@ -5,7 +5,7 @@
 //   tables/    .json .txt          -> Text       templates/ .json -> Template
 //   scenes/    .json               -> Scene      sprites/   .png  -> Sprite
 //   sounds/    .wav                -> Sound      maps/      .tmj .json -> Map
-//   fonts/     .ttf .otf .ttc      -> Font
+//   fonts/     .ttf .otf .ttc      -> Font       anim/      .json -> Anim (clips, controllers)
 //   settings.json at the root      -> Text "settings" (the game's shared settings, e.g. layers)
 // Everything else (SVG and sound recipe sources converted by a later step, notes, hidden files) is
 // not packed and only counted. Two assets of one kind with the same name are an error.

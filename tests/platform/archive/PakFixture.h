@@ -71,6 +71,7 @@ inline const std::string kStageText =
 inline const std::string kSpriteBytes = BinaryBlob(200000, 7);
 inline const std::string kSoundBytes = BinaryBlob(3000, 99);
 inline const std::string kFontBytes = BinaryBlob(70000, 1234);
+inline const std::string kAnimText = "{\"states\":[{\"name\":\"Idle\"}]}";
 
 // One asset of every kind, some in sub-folders, plus files the packer must leave out.
 inline void WriteFixtureContent(const std::filesystem::path& root) {
@@ -88,6 +89,7 @@ inline void WriteFixtureContent(const std::filesystem::path& root) {
     WriteFile(root / "sounds/SE_Battle_Pick up Crystal.recipe", "sine 440");
     WriteFile(root / "maps/Level_1.tmj", "{\"width\":4,\"height\":4}");
     WriteFile(root / "fonts/Main.ttc", kFontBytes);
+    WriteFile(root / "anim/ui/Panel_Fade.json", kAnimText);
     WriteFile(root / "recipes/Other.json", "{}");
     WriteFile(root / ".git/Stage.json", "hidden");
     WriteFile(root / "tables/.Stage.json.swp", "hidden");

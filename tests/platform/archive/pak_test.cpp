@@ -41,8 +41,8 @@ TEST_F(PakTest, RoundTripReadsEveryKindByNameExactly) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // One line: the counts per kind and the four files left out (README, svg, recipe, recipes/).
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
-    EXPECT_THAT(run.out, HasSubstr("packed 11 assets (text 4, template 2, scene 1, sprite 1, sound 1, "
-                                   "map 1, font 1)"));
+    EXPECT_THAT(run.out, HasSubstr("packed 12 assets (text 4, template 2, scene 1, sprite 1, sound 1, "
+                                   "map 1, font 1, anim 1)"));
     EXPECT_THAT(run.out, HasSubstr("4 files not packed"));
 
     std::string error;
@@ -55,6 +55,7 @@ TEST_F(PakTest, RoundTripReadsEveryKindByNameExactly) {
     EXPECT_EQ(archive->ReadBytes(AssetKind::Sprite, "Hero_Idle_0"), Bytes(test::kSpriteBytes));
     EXPECT_EQ(archive->ReadBytes(AssetKind::Sound, "SE_Battle_Pick up Crystal"), Bytes(test::kSoundBytes));
     EXPECT_EQ(archive->ReadBytes(AssetKind::Font, "Main"), Bytes(test::kFontBytes));
+    EXPECT_EQ(archive->ReadText(AssetKind::Anim, "Panel_Fade"), test::kAnimText);
     EXPECT_EQ(archive->ReadText(AssetKind::Map, "Level_1"), "{\"width\":4,\"height\":4}");
     EXPECT_EQ(archive->ReadText(AssetKind::Scene, "StartScene"), "{\"roots\":[]}");
 
@@ -182,7 +183,7 @@ TEST_F(PakTest, PackingIsReproducible) {
         EXPECT_EQ(e.dosDate, (0 << 9) | (1 << 5) | 1) << e.name;  // 1980-01-01
         EXPECT_EQ(e.dosTime, 0) << e.name;
     }
-    ASSERT_EQ(names.size(), 12u);
+    ASSERT_EQ(names.size(), 13u);
     EXPECT_EQ(names.front(), "index.json");
     EXPECT_TRUE(std::is_sorted(names.begin() + 1, names.end()));
 
