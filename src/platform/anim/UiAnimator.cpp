@@ -65,9 +65,8 @@ void UiAnimator::ResetParameters() {
 void UiAnimator::OnEnable() {}
 
 void UiAnimator::OnDisable() {
-    // A track that deactivates its own node lands here while the pose is being written: the
-    // writing stops, and the bindings are only rebuilt on the next write.
-    if (_writing) _interrupted = true;
+    // A track that deactivates its own node lands here while the pose is being written; that
+    // write goes on with the bindings it has, they are only rebuilt on the next one.
     ResetParameters();
     if (_controller) EnterState(_controller->defaultState, std::nullopt);
 }
@@ -193,8 +192,7 @@ void UiAnimator::WritePose() {
     if (!_bound) Bind();
     float t = static_cast<float>(_time);
     _writing = true;
-    _interrupted = false;
-    for (size_t i = 0; i < _bindings.size() && !_interrupted; ++i) {
+    for (size_t i = 0; i < _bindings.size(); ++i) {
         const Binding& b = _bindings[i];
         Object* target = b.target.Get();
         if (!target) continue;
@@ -314,7 +312,6 @@ float UiAnimator::normalizedTime() const {
     const AnimClip* clip = StateClip();
     if (!_controller || !clip) return 1;
     if (clip->length <= 0) return Rate() < 0 ? 0 : 1;
-    if (!clip->loop && _time >= clip->length) return 1;  // exact at the end, whatever the rounding
     return static_cast<float>(_time / clip->length);
 }
 

@@ -136,7 +136,6 @@ private:
     long _loops = 0;   // completed loops of a looping state (negative when running backwards)
     bool _bound = false;
     bool _writing = false;
-    bool _interrupted = false;
     std::set<std::string> _warned;
 };
 

@@ -439,15 +439,18 @@ TEST_F(UiAnimatorTest, MissingControllerClipOrNodeIsLoggedOnceAndNothingBreaks) 
           {{"name", "Show"}, {"clip", "Gone"}}}},
         {"transitions",
          {{{"from", "Idle"}, {"to", "Show"}, {"conditions", {{{"parameter", "go"}, {"mode", "true"}}}}}}}};
+    anims["AlsoHoley"] = {{"states", {{{"name", "Show"}, {"clip", "Gone"}}}}};
     AddTemplate("NoController", "Missing");
     AddTemplate("Holey", "Holey");
+    AddTemplate("AlsoHoley", "AlsoHoley");
     Pack();
     LogCapture log;
     UiAnimator* none1 = Make("NoController");
     UiAnimator* none2 = Make("NoController");
     UiAnimator* holey1 = Make("Holey");
     UiAnimator* holey2 = Make("Holey");
-    ASSERT_TRUE(none1 && none2 && holey1 && holey2);
+    UiAnimator* alsoHoley = Make("AlsoHoley");
+    ASSERT_TRUE(none1 && none2 && holey1 && holey2 && alsoHoley);
     Frames(3);
     none1->SetBool("go", true);
     EXPECT_FALSE(none1->Play("Show"));
@@ -457,7 +460,7 @@ TEST_F(UiAnimatorTest, MissingControllerClipOrNodeIsLoggedOnceAndNothingBreaks) 
     Frames(3);
 
     EXPECT_EQ(log.Count("Animation controller 'Missing' is not in the archive"), 1u);
-    EXPECT_EQ(log.Count("Animation clip 'Gone' is not in the archive"), 1u);
+    EXPECT_EQ(log.Count("Animation clip 'Gone' is not in the archive"), 1u) << "asked for by two controllers";
     EXPECT_EQ(
         log.Count("Animation controller 'Holey': state 'Show' plays clip 'Gone', which could not be loaded"),
         1u);
@@ -467,7 +470,11 @@ TEST_F(UiAnimatorTest, MissingControllerClipOrNodeIsLoggedOnceAndNothingBreaks) 
         2u)
         << "once for each of the two animators";
     EXPECT_EQ(log.Count("Animator of 'Panel' has no parameter 'nope'"), 1u);
-    EXPECT_EQ(log.Lines().size(), 6u);
+    EXPECT_EQ(
+        log.Count("Animation controller 'AlsoHoley': state 'Show' plays clip 'Gone', which could not be "
+                  "loaded"),
+        1u);
+    EXPECT_EQ(log.Lines().size(), 7u);
 
     // Nothing to play counts as done, so whoever waits for it goes on.
     EXPECT_EQ(none1->normalizedTime(), 1.0f);

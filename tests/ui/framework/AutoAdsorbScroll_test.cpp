@@ -186,14 +186,18 @@ TEST_F(Carousel, AFastReleaseCoastsUntilTheSpeedFallsTo500AndChecksOncePerFrame)
     // The view coasts and slows; the first frame whose step is at most 500 units per second picks
     // the item nearest to where the content is then.
     int frames = 0;
+    float lastStep = 0;  // units per second
     for (; frames < 600 && carousel->CurSelectedIndex() < 0; ++frames) {
         const float before = pos();
         w.Frames(1);
+        lastStep = 2000 * (pos() - before) * 60;
         if (carousel->CurSelectedIndex() < 0) {
-            EXPECT_GT(2000 * (pos() - before) * 60, 500) << "frame " << frames;
+            EXPECT_GT(lastStep, 500) << "frame " << frames;
         }
     }
     ASSERT_GE(carousel->CurSelectedIndex(), 0);
+    EXPECT_LE(lastStep, 500) << "selected only once the step is slow enough";
+    EXPECT_GT(lastStep, 400) << "and on the first such step";
     EXPECT_GT(frames, 5);
     const float at = pos();  // where the check saw it: the glide moves from the next frame on
     int nearest = 0;
