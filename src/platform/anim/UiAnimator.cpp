@@ -62,8 +62,6 @@ void UiAnimator::ResetParameters() {
     for (const AnimParamDef& p : _controller->parameters) _params.push_back({p.type, p.defaultValue});
 }
 
-void UiAnimator::OnEnable() {}
-
 void UiAnimator::OnDisable() {
     // A track that deactivates its own node lands here while the pose is being written; that
     // write goes on with the bindings it has, they are only rebuilt on the next one.
