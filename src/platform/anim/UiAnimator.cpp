@@ -132,7 +132,10 @@ void UiAnimator::Advance(float delta) {
             if (clip->loop) {
                 double wraps = std::floor(_time / length);
                 _time -= wraps * length;
-                if (_time >= length) _time = 0;  // rounding just below a whole number of loops
+                if (_time >= length) {  // a hair below a whole number of loops, rounded up to it
+                    _time = 0;
+                    wraps += 1;
+                }
                 _loops += static_cast<long>(wraps);
             } else {
                 _time = std::clamp(_time, 0.0, length);
