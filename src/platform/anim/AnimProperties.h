@@ -23,7 +23,9 @@
 // pair again replaces the earlier entry, so Register() functions may run more than once.
 //
 // Value kinds: Float (linear or stepped keys), Colour (four channels, linear or stepped) and Bool
-// (always stepped). Setters should be cheap and are called only when the value changed.
+// (always stepped). Each frame the animator reads the value with the getter and calls the setter
+// only when the track's value differs, so a setter that marks layout dirty costs nothing while a
+// clip holds still.
 #pragma once
 
 #include <functional>

@@ -62,8 +62,6 @@ void UiAnimator::ResetParameters() {
     for (const AnimParamDef& p : _controller->parameters) _params.push_back({p.type, p.defaultValue});
 }
 
-void UiAnimator::OnEnable() {}
-
 void UiAnimator::OnDisable() {
     // A track that deactivates its own node lands here while the pose is being written; that
     // write goes on with the bindings it has, they are only rebuilt on the next one.
@@ -134,7 +132,10 @@ void UiAnimator::Advance(float delta) {
             if (clip->loop) {
                 double wraps = std::floor(_time / length);
                 _time -= wraps * length;
-                if (_time >= length) _time = 0;  // rounding just below a whole number of loops
+                if (_time >= length) {  // a hair below a whole number of loops, rounded up to it
+                    _time = 0;
+                    wraps += 1;
+                }
                 _loops += static_cast<long>(wraps);
             } else {
                 _time = std::clamp(_time, 0.0, length);

@@ -100,7 +100,6 @@ public:
     void Advance(float deltaSeconds);
 
     void Awake() override;
-    void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
 

@@ -483,6 +483,67 @@ TEST_F(UiAnimatorTest, MissingControllerClipOrNodeIsLoggedOnceAndNothingBreaks) 
     EXPECT_EQ(holey1->normalizedTime(), 1.0f);
 }
 
+TEST_F(UiAnimatorTest, MistakesInADocumentAreReportedWhenItIsReadAndTheRestStillPlays) {
+    anims["Typos"] = {{"parameters",
+                       {{{"name", "n"}, {"type", "int"}},
+                        {{"name", "b"}, {"type", "bool"}},
+                        {{"name", "x"}, {"type", "vector"}}}},
+                      {"states",
+                       {{{"name", "Idle"},
+                         {"clip",
+                          {{"length", 1},
+                           {"tracks",
+                            {{{"path", "Icon"},
+                              {"type", "RectTransform"},
+                              {"property", "anchoredPosition.z"},
+                              {"keys", {{0, 0}, {1, 1}}}},
+                             {{"path", "Icon"},
+                              {"type", "RectTransform"},
+                              {"property", "anchoredPosition.x"},
+                              {"keys", {{0, "red"}}}},
+                             {{"path", "Icon"},
+                              {"type", "RectTransform"},
+                              {"property", "anchoredPosition.y"},
+                              {"keys", {{0, 0}, {1, 100}}}}}}}}},
+                        {{"name", "Next"}}}},
+                      {"transitions",
+                       {{{"from", "Idle"}, {"to", "Nowhere"}},
+                        {{"from", "Idle"},
+                         {"to", "Next"},
+                         {"conditions", {{{"parameter", "b"}, {"mode", "greater"}, {"value", 1}}}}},
+                        {{"from", "Idle"},
+                         {"to", "Next"},
+                         {"conditions", {{{"parameter", "n"}, {"mode", "equals"}, {"value", 3}}}}}}}};
+    AddTemplate("Typos", "Typos");
+    Pack();
+    LogCapture log;
+    UiAnimator* a = Make("Typos");
+    UiAnimator* b = Make("Typos");
+    ASSERT_TRUE(a && b);
+    const char* expected[] = {
+        "Animation controller 'Typos': a parameter needs a name and a type (int, float, bool or trigger): "
+        "{\"name\":\"x\",\"type\":\"vector\"}",
+        "Animation controller 'Typos': clip 'Idle': track 'Icon' RectTransform.anchoredPosition.z: no such "
+        "animatable "
+        "property",
+        "Animation controller 'Typos': clip 'Idle': track 'Icon' RectTransform.anchoredPosition.x: a key's "
+        "value is of "
+        "the wrong kind: [0,\"red\"]",
+        "Animation controller 'Typos': transition Idle -> Nowhere names a state that does not exist",
+        "Animation controller 'Typos': transition Idle -> Next: condition on 'b' has a mode that does not "
+        "fit it: "
+        "{\"mode\":\"greater\",\"parameter\":\"b\",\"value\":1}",
+    };
+    EXPECT_THAT(log.Messages(LogLevel::Warning), testing::ElementsAreArray(expected))
+        << "once for both instances";
+    Frames(2);
+    EXPECT_FLOAT_EQ(Icon(a).anchoredPosition.y, 50) << "the sound track plays";
+    EXPECT_TRUE(a->IsInState("Idle")) << "the dropped transitions never fire";
+    a->SetInteger("n", 3);
+    Frames(1);
+    EXPECT_TRUE(a->IsInState("Next"));
+}
+
 TEST_F(UiAnimatorTest, TimeScaleZeroFreezesAGameTimeAnimatorButNotAnUnscaledOne) {
     anims["Pulse"] = {{"parameters", {{{"name", "stop"}, {"type", "trigger"}}}},
                       {"states", {{{"name", "Pulse"}, {"clip", SlideClip(true)}}, {{"name", "Still"}}}},
@@ -535,6 +596,12 @@ TEST_F(UiAnimatorTest, ShowingANodeAgainStartsItsAnimatorAfresh) {
         EXPECT_FALSE(a->GetBool("Upgrade"));
         a->SetBool("Upgrade", false);
     }
+    // What is asked of it while hidden is kept for its showing.
+    ASSERT_TRUE(a->Play("Burst", 0.5f));
+    a->gameObject().SetActive(true);
+    Frames(1);
+    EXPECT_TRUE(a->IsInState("Burst"));
+    EXPECT_FLOAT_EQ(a->normalizedTime(), 0.75f);
 }
 
 TEST_F(UiAnimatorTest, AClipThatHidesItsOwnNodeStopsCleanly) {
