@@ -397,6 +397,11 @@ TEST_F(RecordTest, TheBackupIsWrittenInTheSameTransactionAsTheFirstSave) {
     EXPECT_TRUE(r.Save());
     EXPECT_EQ(store->GetString("GameRecord_supportInfo"), "1|2,");
     EXPECT_EQ(store->GetString("GameRecord_supportInfo.broken"), "1|2,zz,");
+    // Once kept, later saves leave the backup alone.
+    r.supportInfos.Set(9, 1);
+    EXPECT_TRUE(r.Save());
+    EXPECT_EQ(store->GetString("GameRecord_supportInfo.broken"), "1|2,zz,");
+    EXPECT_FALSE(store->HasKey("GameRecord_supportInfo.broken.2"));
 }
 
 TEST_F(RecordTest, StageListTextsThatFollowTheForm) {
