@@ -224,7 +224,6 @@ bool UiEventRouter::Move(const InputEvent& e) {
     const int64_t id = p->id;
     if (!p->dragging && p->drag && Vec2::Distance(at, p->pressPosition) >= dragThreshold) {
         p->dragging = true;
-        p->eligibleForClick = false;
         // The drag takes the pointer from the press (a button inside a scroll view lets go).
         GameObject* press = p->press.Get();
         GameObject* drag = p->drag.Get();
@@ -267,7 +266,7 @@ void UiEventRouter::Release(Pointer& pointer, bool allowClick, const UiRaycastHi
     Send<IPointerUpHandler>(p.press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     if (p.dragging)
         Send<IEndDragHandler>(p.drag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(data); });
-    else if (allowClick && p.eligibleForClick && upHit && p.click &&
+    else if (allowClick && upHit && p.click &&
              HandlerNode<IPointerClickHandler>(upHit->node) == p.click.Get())
         Send<IPointerClickHandler>(p.click.Get(), [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
 }
