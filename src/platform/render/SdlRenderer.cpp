@@ -21,6 +21,10 @@ namespace {
 
 // Text textures not drawn for this many frames are dropped.
 constexpr uint64_t kTextKeepFrames = 120;
+// At most this many text textures are kept (the least recently drawn go first): texts that change
+// every frame (counters, timers) would otherwise pile up for the whole keep time, and the software
+// renderer's cost of dropping a texture grows with the number alive.
+constexpr size_t kMaxTextTextures = 1024;
 
 void SetError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -293,6 +297,25 @@ void SdlRenderer::Present() {
         } else {
             ++it;
         }
+    }
+    TrimTextTextures();
+}
+
+void SdlRenderer::TrimTextTextures() {
+    if (_texts.size() <= kMaxTextTextures) return;
+    std::vector<std::pair<uint64_t, const std::string*>> byAge;
+    byAge.reserve(_texts.size());
+    for (const auto& [key, t] : _texts)
+        if (t.lastUsed != _frame) byAge.emplace_back(t.lastUsed, &key);  // this frame's lines stay
+    const size_t excess = std::min(byAge.size(), _texts.size() - kMaxTextTextures);
+    std::nth_element(byAge.begin(), byAge.begin() + static_cast<std::ptrdiff_t>(excess), byAge.end());
+    std::vector<std::string> drop;
+    drop.reserve(excess);
+    for (size_t i = 0; i < excess; ++i) drop.push_back(*byAge[i].second);
+    for (const std::string& key : drop) {
+        auto it = _texts.find(key);
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        _texts.erase(it);
     }
 }
 

@@ -61,6 +61,8 @@ private:
     };
     SDL_Texture* TextureFor(const Sprite& sprite, bool mirrored, bool silhouette);
     SDL_Texture* MakeTexture(const Image& image);
+    // Drops the least recently drawn text textures beyond the cap.
+    void TrimTextTextures();
 
     SDL_Renderer* _renderer = nullptr;
     SDL_Surface* _surface = nullptr;  // offscreen target

@@ -47,6 +47,11 @@ const Sprite* SpriteLibrary::Find(std::string_view name) {
     return Add(std::string(name), std::move(*image));
 }
 
+const Sprite* SpriteLibrary::Loaded(std::string_view name) const {
+    auto it = _sprites.find(name);
+    return it == _sprites.end() ? nullptr : it->second.get();
+}
+
 const Sprite* SpriteLibrary::Add(std::string name, Image image) {
     auto sprite = std::make_unique<Sprite>();
     sprite->name = name;

@@ -42,6 +42,8 @@ public:
     // The sprite of that name, decoding it on first use; null for an empty, unknown or damaged name.
     // The pointer stays valid until Clear or the library's end.
     const Sprite* Find(std::string_view name);
+    // The sprite of that name if it is already loaded or added; never asks the source.
+    const Sprite* Loaded(std::string_view name) const;
     // Adds (or replaces) a sprite made in memory; returns it. Replacing bumps `generation`.
     const Sprite* Add(std::string name, Image image);
 

@@ -1,7 +1,10 @@
 #include "platform/ui/Image.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "platform/anim/AnimProperties.h"
 #include "platform/render/RenderSystem.h"
@@ -58,6 +61,11 @@ void UiImage::Draw(UiDrawContext& ctx) {
     if (!rt || color.a <= 0) return;
     UiRect r = rt->rect();
     if (sprite.empty()) {
+        if (imageType == Type::Filled) {
+            const float w = r.width * Clamp01(fillAmount);
+            if (fillOrigin == FillOrigin::Right) r.x += r.width - w;
+            r.width = w;
+        }
         ctx.FillRect(*rt, r, color);
         return;
     }
@@ -113,6 +121,19 @@ void UiImage::DrawSliced(UiDrawContext& ctx, const RectTransform& rt, const Spri
         B *= f;
         T *= f;
     }
+    if (const auto px = ctx.UprightPixels(rt, r)) {
+        const float kx = px->w / r.width, ky = px->h / r.height;
+        const int w = static_cast<int>(px->w), h = static_cast<int>(px->h);
+        const int cl = static_cast<int>(std::lround(L * kx)), cr = static_cast<int>(std::lround(R * kx));
+        const int rt_ = static_cast<int>(std::lround(T * ky)), rb = static_cast<int>(std::lround(B * ky));
+        const std::string key =
+            fmt::format("{}|{}|{}x{}|{},{},{},{}|{},{},{},{}", static_cast<const void*>(ctx.sprites()), s.id,
+                        w, h, bl, bb, br, bt, cl, rb, cr, rt_);
+        if (const Sprite* composed = ComposedSlice(ctx, s, key, {w, h, cl, rb, cr, rt_, bl, bb, br, bt})) {
+            ctx.DrawSprite(rt, r, *composed, std::nullopt, color);
+            return;
+        }
+    }
     // Local columns left → right, rows bottom → top; sprite columns left → right, rows top → down.
     const std::array<float, 4> xs{r.x, r.x + L, r.x + r.width - R, r.x + r.width};
     const std::array<float, 4> ys{r.y, r.y + B, r.y + r.height - T, r.y + r.height};
@@ -126,6 +147,82 @@ void UiImage::DrawSliced(UiDrawContext& ctx, const RectTransform& rt, const Spri
             ctx.DrawSprite(rt, piece, s, src, color);
         }
     }
+}
+
+namespace {
+
+// Composed nine-slice pictures by library, sprite, borders and pixel size.
+struct SliceShelf {
+    uint64_t generation = 0;
+    std::map<std::string, const Sprite*> pictures;
+    uint64_t next = 0;
+};
+std::map<const SpriteLibrary*, SliceShelf>& Shelves() {
+    static std::map<const SpriteLibrary*, SliceShelf> shelves;
+    return shelves;
+}
+
+// Nearest-pixel copy of the nine parts of `s` into a w × h picture.
+Image ComposeSlices(const Sprite& s, const SliceGeometry& g) {
+    Image out(g.width, g.height);
+    const int sw = s.width(), sh = s.height();
+    const std::array<int, 4> dx{0, g.left, g.width - g.right, g.width};
+    const std::array<int, 4> dy{0, g.top, g.height - g.bottom, g.height};  // rows top → down
+    const std::array<int, 4> sx{0, g.srcLeft, sw - g.srcRight, sw};
+    const std::array<int, 4> sy{0, g.srcTop, sh - g.srcBottom, sh};
+    for (int row = 0; row < 3; ++row) {
+        const int d0 = dy[row], d1 = dy[row + 1], s0 = sy[row], s1 = sy[row + 1];
+        if (d1 <= d0 || s1 <= s0) continue;
+        for (int y = d0; y < d1; ++y) {
+            const int srcY = std::min(s1 - 1, s0 + (y - d0) * (s1 - s0) / (d1 - d0));
+            for (int col = 0; col < 3; ++col) {
+                const int e0 = dx[col], e1 = dx[col + 1], t0 = sx[col], t1 = sx[col + 1];
+                if (e1 <= e0 || t1 <= t0) continue;
+                for (int x = e0; x < e1; ++x) {
+                    const int srcX = std::min(t1 - 1, t0 + (x - e0) * (t1 - t0) / (e1 - e0));
+                    out.Set(x, y, s.image.At(srcX, srcY));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+const Sprite* UiImage::ComposedSlice(UiDrawContext& ctx, const Sprite& s, const std::string& key,
+                                     const SliceGeometry& g) {
+    SpriteLibrary* library = ctx.sprites();
+    if (!library) return nullptr;
+    if (_slice.composed && _slice.key == key && _slice.generation == library->generation())
+        return _slice.composed;
+    SliceShelf& shelf = Shelves()[library];
+    if (shelf.generation != library->generation()) {
+        shelf.pictures.clear();  // the library dropped its sprites
+        shelf.generation = library->generation();
+    }
+    const Sprite* found = nullptr;
+    if (auto it = shelf.pictures.find(key); it != shelf.pictures.end()) {
+        found = it->second;
+    } else {
+        // Only a size that stays: count the frames this size has been drawn in a row.
+        if (g.width == _slice.candidateWidth && g.height == _slice.candidateHeight) {
+            ++_slice.candidateFrames;
+        } else {
+            _slice.candidateWidth = g.width;
+            _slice.candidateHeight = g.height;
+            _slice.candidateFrames = 1;
+        }
+        if (_slice.candidateFrames < kSliceSettleFrames) return nullptr;
+        found = library->Add(fmt::format("#ui-slice-{}", ++shelf.next), ComposeSlices(s, g));
+        shelf.generation = library->generation();  // adding a new name keeps it; checked anyway
+        shelf.pictures.emplace(key, found);
+        ++_slice.compositions;
+    }
+    _slice.key = key;
+    _slice.generation = library->generation();
+    _slice.composed = found;
+    return found;
 }
 
 }  // namespace cb

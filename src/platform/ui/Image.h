@@ -14,7 +14,7 @@
 //               (one sprite pixel = `borderScale` canvas units), the middle stretches; borders
 //               wider than the rectangle shrink in proportion;
 //   2 filled  — horizontal fill: the left (fillOrigin 0) or right (fillOrigin 1) `fillAmount`
-//               share of the picture, cut, not squeezed.
+//               share of the picture (or of the flat colour), cut, not squeezed.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,14 @@
 namespace cb {
 
 struct Sprite;
+
+// A nine-slice laid out in output pixels: the picture's size, its border widths (left, bottom,
+// right, top) and the sprite's border widths.
+struct SliceGeometry {
+    int width = 0, height = 0;
+    int left = 0, bottom = 0, right = 0, top = 0;
+    int srcLeft = 0, srcBottom = 0, srcRight = 0, srcTop = 0;
+};
 
 class UiImage : public Graphic {
 public:
@@ -49,8 +57,26 @@ public:
     // Natural size in canvas units (one sprite pixel = one unit); zero without a sprite.
     Vec2 PreferredSize();
 
+    // Times the nine-slice look was composed into one picture (tests and the bench).
+    int sliceCompositions() const { return _slice.compositions; }
+
 private:
     void DrawSliced(UiDrawContext& ctx, const RectTransform& rt, const Sprite& s);
+    // An upright sliced image that keeps its pixel size is composed once into a picture of that
+    // size and drawn with one unscaled copy (the software renderer's fast path) instead of nine
+    // stretched pieces. A size is composed once it has stayed for a few frames (a box being
+    // animated is drawn in pieces), and composed pictures are shared by every image showing the
+    // same sprite, borders and size.
+    const Sprite* ComposedSlice(UiDrawContext& ctx, const Sprite& s, const std::string& key,
+                                const SliceGeometry& g);
+    static constexpr int kSliceSettleFrames = 3;
+    struct SliceCache {
+        std::string key;
+        uint64_t generation = 0;
+        const Sprite* composed = nullptr;
+        int candidateWidth = 0, candidateHeight = 0, candidateFrames = 0;
+        int compositions = 0;
+    } _slice;
     std::string _resolvedName;
     uint64_t _resolvedGeneration = 0;
     const void* _resolvedLibrary = nullptr;

@@ -16,6 +16,9 @@
 // rasterised line (by font, size and content) while it is shown. Colour is applied when drawing,
 // so colour and alpha changes (fades) never lay out or rasterise again.
 //
+// A turned node's text is placed with the node but drawn upright (the renderer draws text lines
+// unturned); scaled nodes draw their text at the scaled pixel size.
+//
 // Unlike images, texts are not raycast targets unless asked (`raycastTarget`: true), so labels
 // over the playfield do not stop the joystick.
 #pragma once

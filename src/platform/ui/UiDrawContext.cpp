@@ -67,6 +67,17 @@ void UiDrawContext::DrawSprite(const RectTransform& node, const UiRect& localRec
     _out.DrawSprite(d);
 }
 
+std::optional<RectF> UiDrawContext::UprightPixels(const RectTransform& node, const UiRect& localRect) const {
+    const UiMatrix& m = node.canvasMatrix();
+    if (!m.IsAxisAligned() || !(m.a > 0) || !(m.d > 0)) return std::nullopt;
+    const Vec2 centre = ToScreen(m.Apply(localRect.center()));
+    const float w = localRect.width * m.a * _scale, h = localRect.height * m.d * _scale;
+    const float x0 = std::round(centre.x - w * 0.5f), x1 = std::round(centre.x + w * 0.5f);
+    const float y0 = std::round(centre.y - h * 0.5f), y1 = std::round(centre.y + h * 0.5f);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return RectF{x0, y0, x1 - x0, y1 - y0};
+}
+
 void UiDrawContext::FillRect(const RectTransform& node, const UiRect& localRect, Color color) {
     if (!(localRect.width > 0) || !(localRect.height > 0)) return;
     const UiMatrix& m = node.canvasMatrix();
@@ -80,7 +91,7 @@ void UiDrawContext::FillRect(const RectTransform& node, const UiRect& localRect,
         return;
     }
     if (!_white && _sprites) {
-        _white = _sprites->Find(kWhiteSprite);
+        _white = _sprites->Loaded(kWhiteSprite);  // made here, never in the archive
         if (!_white) _white = _sprites->Add(kWhiteSprite, Image(1, 1, Rgba{255, 255, 255, 255}));
     }
     if (_white) DrawSprite(node, localRect, *_white, std::nullopt, color);

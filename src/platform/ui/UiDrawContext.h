@@ -50,6 +50,9 @@ public:
     // scaled with the node (about its pivot). The colour is faded by the inherited alpha here.
     void DrawSprite(const RectTransform& node, const UiRect& localRect, const Sprite& sprite,
                     std::optional<RectI> src, Color color, bool flipX = false);
+    // Where DrawSprite puts `localRect` of an upright, unmirrored node: whole output pixels; none
+    // when the node is turned or mirrored (or the box is empty).
+    std::optional<RectF> UprightPixels(const RectTransform& node, const UiRect& localRect) const;
     // A flat colour over `localRect` of `node` (turned with the node when it is turned).
     void FillRect(const RectTransform& node, const UiRect& localRect, Color color);
 

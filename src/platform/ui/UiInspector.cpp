@@ -89,7 +89,7 @@ std::vector<std::string> UiInspector::Describe(const GameObject& node) {
     }
     std::string comps = "components:";
     for (const auto& c : node.components()) {
-        comps += " " + TypeName(*c);
+        comps.append(" ").append(TypeName(*c));
         if (!c->enabled()) comps += "(off)";
     }
     lines.push_back(comps);

@@ -95,6 +95,42 @@ TEST(UiDrawingTest, NestedStretchedAndTurnedNodes) {
     EXPECT_NEAR(CountPixels(p, 0, 0, 540, 960, [](Rgba c) { return c.r > 128; }), 100 * 200, 400);
 }
 
+TEST(UiDrawingTest, HierarchyOrderPutsChildrenAndLaterSiblingsOnTopAndCanvasesInSortOrder) {
+    UiScene scene;
+    auto* parent = scene.Add<UiImage>("Parent", nullptr, {0, 0, 400, 400});  // px (0…200, 760…960)
+    parent->color = Color::Red();
+    auto* child =
+        scene.Add<UiImage>("Child", &parent->gameObject(), {0, 0, 200, 200});  // px (0…100, 860…960)
+    child->color = Color{0, 1, 0, 1};
+    auto* later = scene.Add<UiImage>("Later", nullptr, {100, 100, 400, 400});  // px (50…250, 710…910)
+    later->color = Color{0, 0, 1, 1};
+    Image p = scene.Frame();
+    EXPECT_EQ(p.At(20, 940), kGreen) << "a child over its parent";
+    EXPECT_EQ(p.At(150, 800), kBlue) << "a later sibling over an earlier one";
+    EXPECT_EQ(p.At(75, 890), kBlue) << "a later sibling over the earlier one's child";
+    EXPECT_EQ(p.At(150, 930), kRed);
+
+    // A second canvas sorted below the first one is drawn first, whatever the order they came in.
+    auto* back = scene.engine.world.CreateObject("Back")->AddComponent<Canvas>();
+    back->sortingOrder = -1;
+    GameObject* backBox = scene.engine.world.CreateObject("Box", &back->transform());
+    auto* rt = backBox->AddComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    backBox->AddComponent<UiImage>()->color = Color{1, 1, 0, 1};
+    p = scene.Frame();
+    EXPECT_EQ(p.At(150, 800), kBlue) << "the canvas sorted lower is beneath";
+    EXPECT_EQ(p.At(500, 100), (Rgba{255, 255, 0, 255})) << "and drawn where nothing covers it";
+    back->sortingOrder = 1;
+    p = scene.Frame();
+    EXPECT_EQ(p.At(150, 800), (Rgba{255, 255, 0, 255})) << "sorted higher: on top";
+    back->SetEnabled(false);
+    p = scene.Frame();
+    EXPECT_EQ(p.At(150, 800), kBlue) << "a disabled canvas is not drawn";
+    EXPECT_TRUE(IsBlack(p.At(500, 100)));
+}
+
 TEST(UiDrawingTest, NineSliceKeepsBordersAndStretchesTheMiddle) {
     UiScene scene;
     Image frame(30, 30, kRed);  // 10-pixel red border round a blue middle
@@ -125,6 +161,24 @@ TEST(UiDrawingTest, NineSliceKeepsBordersAndStretchesTheMiddle) {
         {55, 815, kRed, "corner"},
     };
     for (const Probe& pr : probes) EXPECT_EQ(p.At(pr.x, pr.y), pr.colour) << pr.what;
+    EXPECT_EQ(image->sliceCompositions(), 0) << "drawn in pieces until its size has settled";
+    EXPECT_EQ(scene.out->stats().sprites, 9);
+
+    // Once the size stays, the look is composed into one picture and drawn in one copy: same pixels.
+    for (int i = 0; i < 5; ++i) p = scene.Frame();
+    EXPECT_EQ(image->sliceCompositions(), 1);
+    EXPECT_EQ(scene.out->stats().sprites, 1);
+    for (const Probe& pr : probes) EXPECT_EQ(p.At(pr.x, pr.y), pr.colour) << pr.what << " (composed)";
+    // A second image with the same sprite, borders and size shares the picture.
+    auto* twin = scene.Add<UiImage>("Twin", nullptr, {100, 1000, 600, 200});
+    twin->sprite = "frame";
+    twin->imageType = UiImage::Type::Sliced;
+    twin->border = {10, 10, 10, 10};
+    twin->borderScale = 2;
+    for (int i = 0; i < 5; ++i) p = scene.Frame();
+    EXPECT_EQ(twin->sliceCompositions(), 0);
+    EXPECT_EQ(scene.out->stats().sprites, 2);
+    EXPECT_EQ(p.At(55, 1960 / 2 - 550 + 5), kRed);
 
     // Borders wider than the box shrink in proportion: 20 units wide → 10 px border each side… of 10 px.
     RectTransform::Of(image->gameObject())->sizeDelta = {20, 200};  // 10 px wide: 5 px red each side
@@ -161,6 +215,15 @@ TEST(UiDrawingTest, HorizontalFillCutsThePictureFromEitherSide) {
     image->fillAmount = 1.5f;  // clamped to the whole bar
     p = scene.Frame();
     EXPECT_EQ(CountPixels(p, 0, 860, 540, 861, [](Rgba c) { return !IsBlack(c); }), 200);
+
+    // A flat-colour bar fills the same way.
+    image->sprite.clear();
+    image->fillAmount = 0.25f;
+    image->fillOrigin = UiImage::FillOrigin::Right;
+    p = scene.Frame();
+    EXPECT_EQ(CountPixels(p, 0, 860, 540, 861, [](Rgba c) { return c == Rgba{255, 255, 255, 255}; }), 50);
+    EXPECT_EQ(p.At(199, 860), (Rgba{255, 255, 255, 255}));
+    EXPECT_TRUE(IsBlack(p.At(149, 860)));
 }
 
 TEST(UiDrawingTest, PreserveAspectFitsThePictureInside) {

@@ -168,5 +168,20 @@ TEST(UiTextTest, PreferredSizeMeasuresAtTheFontSize) {
     EXPECT_EQ(t->PreferredSize(), (Vec2{0, 0}));
 }
 
+TEST(UiTextTest, TextsChangingEveryFrameKeepTheRenderersLineCacheBounded) {
+    UiScene scene;
+    std::vector<Text*> texts;
+    for (int i = 0; i < 40; ++i) texts.push_back(AddText(scene, "Counter", {0, 20.0f * i, 400, 20}, "0", 16));
+    for (int frame = 1; frame <= 60; ++frame) {
+        for (size_t i = 0; i < texts.size(); ++i)
+            texts[i]->text = std::to_string(frame * 100 + static_cast<int>(i));
+        scene.Frame();
+    }
+    EXPECT_LE(scene.out->textTextureCount(), 1024u) << "2400 distinct lines drawn, the oldest dropped";
+    EXPECT_GE(scene.out->textTextureCount(), texts.size()) << "this frame's lines are kept";
+    const Image p = scene.Frame();  // the current lines are still drawn
+    EXPECT_GT(CountPixels(p, 0, 0, 540, 960, Ink), 200);
+}
+
 }  // namespace
 }  // namespace cb
