@@ -29,25 +29,39 @@ struct NodeRaycast {
 // component of every node, and a type comparison is much cheaper than a dynamic_cast.
 enum class Kind : uint8_t { Other, Element, Group, Mask, Canvas };
 
+struct KnownKind {
+    const std::type_info* type;
+    Kind kind;
+};
+// The component types met so far (a handful: layout, images, texts, buttons, groups, masks …).
+std::vector<KnownKind> s_known;
+const std::type_info* s_lastType = nullptr;  // nodes repeat the same few types: try the last first
+Kind s_lastKind = Kind::Other;
+
 Kind KindOf(const Component& c) {
-    struct Known {
-        const std::type_info* type;
-        Kind kind;
-    };
-    static std::vector<Known> known;
     const std::type_info* type = &typeid(c);
-    for (const Known& k : known)
-        if (k.type == type) return k.kind;
+    if (type == s_lastType) return s_lastKind;
     Kind kind = Kind::Other;
-    if (dynamic_cast<const UiElement*>(&c))
-        kind = Kind::Element;
-    else if (dynamic_cast<const CanvasGroup*>(&c))
-        kind = Kind::Group;
-    else if (dynamic_cast<const RectMask*>(&c))
-        kind = Kind::Mask;
-    else if (dynamic_cast<const Canvas*>(&c))
-        kind = Kind::Canvas;
-    known.push_back({type, kind});
+    bool found = false;
+    for (const KnownKind& k : s_known)
+        if (k.type == type) {
+            kind = k.kind;
+            found = true;
+            break;
+        }
+    if (!found) {
+        if (dynamic_cast<const UiElement*>(&c))
+            kind = Kind::Element;
+        else if (dynamic_cast<const CanvasGroup*>(&c))
+            kind = Kind::Group;
+        else if (dynamic_cast<const RectMask*>(&c))
+            kind = Kind::Mask;
+        else if (dynamic_cast<const Canvas*>(&c))
+            kind = Kind::Canvas;
+        s_known.push_back({type, kind});
+    }
+    s_lastType = type;
+    s_lastKind = kind;
     return kind;
 }
 
@@ -224,7 +238,6 @@ bool UiEventRouter::Move(const InputEvent& e) {
     const int64_t id = p->id;
     if (!p->dragging && p->drag && Vec2::Distance(at, p->pressPosition) >= dragThreshold) {
         p->dragging = true;
-        p->eligibleForClick = false;
         // The drag takes the pointer from the press (a button inside a scroll view lets go).
         GameObject* press = p->press.Get();
         GameObject* drag = p->drag.Get();
@@ -267,7 +280,7 @@ void UiEventRouter::Release(Pointer& pointer, bool allowClick, const UiRaycastHi
     Send<IPointerUpHandler>(p.press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
     if (p.dragging)
         Send<IEndDragHandler>(p.drag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(data); });
-    else if (allowClick && p.eligibleForClick && upHit && p.click &&
+    else if (allowClick && upHit && p.click &&
              HandlerNode<IPointerClickHandler>(upHit->node) == p.click.Get())
         Send<IPointerClickHandler>(p.click.Get(), [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
 }

@@ -66,7 +66,6 @@ private:
         Vec2 pressPosition, lastPosition;
         Vec2 screen;
         bool dragging = false;
-        bool eligibleForClick = true;
     };
     bool Down(const InputEvent& e);
     bool Move(const InputEvent& e);

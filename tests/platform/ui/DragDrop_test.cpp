@@ -74,6 +74,15 @@ TEST_F(DragDrop, ContactTables) {
     }
 }
 
+TEST_F(DragDrop, ANodeThatIsItselfATargetDoesNotTouchItself) {
+    // A row dragged over rows: every row is both draggable and a target.
+    item->AddComponent<UiDropTarget>();
+    Box("Badge", item, {0, 0, 20, 20})->AddComponent<UiDropTarget>();
+    ASSERT_TRUE(driver.DragBy(*item, {20, 0}));
+    Play();
+    EXPECT_EQ(log, (std::vector<std::string>{"enter A", "drop A", "exit A"}));
+}
+
 TEST_F(DragDrop, TheDraggedNodeFollowsThePointerOnTopOfItsCanvas) {
     ASSERT_TRUE(driver.DragBy(*item, {300, 0}));
     UiRect seen;

@@ -152,6 +152,19 @@ TEST_F(Focus, ADisabledOrHiddenButtonCannotKeepOrTakeTheFocus) {
     EXPECT_EQ(Focused(), "(none)");
 }
 
+TEST_F(Focus, OnlyButtonsInsideTheDirectionsConeCount) {
+    // "Far" lies up and to the right of "20" (the grid's top-right button, centre (380, 380)):
+    // 320 across, 620 up — inside the cone of Up, outside the cone of Right.
+    Box("Far", nullptr, {650, 950, 100, 100})->AddComponent<Button>();
+    focus().SetFocus(ui.engine().world.Find("Canvas/Grid/20")->GetComponent<Button>());
+    Key("Right");
+    EXPECT_EQ(Focused(), "20");
+    Key("Up");
+    EXPECT_EQ(Focused(), "Far");
+    Key("Down");
+    EXPECT_EQ(Focused(), "20");  // straight below beats the nearer-sideways "10"
+}
+
 TEST_F(Focus, TheFocusedButtonIsOutlined) {
     std::string error;
     auto out = SdlRenderer::CreateOffscreen({540, 960}, &error);
