@@ -97,7 +97,12 @@ bool UiSystem::Handle(const InputEvent& event) {
         _router->Handle(event);
         return false;  // the world releases what it holds too
     }
-    Layout();
+    // Every event of a frame's input stage routes against one layout; rectangles that handlers
+    // move in between are refreshed on demand when they are hit-tested.
+    if (_engine.clock.frameCount() != _inputLayoutFrame) {
+        Layout();
+        _inputLayoutFrame = _engine.clock.frameCount();
+    }
     return _router->Handle(event);
 }
 

@@ -8,6 +8,7 @@
 // focus keys) → the world (joystick, movement keys) for what the UI did not take.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/core/Math.h"
@@ -62,6 +63,7 @@ private:
     RenderSystem* _render = nullptr;
     InputSystem* _input = nullptr;
     int _overlayPass = 0;
+    uint64_t _inputLayoutFrame = ~uint64_t{0};
     UiSystem* _previous = nullptr;
     static inline UiSystem* s_current = nullptr;
 };
