@@ -66,6 +66,11 @@ TEST(Boot, FirstStartLoadsEverythingSavesTheRecordAndEntersTheBattleThenHomeNext
     log = test::ReadFile(data.Path() / "game.log");
     EXPECT_NE(log.find("Entered scene StartScene"), std::string::npos) << log;
     EXPECT_EQ(log.find("Entered scene GameScene"), std::string::npos);
+    // The home screens' mini maps are drawn from the packed maps and tile pictures.
+    EXPECT_NE(log.find("Mini maps drawn for "), std::string::npos) << log;
+    EXPECT_EQ(log.find("Mini maps drawn for 0 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("has no mini map"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sprite \"Tile_"), std::string::npos) << "a tile picture is missing\n" << log;
 }
 
 // Packs a copy of the shipped content after `change` has edited it.

@@ -131,6 +131,7 @@ int MiniMapPictures::Register(const HeroDataManager& data, SpriteLibrary& sprite
     // Added last: drawing may have decoded tile sprites, and each Add moves the generation on.
     for (auto& [name, picture] : pictures) sprites.Add(name, std::move(picture));
     done = {sprites.generation(), count};
+    Log::Infof("Mini maps drawn for {} stages", count);
     return count;
 }
 

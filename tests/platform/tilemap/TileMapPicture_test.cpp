@@ -89,6 +89,14 @@ TEST_F(TileMapPictureTest, OnePixelPerCellAveragesThePicture) {
     const Image plain = DrawTileMapPicture(*map, options);
     EXPECT_EQ(plain.At(0, 0), kWallColour);
     EXPECT_EQ(plain.At(1, 0), options.fallback);
+    // Transparent pixels count for nothing, whatever colour they hold.
+    halves = Image(8, 8, Rgba{255, 255, 255, 0});
+    halves.FillRect(4, 0, 4, 8, Rgba{0, 0, 0, 255});
+    options.layers = {"Ground"};
+    EXPECT_EQ(DrawTileMapPicture(*map, options, Pictures()).At(0, 0), (Rgba{0, 0, 0, 128}));
+    halves = Image(8, 8, kRed);
+    halves.FillRect(4, 0, 4, 8, kBlue);
+    options.layers = {};
     // Larger squares than the picture repeat its pixels.
     options.pixelsPerTile = 16;
     const Image big = DrawTileMapPicture(*map, options, Pictures());
