@@ -22,10 +22,12 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScreenshotService.h"
 #include "platform/render/SdlRenderer.h"
+#include "platform/ui/UiEventRouter.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/MovementKeys.h"
 
 namespace cb {
 
@@ -42,6 +44,12 @@ std::optional<std::vector<uint8_t>> ArchiveBytes(AssetKind kind, std::string_vie
 Battle_Main* BattleScreen() {
     HeroLevelManager* level = HeroLevelManager::Instance();
     return level ? level->mainUI.Get() : nullptr;
+}
+
+// The arrow keys and the stick go to the hero or to the buttons' focus (MovementKeys.h).
+int ShareMovementKeysWithTheHero(Engine& engine, UiSystem& ui) {
+    UiSystem* system = &ui;
+    return engine.AddStageHook(FrameStage::Input, [system] { ShareMovementKeys(system->router().focus()); });
 }
 
 int BindBattleKeys(Engine& engine, InputSystem& input) {
@@ -110,6 +118,7 @@ GameRuntime::GameRuntime(Application& app) : _app(app) {
             return Vec2{static_cast<float>(s.width), static_cast<float>(s.height)};
         });
         _keysHook = BindBattleKeys(engine, *_input);
+        _movementHook = ShareMovementKeysWithTheHero(engine, *_ui);
         std::string error;
         _audio =
             AudioDevice::Open(AudioClipLibrary::Default(), {.volume = app.settings().soundVolume}, &error);
@@ -125,6 +134,7 @@ GameRuntime::~GameRuntime() {
     // Objects go before the systems they are registered with.
     _app.engine().world.DestroyAll();
     if (_keysHook) _app.engine().RemoveStageHook(_keysHook);
+    if (_movementHook) _app.engine().RemoveStageHook(_movementHook);
     _screenshots.reset();
     _audio.reset();
     _ui.reset();

@@ -40,6 +40,7 @@ private:
     std::unique_ptr<UiSystem> _ui;
     std::unique_ptr<AudioDevice> _audio;
     int _keysHook = 0;
+    int _movementHook = 0;
 };
 
 }  // namespace cb

@@ -14,6 +14,11 @@
 #include "battle/characters/PlayerMoveController.h"
 #include "battle/level/LevelFixture.h"
 #include "battle/weapons/WeaponTestMode.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/FocusNavigator.h"
+#include "ui/battle/MovementKeys.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
 #include "record/PlayerStore.h"
@@ -472,6 +477,39 @@ TEST_F(LifecycleTest, WeaponTestIsRefusedMidWaveWhilePausedAndAfterTheEnd) {
     }
     EXPECT_FALSE(mode->TestModeRun);
     EXPECT_EQ(log->Count(HeroGameEventTypes::GameTestModeUIUpdate), 0);
+}
+
+TEST_F(LifecycleTest, TheMovementKeysSteerTheHeroOnlyWhileItCanWalk) {
+    Build();
+    GameObject* canvas = w->engine.world.CreateObject("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* node = w->engine.world.CreateObject("Btn", &canvas->transform());
+    node->AddComponent<UiImage>();
+    auto* button = node->AddComponent<Button>();
+    FocusNavigator focus;
+    focus.SetFocus(button);
+    ASSERT_EQ(focus.focused(), button) << "a button the focus can hold";
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool heroWalks;
+    };
+    const Step steps[] = {
+        {"before the first wave", [] {}, true},
+        {"during the wave", [&] { screen->StartNextWave(); }, true},
+        {"paused", [&] { screen->PressPause(); }, false},
+        {"resumed", [&] { screen->PressResume(); }, true},
+        {"in the wave break", [&] { HeroGameEvents::Trigger(HeroGameEventTypes::ToolEndLevel); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        w->Frames(1);
+        ShareMovementKeys(focus);
+        EXPECT_EQ(MovementKeysSteerTheHero(), step.heroWalks) << step.what;
+        EXPECT_EQ(focus.worldWantsMovementKeys, step.heroWalks) << step.what;
+        if (step.heroWalks) EXPECT_EQ(focus.focused(), nullptr) << step.what << ": a left-over focus is let go";
+        if (!step.heroWalks) focus.SetFocus(button);  // the player moves the focus in a break
+    }
 }
 
 TEST(LevelInit, AMissingHeroTemplateStopsBeforePrepare) {
