@@ -44,7 +44,8 @@ run() {
   mkdir -p "$BUILD/corpus/$t" "$BUILD/findings/$t"
   local dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
-  "$bin" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+  # A generous time limit: on a loaded machine a 10 s limit reports inputs that take 0.2 s alone.
+  "$bin" -max_total_time="$SECONDS_EACH" -timeout=30 -rss_limit_mb=2048 -max_len=16384 \
     -print_final_stats=1 "${dict[@]}" -artifact_prefix="$BUILD/findings/$t/" \
     "$BUILD/corpus/$t" "fuzz/corpus/$t" >"$BUILD/$t.log" 2>&1 || true
 }
@@ -61,15 +62,17 @@ done
 wait || true
 
 found=0
-printf '%-18s %12s %10s %8s %8s  %s\n' target runs exec/s cov corpus findings
+printf '%-18s %12s %10s %8s %8s  %s\n' target runs exec/s cov corpus "findings (slow inputs)"
 for t in "${TARGETS[@]}"; do
   log="$BUILD/$t.log"
   runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo "?")
   speed=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo "?")
   cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+' || echo "?")
   corpus=$(find "$BUILD/corpus/$t" -type f | wc -l)
-  findings=$(find "$BUILD/findings/$t" -type f | wc -l)
+  # crash-, leak-, timeout- and oom- files are findings; slow-unit- files only say an input was slow.
+  findings=$(find "$BUILD/findings/$t" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$BUILD/findings/$t" -type f -name 'slow-unit-*' | wc -l)
   [ "$findings" -eq 0 ] || found=1
-  printf '%-18s %12s %10s %8s %8s  %s\n' "$t" "$runs" "$speed" "$cov" "$corpus" "$findings"
+  printf '%-18s %12s %10s %8s %8s  %s\n' "$t" "$runs" "$speed" "$cov" "$corpus" "$findings ($slow)"
 done
 exit "$found"

@@ -462,6 +462,10 @@ TEST_F(HttpManagerTest, LogLinesCarryNoCredentialsQueryValuesOrDeviceId) {
             sawLogUrl = true;
     }
     EXPECT_TRUE(sawLogUrl) << "the log request is still logged, redacted";
+    // Once known, the id is masked in any later line, not only inside URLs.
+    LogCapture later;
+    Log::Infof("device {} ready", deviceId);
+    EXPECT_EQ(later.Messages(LogLevel::Info), std::vector<std::string>{"device *** ready"});
     EXPECT_EQ(log.Messages(LogLevel::Error).size(), 1u) << "the failed check";
 }
 
