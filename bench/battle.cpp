@@ -70,7 +70,7 @@ constexpr int kWarmUpFrames = 240;
 constexpr int kMeasuredFrames = 600;
 constexpr float kHeight = 48;
 // Bullets added to every use of every weapon at 1x, and pierces added to every bullet.
-constexpr int kExtraBullets = 8;
+constexpr int kExtraBullets = 1;
 constexpr int kExtraThrough = 4;
 
 struct SlotWeapon {
