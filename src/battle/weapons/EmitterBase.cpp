@@ -296,13 +296,16 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     const double interval = (static_cast<double>(_data.Weapon_Interval) + AdditionInterval()) / 1000.0;
     // Nothing is released before the interval has passed.
     if (IntervalTime < interval) return;
-    // Fire may reach other code (wind-ups, bullet set-up); walk a copy and remove what left.
-    const std::vector<BulletInfo> queued = prepareList;
-    std::vector<size_t> released;
-    for (size_t i = 0; i < queued.size(); ++i) {
+    // Fire may reach other code (wind-ups, bullet set-up) that queues more shots; those are only
+    // ever appended and wait for the next frame. The shots queued before are walked by position,
+    // each copied before it is fired, and those that left are removed afterwards.
+    const size_t queuedCount = prepareList.size();
+    std::vector<BulletInfo> released;
+    for (size_t i = 0; i < queuedCount; ++i) {
         if (IntervalTime < interval) continue;
-        if (Fire(queued[i])) {
-            released.push_back(i);
+        const BulletInfo info = prepareList[i];
+        if (Fire(info)) {
+            released.push_back(info);
             NextShootStartTime = Time::time();
             IntervalTime = 0;
         }
@@ -310,7 +313,7 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     for (auto it = released.rbegin(); it != released.rend(); ++it) {
         // Remove by equality: the first queued record equal to the one that left.
         for (size_t k = 0; k < prepareList.size(); ++k) {
-            if (prepareList[k] == queued[*it]) {
+            if (prepareList[k] == *it) {
                 prepareList.erase(prepareList.begin() + static_cast<std::ptrdiff_t>(k));
                 break;
             }
