@@ -1,11 +1,11 @@
 // The stress frame: the hero with ten weapons in two chains (each a main slot followed by HIT and
 // DISAPEAR slots), 300 monsters of the first stages chasing and biting it (the dead are replaced
-// so the crowd stays put) and 2,000 live bullets fired by the weapons themselves (the hero's
-// cool-down bonus is raised until the field holds that many), with the game's own tables,
+// so the crowd stays put) and 2,000 live bullets fired by the weapons themselves (every weapon's
+// fan is widened and its bullets pierce more, until the field holds that many), with the game's own tables,
 // templates, trigger shapes and physics. Goal: mean at most 1.0 ms, p99 at most 2.0 ms.
 //
 // The growth series runs the same at 2x and 4x: twice and four times the monsters on an area as
-// many times larger, and the fire rate raised as many times. The run ends with the mean frame of
+// many times larger, and as many times the extra bullets per use. The run ends with the mean frame of
 // each load and the ratio to the 1x load (goal: 4x costs at most 5 times 1x).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,6 +46,7 @@
 #include "battle/weapons/EmitterBase.h"
 #include "battle/weapons/HeroSkillAnimations.h"
 #include "battle/weapons/HeroWeaponStore.h"
+#include "battle/weapons/WeaponAddition.h"
 #include "battle/weapons/WeaponStoreLinks.h"
 #include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
@@ -67,8 +69,9 @@ constexpr int kMonsters = 300;
 constexpr int kWarmUpFrames = 240;
 constexpr int kMeasuredFrames = 600;
 constexpr float kHeight = 48;
-// The hero's cool-down bonus (1/10000) at 1x: the weapons then keep about 2,000 bullets alive.
-constexpr float kCoolDownBonus = 30000;
+// Bullets added to every use of every weapon at 1x, and pierces added to every bullet.
+constexpr int kExtraBullets = 1;
+constexpr int kExtraThrough = 4;
 
 struct SlotWeapon {
     int32_t slot, weapon;
@@ -133,11 +136,17 @@ struct Battle {
         for (const auto& s : store->slots)
             if (!s->IsNormal()) return;
         hero->Health()->Init(1000000000);  // the hero outlasts the benchmark
-        if (CharacterAttribute* attr = hero->attribute.Get()) {
-            // `load` times the fire rate of the 1x load.
-            attr->BaseCoolDown =
-                ((1.0f + kCoolDownBonus / 10000.0f) * static_cast<float>(load) - 1.0f) * 10000.0f;
-            attr->RealCoolDown = attr->BaseCoolDown;
+        // More bullets per use (the weapons' own fans) and more pierces, `load` times those of the
+        // 1x load: the weapons then keep about 2,000 bullets per load alive.
+        const char* tune = std::getenv("CB_STRESS_EXTRA");
+        const int extra = tune ? std::atoi(tune) : kExtraBullets;
+        store->additions.clear();
+        for (const auto& s : store->slots) {
+            WeaponAddition a;
+            a.weaponId = s->weapon->WeaponID();
+            a.projectileNum = extra * load;
+            a.through = kExtraThrough;
+            store->additions.push_back(a);
         }
 
         for (int i = 0; i < monsters; ++i) Spawn();

@@ -8,6 +8,7 @@
 #include "battle/characters/HeroCharacter.h"
 #include "battle/characters/HeroHealth.h"
 #include "battle/level/HeroLevelManager.h"
+#include "battle/weapons/EnemyRoster.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameLoop.h"
 #include "platform/core/GameObject.h"
@@ -70,9 +71,9 @@ void RunReport::Sample() {
 
     int64_t monsters = 0;
     if (Transform* enemies = level->EnemiesRoot.Get()) {
-        for (Transform* child : enemies->children()) {
-            HeroCharacter* m = child->gameObject().GetComponent<HeroCharacter>();
-            if (!m || !child->gameObject().activeInHierarchy()) continue;
+        for (const EnemyRoster::Entry& entry : EnemyRoster::Of(*enemies)) {
+            HeroCharacter* m = EnemyRoster::CharacterOf(entry);
+            if (!m || !entry.child->gameObject().activeInHierarchy()) continue;
             HeroHealth* h = m->Health();
             if (h && h->Dead()) continue;
             ++monsters;

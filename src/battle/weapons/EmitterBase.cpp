@@ -147,6 +147,7 @@ float EmitterBase::MuzzleOffset(float realWeaponSize, int32_t additionSize, int6
 void EmitterBase::Init(HeroCharacter* owner, const std::shared_ptr<CharacterWeapon>& weapon) {
     _owner = Ref<HeroCharacter>(owner);
     _weapon = weapon;
+    _weaponRaw = weapon.get();
     bRun = false;
     if (!weapon) {
         Log::Error("An emitter was initialised without a weapon; it stays idle");
@@ -212,15 +213,32 @@ std::shared_ptr<Bullet> EmitterBase::NewBullet(int32_t type) {
     return nullptr;
 }
 
-WeaponAddition EmitterBase::weaponAddition() const {
-    std::shared_ptr<CharacterWeapon> weapon = _weapon.lock();
+const WeaponAddition* EmitterBase::StoreAddition() const {
+    // One atomic read instead of taking and dropping a share of the weapon on every look-up.
+    if (_weapon.expired() || !_weaponRaw) return nullptr;
     HeroCharacter* owner = _owner.Get();
     HeroWeaponStore* store = owner ? owner->weapons.Get() : nullptr;
-    if (weapon && store)
-        if (const WeaponAddition* a = store->FindAddition(weapon->WeaponID())) return *a;
+    return store ? store->FindAddition(_weaponRaw->WeaponID()) : nullptr;
+}
+
+WeaponAddition EmitterBase::weaponAddition() const {
+    if (const WeaponAddition* a = StoreAddition()) return *a;
     WeaponAddition zero;
-    if (weapon) zero.weaponId = weapon->WeaponID();
+    if (std::shared_ptr<CharacterWeapon> weapon = _weapon.lock()) zero.weaponId = weapon->WeaponID();
     return zero;
+}
+
+int32_t EmitterBase::AdditionCooldown() const {
+    const WeaponAddition* a = StoreAddition();
+    return a ? a->cooldown : 0;
+}
+int32_t EmitterBase::AdditionInterval() const {
+    const WeaponAddition* a = StoreAddition();
+    return a ? a->interval : 0;
+}
+int32_t EmitterBase::AdditionRange() const {
+    const WeaponAddition* a = StoreAddition();
+    return a ? a->range : 0;
 }
 
 Vec3 EmitterBase::ShootPosition(CharacterWeaponSlot& slot) const {
@@ -265,7 +283,7 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
         } else if (HeroWeaponStore* store = owner->weapons.Get()) {
             CharacterAttribute* attr = owner->attribute.Get();
             cooldown = CooldownSeconds(_data.Weapon_Cooldown, attr ? attr->RealCoolDown : 0,
-                                       weaponAddition().cooldown, store->GetSlotTriggerValue2(&self));
+                                       AdditionCooldown(), store->GetSlotTriggerValue2(&self));
             if (now - NextShootStartTime >= cooldown && prepareList.empty()) {
                 IntervalTime = kReleaseAtOnce;
                 store->TriggerEvent(store->GetShootPosition(self), -1, nullptr, self, false);
@@ -275,16 +293,19 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
 
     IntervalTime += Time::deltaTime();
     if (prepareList.empty()) return;
-    const double interval = (static_cast<double>(_data.Weapon_Interval) + weaponAddition().interval) / 1000.0;
+    const double interval = (static_cast<double>(_data.Weapon_Interval) + AdditionInterval()) / 1000.0;
     // Nothing is released before the interval has passed.
     if (IntervalTime < interval) return;
-    // Fire may reach other code (wind-ups, bullet set-up); walk a copy and remove what left.
-    const std::vector<BulletInfo> queued = prepareList;
-    std::vector<size_t> released;
-    for (size_t i = 0; i < queued.size(); ++i) {
+    // Fire may reach other code (wind-ups, bullet set-up) that queues more shots; those are only
+    // ever appended and wait for the next frame. The shots queued before are walked by position,
+    // each copied before it is fired, and those that left are removed afterwards.
+    const size_t queuedCount = prepareList.size();
+    std::vector<BulletInfo> released;
+    for (size_t i = 0; i < queuedCount; ++i) {
         if (IntervalTime < interval) continue;
-        if (Fire(queued[i])) {
-            released.push_back(i);
+        const BulletInfo info = prepareList[i];
+        if (Fire(info)) {
+            released.push_back(info);
             NextShootStartTime = Time::time();
             IntervalTime = 0;
         }
@@ -292,7 +313,7 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     for (auto it = released.rbegin(); it != released.rend(); ++it) {
         // Remove by equality: the first queued record equal to the one that left.
         for (size_t k = 0; k < prepareList.size(); ++k) {
-            if (prepareList[k] == queued[*it]) {
+            if (prepareList[k] == *it) {
                 prepareList.erase(prepareList.begin() + static_cast<std::ptrdiff_t>(k));
                 break;
             }
@@ -304,7 +325,7 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
     _target.Reset();
     HeroCharacter* owner = _owner.Get();
     CharacterAttribute* ownerAttr = owner ? owner->attribute.Get() : nullptr;
-    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, weaponAddition().range);
+    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, AdditionRange());
     const float R = range / 10000.0f;
     const Vec2 start = startPos.xy();
     HeroLevelManager* level = HeroLevelManager::Instance();

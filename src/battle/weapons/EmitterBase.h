@@ -111,6 +111,11 @@ public:
     uint64_t SpawnedBullets() const { return _spawned; }
 
 private:
+    // The owner store's entry for this weapon, or null (all zero).
+    const WeaponAddition* StoreAddition() const;
+    int32_t AdditionCooldown() const;
+    int32_t AdditionInterval() const;
+    int32_t AdditionRange() const;
     bool Fire(const BulletInfo& info);
     // The wind-up: runs on the shooter; fires from the emitter when it is still there.
     static Routine FireProcess(std::weak_ptr<EmitterBase> self, Ref<HeroCharacter> owner, BulletInfo info,
@@ -120,8 +125,9 @@ private:
     Vec3 ShootPosition(CharacterWeaponSlot& slot) const;
 
     Ref<HeroSkillAnimations> _skillAnim;
-    double NextShootStartTime = 0;  // game time of the last released shot
-    double IntervalTime = 0;        // time gathered toward the next release from the queue
+    CharacterWeapon* _weaponRaw = nullptr;  // what _weapon points at, read while it has not expired
+    double NextShootStartTime = 0;          // game time of the last released shot
+    double IntervalTime = 0;                // time gathered toward the next release from the queue
     std::vector<BulletInfo> prepareList;
     uint64_t _spawned = 0;
 };

@@ -49,7 +49,9 @@ std::vector<std::optional<int32_t>> StartingIds(const std::string& text, const c
     if (text.empty()) return ids;
     for (const std::string& piece : SplitText(text, '|')) {
         std::optional<int32_t> id = ParseInt32(piece);
-        if (!id) Log::Warningf("Row {}: {} piece \"{}\" is not a number; that position is skipped", rowId, field, piece);
+        if (!id)
+            Log::Warningf("Row {}: {} piece \"{}\" is not a number; that position is skipped", rowId, field,
+                          piece);
         ids.push_back(id);
     }
     return ids;
@@ -165,18 +167,21 @@ int64_t HeroWeaponStore::TotalUsedPower() const {
     return sum;
 }
 
-WeaponSlotState HeroWeaponStore::CheckSlotState(const CharacterWeaponSlot* main, const CharacterWeaponSlot& current,
+WeaponSlotState HeroWeaponStore::CheckSlotState(const CharacterWeaponSlot* main,
+                                                const CharacterWeaponSlot& current,
                                                 const CharacterWeaponSlot* pre) const {
     using S = WeaponSlotState;
     if (!main) return S::ERROR_PRE_SLOT_INVALID;
     // Sums compared in 128 bits: a block near the end of the 64-bit range must not wrap round.
     using Wide = __int128;
-    if (Wide(TotalUsedPower()) + current._data.SelfSlotBlock > Wide(PowerLimit())) return S::ERROR_NOT_ENOUGH_TOTAL_SLOT;
+    if (Wide(TotalUsedPower()) + current._data.SelfSlotBlock > Wide(PowerLimit()))
+        return S::ERROR_NOT_ENOUGH_TOTAL_SLOT;
     if (!current.weapon) return S::ERROR_NONE_EQUIP;
     if (&current == main) return S::NORMAL;
     if (!pre || pre->_data.Hookable == 0) return S::ERROR_PRE_CAN_NOT_HANG_UP;
     if (!pre->IsNormal()) return S::ERROR_PRE_SLOT_INVALID;
-    if (Wide(main->_data.SelfSlotBlock) + main->_data.HookSlotBlock < Wide(current._data.SelfSlotBlock) + main->totalUsed)
+    if (Wide(main->_data.SelfSlotBlock) + main->_data.HookSlotBlock <
+        Wide(current._data.SelfSlotBlock) + main->totalUsed)
         return S::ERROR_NOT_ENOUGH_SLOT;
     return S::NORMAL;
 }
@@ -235,7 +240,8 @@ Vec3 HeroWeaponStore::GetShootPosition(const CharacterWeaponSlot& slot) const {
     // The layout for this many main slots; a template with fewer layouts uses its last one, and
     // one without layouts fires from the attachment node (or the character).
     const Transform* layout = nullptr;
-    for (size_t i = std::min(static_cast<size_t>(valideMainCnt), shootPositions.size()); i > 0 && !layout; --i)
+    for (size_t i = std::min(static_cast<size_t>(valideMainCnt), shootPositions.size()); i > 0 && !layout;
+         --i)
         layout = shootPositions[i - 1].Get();
     if (!layout) {
         if (const Transform* attachment = _player.Get()) return attachment->position();
@@ -351,7 +357,8 @@ void HeroWeaponStore::UpdatePassiveAdditions() {
         for (const auto& [entryId, count] : entries) {
             const Weapon_Passive_Upgrade* row = data ? data->GetWeapon_Passive_Upgrade(entryId) : nullptr;
             if (!row) {
-                Log::Warningf("No Weapon_Passive_Upgrade row {}; weapon {} gets nothing from it", entryId, wid);
+                Log::Warningf("No Weapon_Passive_Upgrade row {}; weapon {} gets nothing from it", entryId,
+                              wid);
                 continue;
             }
             a.SetData(*row, count);
@@ -365,7 +372,8 @@ const HeroWeaponStore::PassiveEntries* HeroWeaponStore::GetWeaponPassives(int32_
     return it == _weaponPassives.end() ? nullptr : &it->second;
 }
 
-int32_t HeroWeaponStore::GetWeaponPassivesStyleScore(int32_t wid, const std::vector<int32_t>& styleIds) const {
+int32_t HeroWeaponStore::GetWeaponPassivesStyleScore(int32_t wid,
+                                                     const std::vector<int32_t>& styleIds) const {
     const PassiveEntries* entries = GetWeaponPassives(wid);
     if (!entries) return 0;
     HeroDataManager* data = HeroDataManager::Instance();
@@ -376,8 +384,9 @@ int32_t HeroWeaponStore::GetWeaponPassivesStyleScore(int32_t wid, const std::vec
             if (!row) continue;
             std::optional<std::vector<IdPair>> pairs = ReadPairListStrict(row->StyleAndAddition);
             if (!pairs) {
-                Log::Warningf("Weapon_Passive_Upgrade {}: StyleAndAddition \"{}\" has a piece that is not a number",
-                              row->ID, row->StyleAndAddition);
+                Log::Warningf(
+                    "Weapon_Passive_Upgrade {}: StyleAndAddition \"{}\" has a piece that is not a number",
+                    row->ID, row->StyleAndAddition);
                 continue;
             }
             for (const IdPair& p : *pairs)
@@ -398,7 +407,11 @@ const WeaponAddition* HeroWeaponStore::FindAddition(int32_t weaponId) const {
 float HeroWeaponStore::GetSlotTriggerValue2(const CharacterWeaponSlot* slot) const {
     if (!slot) return 0;
     double value = static_cast<double>(slot->_data.TriggerValue_2);
-    if (std::optional<TriggerBonus> bonus = ReadTriggerValue3(slot->_data.TriggerValue_3)) {
+    // This runs every frame for every auto slot: a text with fewer than the two '_' a bonus needs
+    // (most rows leave it empty) is not parsed at all.
+    const std::string& bonusText = slot->_data.TriggerValue_3;
+    if (std::count(bonusText.begin(), bonusText.end(), '_') < 2) return static_cast<float>(value);
+    if (std::optional<TriggerBonus> bonus = ReadTriggerValue3(bonusText)) {
         int64_t copies = 0;
         for (const auto& s : slots)
             if (s->IsNormal() && s->_data.ID == slot->_data.ID) ++copies;
@@ -415,7 +428,8 @@ int64_t HeroWeaponStore::SlotTriggerRate(const CharacterWeaponSlot& slot) const 
         data ? data->GetWeapon_LauncherData(static_cast<int32_t>(slot.weapon->_data.Launcher)) : nullptr;
     if (!launcher) return 0;
     int64_t rate = launcher->Weapon_TriggerRate;
-    if (const WeaponAddition* a = FindAddition(slot.weapon->WeaponID())) rate = SaturatingAdd(rate, a->trigger);
+    if (const WeaponAddition* a = FindAddition(slot.weapon->WeaponID()))
+        rate = SaturatingAdd(rate, a->trigger);
     return rate;
 }
 
@@ -531,7 +545,8 @@ void HeroWeaponStore::Install() {
         for (const auto& s : store->slots) {
             if (s->_data.TriggerType != static_cast<int64_t>(WeaponEventsType::AUTO) || !s->weapon) continue;
             const Weapon_Launcher* launcher =
-                data ? data->GetWeapon_LauncherData(static_cast<int32_t>(s->weapon->_data.Launcher)) : nullptr;
+                data ? data->GetWeapon_LauncherData(static_cast<int32_t>(s->weapon->_data.Launcher))
+                     : nullptr;
             if (!launcher) continue;
             AutoWeaponRange r;
             r.weaponRange = launcher->Weapon_Range;

@@ -21,12 +21,17 @@ class Routine;
 class RoutineHandle;
 struct RoutineTask;
 
-// The frame passes a component takes part in; the world visits only those a type overrides.
+// The frame passes a component takes part in and the trigger messages it hears; the world visits
+// and the physics world calls only those a type overrides.
 enum UpdatePass : uint8_t {
     kFixedUpdatePass = 1,
     kUpdatePass = 2,
     kLateUpdatePass = 4,
-    kAllUpdatePasses = 7
+    kAllUpdatePasses = 7,
+    kTriggerEnterMessage = 8,
+    kTriggerStayMessage = 16,
+    kTriggerExitMessage = 32,
+    kAllTriggerMessages = 56,
 };
 
 class Component;
@@ -34,21 +39,26 @@ class Component;
 namespace component_detail {
 // True unless T plainly inherits the base's empty method (an override that cannot be named from
 // here counts as one).
-#define CB_OVERRIDES_PASS(T, Method)                                             \
-    [] {                                                                         \
-        if constexpr (requires { &T::Method; })                                  \
-            return !std::is_same_v<decltype(&T::Method), void (Component::*)()>; \
-        else                                                                     \
-            return true;                                                         \
+#define CB_OVERRIDES_PASS(T, Method, Signature)                      \
+    [] {                                                             \
+        if constexpr (requires { &T::Method; })                      \
+            return !std::is_same_v<decltype(&T::Method), Signature>; \
+        else                                                         \
+            return true;                                             \
     }()
 }  // namespace component_detail
 
-// The passes a component of exactly type T needs.
+// The passes and messages a component of exactly type T needs.
 template <typename T>
 constexpr uint8_t UpdatePassesOf() {
-    return static_cast<uint8_t>((CB_OVERRIDES_PASS(T, FixedUpdate) ? kFixedUpdatePass : 0) |
-                                (CB_OVERRIDES_PASS(T, Update) ? kUpdatePass : 0) |
-                                (CB_OVERRIDES_PASS(T, LateUpdate) ? kLateUpdatePass : 0));
+    using Pass = void (Component::*)();
+    using Message = void (Component::*)(Collider2D&);
+    return static_cast<uint8_t>((CB_OVERRIDES_PASS(T, FixedUpdate, Pass) ? kFixedUpdatePass : 0) |
+                                (CB_OVERRIDES_PASS(T, Update, Pass) ? kUpdatePass : 0) |
+                                (CB_OVERRIDES_PASS(T, LateUpdate, Pass) ? kLateUpdatePass : 0) |
+                                (CB_OVERRIDES_PASS(T, OnTriggerEnter2D, Message) ? kTriggerEnterMessage : 0) |
+                                (CB_OVERRIDES_PASS(T, OnTriggerStay2D, Message) ? kTriggerStayMessage : 0) |
+                                (CB_OVERRIDES_PASS(T, OnTriggerExit2D, Message) ? kTriggerExitMessage : 0));
 }
 #undef CB_OVERRIDES_PASS
 
@@ -101,7 +111,7 @@ private:
     bool _live = false;  // OnEnable delivered and not yet OnDisable
     bool _destroyRequested = false;
     bool _startQueued = false;
-    uint8_t _passes = kAllUpdatePasses;
+    uint8_t _passes = kAllUpdatePasses | kAllTriggerMessages;
     size_t _liveIndex = 0;
     size_t _passIndex[3] = {0, 0, 0};  // place in the world's list of each pass it is in
     std::vector<RoutineTask*> _routines;

@@ -54,7 +54,11 @@ void Call(Component& c, Kind kind, Collider2D& other) {
 
 // Every component of `self`'s object hears the event, in component order. Components added by a
 // callback wait for the next event.
+// Components whose type does not override the message are passed over (they would do nothing).
 void DeliverTo(Collider2D& self, Collider2D& other, Kind kind) {
+    const uint8_t wanted = kind == Kind::Enter  ? kTriggerEnterMessage
+                           : kind == Kind::Stay ? kTriggerStayMessage
+                                                : kTriggerExitMessage;
     Ref<GameObject> object(&self.gameObject());
     Ref<Collider2D> otherRef(&other);
     size_t count = object->components().size();
@@ -62,7 +66,8 @@ void DeliverTo(Collider2D& self, Collider2D& other, Kind kind) {
         GameObject* go = object.Get();
         Collider2D* o = otherRef.Get();
         if (!go || !o || i >= go->components().size()) return;
-        Call(*go->components()[i], kind, *o);
+        Component& c = *go->components()[i];
+        if (c.updatePasses() & wanted) Call(c, kind, *o);
     }
 }
 

@@ -93,6 +93,32 @@ TEST_F(RegistryTest, BulletsAddedDuringThePassAreUpdatedInThatPass) {
     EXPECT_EQ(w.level->BulletCount(), 3u);
 }
 
+TEST_F(RegistryTest, RetiringBetweenPassesKeepsTheOrderAndFindsEachBulletAfterwards) {
+    auto a = Add("a");
+    auto b = Add("b");
+    auto c = Add("c");
+    auto d = Add("d");
+    w.level->DestroyBullet(a.get());  // between passes: the others move up at the next pass
+    w.level->DestroyBullet(a.get());  // a second time does nothing
+    EXPECT_FALSE(w.level->HasBullet(a.get()));
+    EXPECT_EQ(w.level->BulletCount(), 3u);
+    w.level->UpdateBullets();
+    EXPECT_EQ(log, (std::vector<std::string>{"b", "c", "d"}));
+    // After the list closed up, each bullet is still found where it now stands.
+    w.level->DestroyBullet(d.get());
+    w.level->DestroyBullet(b.get());
+    w.level->AddBullet(b);  // a retired bullet may come back, at the end
+    log.clear();
+    w.level->UpdateBullets();
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b"}));
+    EXPECT_TRUE(w.level->HasBullet(c.get()));
+    EXPECT_EQ(w.level->BulletCount(), 2u);
+    w.level->AddBullet(c);  // already there: not twice
+    log.clear();
+    w.level->UpdateBullets();
+    EXPECT_EQ(log, (std::vector<std::string>{"c", "b"}));
+}
+
 TEST_F(RegistryTest, RetiredObjectsGoAfterTheNextPassAndADelay) {
     auto a = Add("a");
     GameObject* obj = a->_bullet.Get();

@@ -276,12 +276,16 @@ struct OnlyUpdate : Component {
 };
 struct InheritsUpdate : OnlyUpdate {};
 struct NoPasses : Component {};
+struct OnlyEnter : Component {
+    void OnTriggerEnter2D(Collider2D&) override {}
+};
 
 TEST(World, PassesVisitWhatEachTypeOverridesInEnableOrder) {
     EXPECT_EQ(UpdatePassesOf<NoPasses>(), 0);
     EXPECT_EQ(UpdatePassesOf<OnlyLate>(), kLateUpdatePass);
     EXPECT_EQ(UpdatePassesOf<InheritsUpdate>(), kUpdatePass);
-    EXPECT_EQ(UpdatePassesOf<LifecycleRecorder>(), kAllUpdatePasses);
+    EXPECT_EQ(UpdatePassesOf<OnlyEnter>(), kTriggerEnterMessage);
+    EXPECT_EQ(UpdatePassesOf<LifecycleRecorder>(), kAllUpdatePasses);  // and no trigger message
 
     Journal j;
     Engine engine;

@@ -409,12 +409,12 @@ TEST(SpriteLibrary, SpritesDrawnSmallComeFromHalvedCopiesAndFindKeepsTheFullSize
     EXPECT_EQ(library.Find("Big")->width(), 256);
 
     // Where transparent pixels meet coloured ones, the copy keeps the colour (no dark fringe).
-    Image edge(4, 4, Rgba{0, 0, 0, 0});
-    edge.FillRect(0, 0, 1, 4, kWhite);
+    Image edge(4, 4, Rgba{255, 0, 0, 0});  // see-through red: its colour must not show
+    edge.FillRect(0, 0, 1, 4, Rgba{0, 255, 255, 255});
     const Sprite* e = library.Add("Edge", edge);
     const Sprite* eh = library.ForDrawSize(*e, 2, 2);
     ASSERT_EQ(eh->width(), 2);
-    EXPECT_EQ(eh->image.At(0, 0), (Rgba{255, 255, 255, 128}));
+    EXPECT_EQ(eh->image.At(0, 0), (Rgba{0, 255, 255, 128}));
 }
 
 TEST(SpriteDrawing, ALargePictureDrawnSmallShowsItsColoursInPlace) {
