@@ -7,6 +7,7 @@
 #include "config/ConfigRows.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 
@@ -42,7 +43,7 @@ bool CharacterBuff::ParseBuffValue(const std::string& value, int32_t& type, int3
 bool CharacterBuff::ApplyRow(const Buff& buffdata, BuffSourceEnum src) {
     int32_t type = 0, amount = 0;
     if (!ParseBuffValue(buffdata.Value, type, amount)) {
-        Log::Errorf("Buff {} has an unreadable Value \"{}\"; it is not applied", buffdata.ID, buffdata.Value);
+        RepeatedLog::Errorf("Buff {} has an unreadable Value \"{}\"; it is not applied", buffdata.ID, buffdata.Value);
         return false;
     }
     UpdateBuff(buffdata, src, static_cast<BuffAttrbuteTypeEnum>(type), amount,

@@ -9,6 +9,7 @@
 #include "battle/characters/HeroMovement.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 
@@ -107,7 +108,7 @@ void HeroAIMoveController::RefreshRandomState() {
         start = at + 1;
     }
     if (count < 4)
-        Log::Errorf("Wandering monster: MovAIValue \"{}\" needs four numbers; missing ones count as 0",
+        RepeatedLog::Errorf("Wandering monster: MovAIValue \"{}\" needs four numbers; missing ones count as 0",
                     param);
     RandomInterval = Util::Random(v[0] / 1000.0f, v[1] / 1000.0f);
     RandomPos = GetMovePos(v[2] / 10000.0f, v[3] / 10000.0f);

@@ -22,6 +22,7 @@
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
@@ -61,7 +62,7 @@ float ParseDecimal(const std::string& text, const char* what, int64_t rowId) {
     double v = std::strtod(begin, &end);
     while (end && *end == ' ') ++end;
     if (end == begin || (end && *end != '\0')) {
-        Log::Errorf("Monster {}: {} \"{}\" is not a number; 0 is used", rowId, what, text);
+        RepeatedLog::Errorf("Monster {}: {} \"{}\" is not a number; 0 is used", rowId, what, text);
         return 0;
     }
     return static_cast<float>(v);

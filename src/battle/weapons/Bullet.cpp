@@ -22,6 +22,7 @@
 #include "config/HeroDataManager.h"
 #include "platform/core/Layers.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/time/Time.h"
 
 namespace cb {
@@ -106,7 +107,7 @@ void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeap
     // 2.
     GameObject* obj = LoadLevelAsset(data.Prefab);
     if (!obj) {
-        Log::Errorf("Weapon_Bullet {}: bullet template '{}' could not be instanced; the shot is lost",
+        RepeatedLog::Errorf("Weapon_Bullet {}: bullet template '{}' could not be instanced; the shot is lost",
                     data.ID, data.Prefab);
         return;
     }
@@ -118,13 +119,13 @@ void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeap
     obj->transform().SetPosition(Vec3(startPos, 0));
     const int layerIndex = Layers::NameToLayer(layer);
     if (layerIndex < 0)
-        Log::Errorf("Bullet layer \"{}\" is not defined; the bullet keeps its template's layer", layer);
+        RepeatedLog::Errorf("Bullet layer \"{}\" is not defined; the bullet keeps its template's layer", layer);
     else
         obj->layer = layerIndex;
     // 6.
     Transform* model = obj->transform().Find("Model");
     if (!model) {
-        Log::Warningf("Bullet template '{}' has no child \"Model\"; its root takes the contacts",
+        RepeatedLog::Warningf("Bullet template '{}' has no child \"Model\"; its root takes the contacts",
                       data.Prefab);
         model = &obj->transform();
     }
@@ -339,7 +340,7 @@ void Bullet::ApplyHitBuff(HeroCharacter& enemy) {
     if (!row) return;
     int32_t type = 0, amount = 0;
     if (!CharacterBuff::ParseBuffValue(row->Value, type, amount)) {
-        Log::Errorf("Buff {} has an unreadable Value \"{}\"; the hit applies no buff", row->ID, row->Value);
+        RepeatedLog::Errorf("Buff {} has an unreadable Value \"{}\"; the hit applies no buff", row->ID, row->Value);
         return;
     }
     int64_t value = amount;

@@ -26,6 +26,7 @@
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/time/Time.h"
 
@@ -382,7 +383,7 @@ bool EmitterBase::Fire(const BulletInfo& info) {
                                             mode == 0, static_cast<float>(ms) / 1000.0f));
             return true;
         }
-        Log::Warningf("Weapon_Launcher {}: Ready \"{}\" is not two numbers; the weapon fires at once",
+        RepeatedLog::Warningf("Weapon_Launcher {}: Ready \"{}\" is not two numbers; the weapon fires at once",
                       _data.ID, _data.Ready);
     }
     SpawnBullets(info, start, _target.Get());
@@ -422,14 +423,14 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
     std::shared_ptr<CharacterWeapon> weapon = _weapon.lock();
     if (!owner || !weapon) return;
     if (!level) {
-        Log::Errorf("Weapon {} fired with no battle manager to keep its bullets; nothing is spawned",
+        RepeatedLog::Errorf("Weapon {} fired with no battle manager to keep its bullets; nothing is spawned",
                     weapon->_data.ID);
         return;
     }
     const int32_t count = info.projectNum < 1 ? 1 : info.projectNum;
     double spread = 0;
     if (!_data.LaunchValue.empty() && !ParseDecimal(_data.LaunchValue, spread)) {
-        Log::Warningf("Weapon_Launcher {}: LaunchValue \"{}\" is not a number; 0 is used", _data.ID,
+        RepeatedLog::Warningf("Weapon_Launcher {}: LaunchValue \"{}\" is not a number; 0 is used", _data.ID,
                       _data.LaunchValue);
         spread = 0;
     }
@@ -459,7 +460,7 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
         const Vec2 dir = Util::RotationVec2(aim, angle);
         std::shared_ptr<Bullet> bullet = NewBullet(static_cast<int32_t>(_bullet.TrackType));
         if (!bullet) {
-            Log::Errorf("Weapon_Bullet {}: TrackType {} is not a bullet class; nothing is spawned",
+            RepeatedLog::Errorf("Weapon_Bullet {}: TrackType {} is not a bullet class; nothing is spawned",
                         _bullet.ID, _bullet.TrackType);
             return;
         }

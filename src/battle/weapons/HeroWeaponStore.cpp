@@ -19,6 +19,7 @@
 #include "config/TableText.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace cb {
@@ -357,7 +358,7 @@ void HeroWeaponStore::UpdatePassiveAdditions() {
         for (const auto& [entryId, count] : entries) {
             const Weapon_Passive_Upgrade* row = data ? data->GetWeapon_Passive_Upgrade(entryId) : nullptr;
             if (!row) {
-                Log::Warningf("No Weapon_Passive_Upgrade row {}; weapon {} gets nothing from it", entryId,
+                RepeatedLog::Warningf("No Weapon_Passive_Upgrade row {}; weapon {} gets nothing from it", entryId,
                               wid);
                 continue;
             }
@@ -384,7 +385,7 @@ int32_t HeroWeaponStore::GetWeaponPassivesStyleScore(int32_t wid,
             if (!row) continue;
             std::optional<std::vector<IdPair>> pairs = ReadPairListStrict(row->StyleAndAddition);
             if (!pairs) {
-                Log::Warningf(
+                RepeatedLog::Warningf(
                     "Weapon_Passive_Upgrade {}: StyleAndAddition \"{}\" has a piece that is not a number",
                     row->ID, row->StyleAndAddition);
                 continue;
@@ -437,7 +438,7 @@ void HeroWeaponStore::TriggerEvent(Vec3 start, int64_t startTransforUnique, Hero
                                    CharacterWeaponSlot& slot, bool bTriggered) {
     std::shared_ptr<CharacterWeaponSlot> owned = slot.weak_from_this().lock();
     if (!owned) {
-        Log::Error("TriggerEvent: the slot does not belong to a weapon row; the event is dropped");
+        RepeatedLog::Error("TriggerEvent: the slot does not belong to a weapon row; the event is dropped");
         return;
     }
     WeaponEvent e;
@@ -456,7 +457,7 @@ void HeroWeaponStore::DispatchEvents() {
     size_t handled = 0;
     while (!_events.empty()) {
         if (handled >= kMaxEventsPerFrame) {
-            Log::Errorf("Weapon events keep queuing more events: {} handled this frame, {} left for the next",
+            RepeatedLog::Errorf("Weapon events keep queuing more events: {} handled this frame, {} left for the next",
                         handled, _events.size());
             return;
         }

@@ -7,6 +7,7 @@
 #include "config/ConfigRows.h"
 #include "config/TableText.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 
 namespace cb {
 
@@ -26,7 +27,7 @@ int64_t DecimalText(const std::string& text, const char* field, int64_t rowId) {
     if (text.empty()) return 0;
     std::optional<int64_t> v = ParseInt64(text);
     if (!v) {
-        Log::Warningf("Weapon_Passive_Upgrade {}: {} \"{}\" is not a whole number; it counts as 0", rowId,
+        RepeatedLog::Warningf("Weapon_Passive_Upgrade {}: {} \"{}\" is not a whole number; it counts as 0", rowId,
                       field, text);
         return 0;
     }

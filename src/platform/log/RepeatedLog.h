@@ -22,6 +22,10 @@ public:
     static void Errorf(fmt::format_string<Args...> f, Args&&... args) {
         Error(fmt::format(f, std::forward<Args>(args)...));
     }
+    template <typename... Args>
+    static void Warningf(fmt::format_string<Args...> f, Args&&... args) {
+        Warning(fmt::format(f, std::forward<Args>(args)...));
+    }
     static void Write(LogLevel level, std::string_view message);
 
     // Writes "<message> (repeated N more times)" for every message that came again since the last

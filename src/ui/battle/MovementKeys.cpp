@@ -10,7 +10,8 @@ bool MovementKeysSteerTheHero() {
     HeroLevelManager* level = HeroLevelManager::Instance();
     Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
     if (!screen || screen->pauseShown || screen->quitMessage) return false;
-    return level->CurrentLevelState == LevelStates::Prepare || level->CurrentLevelState == LevelStates::Running;
+    return level->CurrentLevelState == LevelStates::Prepare ||
+           level->CurrentLevelState == LevelStates::Running;
 }
 
 void ShareMovementKeys(FocusNavigator& focus) {

@@ -6,7 +6,9 @@
 
 #include "platform/app/Engine.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/render/Camera2D.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiCamera.h"
 #include "platform/ui/UiComponents.h"
 
 namespace cb {
@@ -205,6 +207,30 @@ TEST_F(RectTransformTest, TemplatesDescribeUiNodesWithTheRectShorthand) {
     Transform* btn = panel->transform().Find("Btn");
     ASSERT_NE(btn, nullptr);
     ExpectBounds(RectTransform::Of(btn->gameObject())->CanvasBounds(), {10, 20, 1040, 240}, "button");
+}
+
+
+TEST_F(RectTransformTest, WorldPointsMapOntoTheCanvasThroughTheCamera) {
+    // The game's lens: 16.875 world units across; on a 540 x 960 window that is 32 px per unit.
+    Camera2D* camera = engine.world.CreateObject("Main Camera")->AddComponent<Camera2D>();
+    camera->transform().SetLocalPosition({10, 20, 0});
+    canvas->SetScreenSize({540, 960});
+    const CameraView view = camera->ViewFor(PixelSizeOf(*canvas));
+    struct Case {
+        Vec2 world, canvasPoint;
+    } cases[] = {
+        {{10, 20}, {540, 960}},                   // the camera's centre is the canvas's centre
+        {{10 + 16.875f / 2, 20}, {1080, 960}},    // half a view to the right: the right edge
+        {{10, 20 + 1}, {540, 960 + 64}},          // one world unit is 64 canvas units
+    };
+    for (const Case& c : cases) {
+        const Vec2 got = WorldToCanvas(*canvas, view, c.world);
+        EXPECT_NEAR(got.x, c.canvasPoint.x, 1e-2);
+        EXPECT_NEAR(got.y, c.canvasPoint.y, 1e-2);
+        const Vec2 back = CanvasToWorld(*canvas, view, c.canvasPoint);
+        EXPECT_NEAR(back.x, c.world.x, 1e-3);
+        EXPECT_NEAR(back.y, c.world.y, 1e-3);
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "battle/weapons/EmitterBase.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "platform/core/Layers.h"
+#include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/time/Time.h"
 
 namespace cb {
@@ -121,6 +123,21 @@ TEST(Emitter, AutoSlotFiresOnItsCooldownCountedFromTheLastShot) {
         }
         EXPECT_FLOAT_EQ(w.Emitter(slot)->cooldown, static_cast<float>(c.gap));
     }
+}
+
+TEST(Emitter, AShotThatCannotBeMadeIsLoggedOnceAndCountedEveryTimeAfter) {
+    ContentTables t;
+    t.Row("Weapon_Bullet", 1)["Prefab"] = "NoSuchBullet";  // the rivet gun's bullet
+    FiringWorld w(t);
+    HeroCharacter* hero = w.MakeHero({20, 20});
+    w.MakeMonster({23, 20}, kDummy);
+    auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
+    ASSERT_TRUE(slot && slot->IsNormal());
+    const std::string message = "Weapon_Bullet 1: bullet template 'NoSuchBullet' could not be instanced; the shot is lost";
+    LogCapture log;
+    w.Frames(300);  // five seconds of a gun that fires every second or so
+    EXPECT_EQ(log.Count(message), 1u);
+    EXPECT_GE(RepeatedLog::Repeats(message), 2u) << "every later shot is counted";
 }
 
 TEST(Emitter, IntervalSplitsAUseIntoSingleShotsAndTheNextUseWaitsForTheLastOne) {
