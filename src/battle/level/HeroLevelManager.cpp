@@ -235,17 +235,24 @@ void HeroLevelManager::UnbindLinks() {
 // --- Initialisation -------------------------------------------------------------------------------
 
 void HeroLevelManager::Init() {
+    FindSceneNodes();
+    if (_initRoutine.Running()) return;
+    _initRoutine = StartRoutine(InitProcess());
+}
+
+void HeroLevelManager::FindSceneNodes() {
     if (!uiCanvas)
         if (GameObject* canvas = FindNamed(gameObject().world(), "UICanvas"))
             uiCanvas = Ref<GameObject>(canvas);
     if (!mainCamera)
         if (GameObject* cam = FindNamed(gameObject().world(), "Main Camera"))
             mainCamera = Ref<GameObject>(cam);
+    if (!TopArea && mainCamera)
+        if (Transform* top = mainCamera->transform().Find(kTopAreaNode))
+            TopArea = Ref<GameObject>(&top->gameObject());
     if (!BloodTextRoot)
         if (GameObject* root = FindNamed(gameObject().world(), "BloodTextRoot"))
             BloodTextRoot = Ref<Transform>(&root->transform());
-    if (_initRoutine.Running()) return;
-    _initRoutine = StartRoutine(InitProcess());
 }
 
 Routine HeroLevelManager::InitProcess() {
@@ -673,6 +680,7 @@ void HeroLevelManager::Register() {
         .Field("uiCamera", &HeroLevelManager::uiCamera)
         .Field("uiCanvas", &HeroLevelManager::uiCanvas)
         .Field("mainUI", &HeroLevelManager::mainUI)
+        .Field("TopArea", &HeroLevelManager::TopArea)
         .Field("BloodTextRoot", &HeroLevelManager::BloodTextRoot)
         .Field("HitBloodTextTemplate", &HeroLevelManager::HitBloodTextTemplate)
         .Field("CriticalBloodTextTemplate", &HeroLevelManager::CriticalBloodTextTemplate)

@@ -48,6 +48,8 @@ public:
     static constexpr const char* kEnemiesNode = "Enemies";
     static constexpr const char* kPlayerCheckPoint = "CheckPoint_Player/PlayerCheckPoint";
     static constexpr const char* kConfinerNode = "confiner";
+    // The top bar below "Main Camera" when the scene names no `TopArea`.
+    static constexpr const char* kTopAreaNode = "Canvas/TopArea";
     static constexpr const char* kMoveTipTemplate = "Battle_Main_MoveTip";
     static constexpr const char* kTestNodesTemplate = "TestNodes";
 
@@ -72,6 +74,8 @@ public:
     Ref<GameObject> mainCamera, uiCamera, uiCanvas;
     Ref<Battle_Main> mainUI;
     Ref<GameObject> prepareUI;
+    // Roots of the battle screen's areas (the top bar sits on the scene's canvas).
+    Ref<GameObject> TopArea;
     // The level's walkable grid, set by the path grid; none until the map has started.
     std::shared_ptr<const TileArray> tiles;
     MyTile left_top, right_top, left_bottom, right_bottom;
@@ -81,6 +85,9 @@ public:
 
     // Called by the game manager once the battle scene has loaded.
     void Init();
+    // The scene's nodes the battle works with, for the fields the scene left empty (Init's first
+    // step).
+    void FindSceneNodes();
     void ToNextWave();
     void OnFixed();
     void OnGameEnd();

@@ -32,10 +32,13 @@ void Battle_Main::Init() {
     GameObject& root = gameObject();
     if (!CollectBtn) CollectBtn = FindBelow(root, "CrystalBoxBtn");
     if (!ClearNotice) ClearNotice = FindBelow(root, "WaveClear");
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    if (level && level->TopArea) TopArea = level->TopArea;
     if (!TopArea) TopArea = FindBelow(root, "TopArea");
     if (!PrepareArea) PrepareArea = FindBelow(root, "Preparation");
     if (!PauseWindow) PauseWindow = FindBelow(root, "PauseWindow");
     if (!GameOverWindow) GameOverWindow = FindBelow(root, "GameOverWindow");
+    if (GameObject* top = TopArea.Get()) topArea = UIAreaBase::Create<cb::TopArea>(top);
     Show(PauseWindow, false);
     Show(GameOverWindow, false);
     Show(ClearNotice, false);
@@ -58,6 +61,17 @@ void Battle_Main::SetHeroStopped(bool stopped) {
     if (hero && hero->StopMovement) hero->StopMovement(stopped);
 }
 
+void Battle_Main::SetColdDown(float gameSec) {
+    shownColdDown = static_cast<int64_t>(std::trunc(gameSec));
+    if (topArea) topArea->UpdateColdDown(shownColdDown);
+}
+
+void Battle_Main::SetWave(int32_t wave, int32_t maxWave) {
+    shownWave = wave;
+    shownMaxWave = maxWave;
+    if (topArea) topArea->UpdateWave(wave, maxWave);
+}
+
 void Battle_Main::UpdateCollectButton() {
     LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
     shownGoldStore = r ? r->goldStore : 0;
@@ -68,20 +82,21 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
         case HeroGameEventTypes::GameStart:
             SetHeroStopped(false);
             Show(CollectBtn, false);
-            Show(TopArea, true);
+            if (topArea)
+                topArea->Show();
+            else
+                Show(TopArea, true);
             Show(PrepareArea, false);
             waveBreakOpen = false;
             waveBreakWindow = WaveBreakWindow::None;
-            shownColdDown = static_cast<int64_t>(std::trunc(e.GameSec));
-            shownWave = e.Wave;
-            shownMaxWave = e.MaxWave;
+            SetColdDown(e.GameSec);
+            SetWave(e.Wave, e.MaxWave);
             break;
         case HeroGameEventTypes::UpdateUISec:
-            shownColdDown = static_cast<int64_t>(std::trunc(e.GameSec));
+            SetColdDown(e.GameSec);
             break;
         case HeroGameEventTypes::OpenFixUI:
-            shownWave = e.Wave + 1;
-            shownMaxWave = e.MaxWave;
+            SetWave(e.Wave + 1, e.MaxWave);
             Show(ClearNotice, false);
             OpenWaveBreak();
             break;
@@ -102,6 +117,7 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
         case HeroGameEventTypes::RefreshGold: {
             LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
             shownGold = r ? r->gold : 0;
+            if (topArea) topArea->UpdateGold(shownGold);
             break;
         }
         case HeroGameEventTypes::CollectGold:

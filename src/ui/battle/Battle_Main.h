@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/HeroGameEvents.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "ui/battle/TopArea.h"
 
 namespace cb {
 
@@ -26,11 +28,14 @@ public:
     // Screen nodes below "Battle_Main" (found by Init when not set in the scene).
     Ref<GameObject> CollectBtn;      // "CrystalBoxBtn"
     Ref<GameObject> ClearNotice;     // "WaveClear"
-    Ref<GameObject> TopArea;         // "TopArea"
+    Ref<GameObject> TopArea;         // the top bar's root (the level manager's `TopArea` first)
     Ref<GameObject> PrepareArea;     // "Preparation"
     Ref<GameObject> PauseWindow;     // "PauseWindow"
     Ref<GameObject> GameOverWindow;  // "GameOverWindow"
     bool runTestMode = false;
+
+    // The areas, made by Init on their roots.
+    std::unique_ptr<cb::TopArea> topArea;
 
     // What the screen shows, as the areas would draw it.
     int64_t shownColdDown = 0;  // countdown seconds on the top bar
@@ -71,6 +76,8 @@ private:
     void OpenWaveBreak();
     void PayOutGoldStore();
     void UpdateCollectButton();
+    void SetColdDown(float gameSec);
+    void SetWave(int32_t wave, int32_t maxWave);
     void SetHeroStopped(bool stopped);
     static void Show(const Ref<GameObject>& node, bool shown);
 

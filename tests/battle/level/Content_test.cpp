@@ -89,7 +89,9 @@ TEST_F(BattleContentTest, TheBattleSceneHoldsTheNodesTheBattleFinds) {
     for (const char* path :
          {"HeroLevelManager", "Main Camera/virtualcamera", "BloodTextRoot", "Floating Joystick",
           "UICanvas/Battle_Main/CrystalBoxBtn/Img_icon/Sweep", "UICanvas/Battle_Main/WaveClear",
-          "UICanvas/Battle_Main/TopArea", "UICanvas/Battle_Main/Preparation"}) {
+          "Main Camera/Canvas/TopArea/PauseBtn", "Main Camera/Canvas/TopArea/Wave/Txt_Wave",
+          "Main Camera/Canvas/TopArea/Time/Txt_Time", "Main Camera/Canvas/TopArea/Currency/Txt_Value",
+          "UICanvas/Battle_Main/Preparation"}) {
         GameObject* root = w->engine.world.Find(std::string(path).substr(0, std::string(path).find('/')));
         ASSERT_NE(root, nullptr) << path;
         const std::string rest = std::string(path).find('/') == std::string::npos

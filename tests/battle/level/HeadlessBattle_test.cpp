@@ -8,7 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "battle/characters/CharacterAttribute.h"
@@ -19,11 +25,15 @@
 #include "battle/level/DropItem.h"
 #include "battle/level/LevelFixture.h"
 #include "battle/level/RefreshNotice.h"
+#include "platform/anim/AnimLibrary.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/ui/Text.h"
 #include "record/PlayerStore.h"
 #include "support/TempDir.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/TopArea.h"
+#include "ui/framework/SText.h"
 
 namespace cb {
 namespace {
@@ -74,6 +84,14 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     std::unique_ptr<PreferenceStore> store = OpenPlayerStore(dir.Path());
     ASSERT_NE(store, nullptr);
     LevelWorld w(LevelWorld::ContentTables(), 1, false);
+    // The top bar's countdown clip, from the content folder.
+    AnimLibrary::Default().SetSource([](const std::string& name) -> std::optional<std::string> {
+        std::ifstream in(std::filesystem::path(CB_SOURCE_DIR) / "content" / "anim" / (name + ".json"));
+        if (!in) return std::nullopt;
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    });
     w.gameRecord().SetStore(store.get());
     ASSERT_TRUE(w.gameRecord().Load());
     w.EnablePhysics();
@@ -118,6 +136,9 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     ASSERT_NE(hero, nullptr);
     ASSERT_TRUE(level->tiles);
     ASSERT_EQ(level->WaveCount(), 10);
+    TopArea* top = screen->topArea.get();
+    ASSERT_NE(top, nullptr) << "the screen made its top bar on the scene's root";
+    ASSERT_TRUE(top->ColdDown && top->Wave);
     const Vec3 checkPoint = hero->transform().position();
     EXPECT_TRUE(level->IsValidePosition(checkPoint));
     hero->gameObject().AddComponent<StandInWeapon>();
@@ -203,14 +224,26 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
         EXPECT_EQ(hero->attribute->CurrentHp, hero->attribute->RealMaxHp);
         const int waveFrames = level->WaveTimes[static_cast<size_t>(wave - 1)] * 60;
         int frames = 0;
+        // The top bar counts the wave down in whole seconds, in red for the last ten.
+        int countdownMismatches = 0;
+        std::set<std::string> redSeconds;
         while (level->CurrentLevelState == LevelStates::Running && frames < waveFrames + 10) {
             frame();
             ++frames;
+            if (level->CurrentLevelState == LevelStates::Running) {
+                const Text* time = top->ColdDown.Get();
+                countdownMismatches +=
+                    time->text != std::to_string(static_cast<int64_t>(std::trunc(level->waveSec)));
+                if (time->color.r > 0.9f && time->color.g < 0.45f) redSeconds.insert(time->text);
+            }
             peakMonsters = std::max(peakMonsters, static_cast<int>(level->EnemiesRoot->childCount()));
             EXPECT_TRUE(level->IsValidePosition(hero->transform().position()) ||
                         level->CurrentLevelState != LevelStates::Running);
         }
         EXPECT_NEAR(frames, waveFrames, 2);
+        EXPECT_EQ(countdownMismatches, 0) << "wave " << wave;
+        EXPECT_EQ(redSeconds, std::set<std::string>({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}))
+            << "wave " << wave;
         EXPECT_GT(spawns.size(), spawnsBefore) << "no monster spawned";
         steering = false;
         if (wave < 10) {
@@ -228,6 +261,8 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
             ASSERT_EQ(w.gameRecord().unlockStageStates.size(), 1u);
             progressAfterBreak.push_back(w.gameRecord().unlockStageStates[0]);
             EXPECT_EQ(screen->shownWave, wave + 1);
+            EXPECT_NE(top->Wave->text.find(std::to_string(wave + 1) + "/10"), std::string::npos)
+                << "the top bar shows the coming wave: " << top->Wave->text;
             w.Frames(30);  // the player looks at the shop
             EXPECT_EQ(openFixWaves.size(), static_cast<size_t>(wave));
         }
@@ -271,6 +306,7 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     ::testing::Test::RecordProperty("peak_monsters", peakMonsters);
     ::testing::Test::RecordProperty("gold", w.levelRecord().gold);
     ::testing::Test::RecordProperty("gold_store_peak", static_cast<int>(goldStorePeak));
+    AnimLibrary::Default().SetSource(nullptr);
 }
 
 }  // namespace

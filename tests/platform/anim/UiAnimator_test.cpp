@@ -270,6 +270,22 @@ TEST_F(UiAnimatorTest, NonLoopingClipReportsExactlyOneAtItsEndAndALoopingOneWrap
     EXPECT_FALSE(loop->finished());
 }
 
+TEST_F(UiAnimatorTest, AControllerNamedInTheTemplateLoadsWhateverTheLengthOfItsName) {
+    // Names past the short-string size live on the heap, where a freed name would show.
+    for (const std::string name : {"Short", "Battle_Main_Time_Change_Controller_With_A_Long_Name"}) {
+        anims[name] = {{"states", {{{"name", "Show"}, {"clip", SlideClip(false, 0.3f)}}}}};
+        AddTemplate(name, name);
+    }
+    Pack();
+    for (const std::string name : {"Short", "Battle_Main_Time_Change_Controller_With_A_Long_Name"}) {
+        UiAnimator* a = Make(name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_NE(a->controllerAsset(), nullptr) << name;
+        EXPECT_EQ(a->controller, name);
+        EXPECT_EQ(a->currentState(), "Show") << name;
+    }
+}
+
 TEST_F(UiAnimatorTest, NegativeSpeedPlaysFromTheEndBackToZero) {
     anims["Back"] = {{"states", {{{"name", "Show"}, {"clip", SlideClip()}}}}};
     AddTemplate("Back", "Back", {{"speed", -1}});
