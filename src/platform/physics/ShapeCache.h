@@ -16,10 +16,14 @@ class Collider2D;
 
 namespace cb::physics_detail {
 
-// Two shapes whose broad-phase boxes overlap (and may touch). `a` has the lower id.
+// Two shapes whose broad-phase boxes overlap (and may touch). `a` has the lower id. Records live in
+// a pool: one that ends is marked dead and handed back at the next step, so a pointer held during
+// a step's deliveries stays readable.
 struct Contact {
     Collider2D* a = nullptr;
     Collider2D* b = nullptr;
+    uint64_t idA = 0, idB = 0;  // the ids of `a` and `b`: the pair's key
+    bool alive = false;
     uint32_t versionA = 0, versionB = 0;  // shape versions at the last overlap test
     bool tested = false;
     bool touching = false;  // the shapes overlap as of the last test
