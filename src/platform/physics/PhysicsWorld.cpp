@@ -215,6 +215,7 @@ PhysicsWorld* PhysicsWorld::Of(const World& world) {
 void PhysicsWorld::SetCollisionMatrix(const CollisionMatrix& matrix) {
     if (matrix == _matrix) return;
     _matrix = matrix;
+    ++_matrixSerial;
     // Pairs that were filtered out may meet now.
     for (Collider2D* c : _impl->colliders) c->_needsPairSearch = true;
 }
@@ -322,12 +323,14 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         c._filterLayer = layer;
         c._filterTrigger = c.isTrigger;
         c._needsPairSearch = true;
+        ++c._treeStamp;
     }
     // A shape without area, or on a layer number outside 0–31, takes no part.
     bool takesPart = cache.valid && layer >= 0 && layer < Layers::kCount;
     if (c._proxy >= 0 && (!takesPart || c._proxyLayer != layer)) {
         _impl->Tree(c._proxyLayer).DestroyProxy(c._proxy);
         c._proxy = -1;
+        ++c._treeStamp;
     }
     if (!takesPart) return;
     if (c._proxy < 0) {
@@ -336,6 +339,7 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         c._proxyVersion = cache.version;
         c._proxyCenter = FromB2(cache.aabb.GetCenter());
         c._needsPairSearch = true;
+        ++c._treeStamp;
         ++_stats.treeMoves;
         return;
     }
@@ -349,6 +353,7 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         // in candidate pairs than they save in re-insertions.)
         if (_impl->Tree(layer).MoveProxy(c._proxy, cache.aabb, displacement)) {
             c._needsPairSearch = true;
+            ++c._treeStamp;
             ++_stats.treeMoves;
         }
     }
@@ -455,10 +460,20 @@ void PhysicsWorld::Step() {
         }
         Collider2D* a = ct.a;
         Collider2D* b = ct.b;
-        bool keep = a->_proxy >= 0 && b->_proxy >= 0 &&
-                    b2TestOverlap(impl.Tree(a->_proxyLayer).GetFatAABB(a->_proxy),
-                                  impl.Tree(b->_proxyLayer).GetFatAABB(b->_proxy)) &&
-                    (a->isTrigger || b->isTrigger) && _matrix.Collides(a->layer(), b->layer());
+        // A pair that stood at the last step still stands while neither tree box, layer nor
+        // trigger flag changed (every shape was synced above, nothing has run since).
+        bool keep = ct.checked && ct.stampA == a->_treeStamp && ct.stampB == b->_treeStamp &&
+                    ct.matrixSerial == _matrixSerial;
+        if (!keep) {
+            keep = a->_proxy >= 0 && b->_proxy >= 0 &&
+                   b2TestOverlap(impl.Tree(a->_proxyLayer).GetFatAABB(a->_proxy),
+                                 impl.Tree(b->_proxyLayer).GetFatAABB(b->_proxy)) &&
+                   (a->isTrigger || b->isTrigger) && _matrix.Collides(a->layer(), b->layer());
+            ct.checked = true;
+            ct.stampA = a->_treeStamp;
+            ct.stampB = b->_treeStamp;
+            ct.matrixSerial = _matrixSerial;
+        }
         if (!keep) {
             if (ct.reported()) exits.push_back({KeyOf(ct), a, b, ct.heard});
             impl.Kill(ct);
@@ -466,7 +481,7 @@ void PhysicsWorld::Step() {
             continue;
         }
         impl.order[kept++] = &ct;
-        uint32_t va = a->_cache->version, vb = b->_cache->version;
+        uint32_t va = a->_proxyVersion, vb = b->_proxyVersion;  // the shape versions, as synced
         if (!ct.tested || ct.versionA != va || ct.versionB != vb) {
             ct.touching = physics_detail::CachesOverlap(*a->_cache, *b->_cache);
             ct.tested = true;

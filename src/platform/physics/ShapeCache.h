@@ -25,6 +25,9 @@ struct Contact {
     uint64_t idA = 0, idB = 0;  // the ids of `a` and `b`: the pair's key
     bool alive = false;
     uint32_t versionA = 0, versionB = 0;  // shape versions at the last overlap test
+    // The shapes' tree stamps and the world's matrix serial when the pair was last found to stand.
+    uint32_t stampA = 0, stampB = 0, matrixSerial = 0;
+    bool checked = false;
     bool tested = false;
     bool touching = false;  // the shapes overlap as of the last test
     uint8_t heard = 0;      // who has heard Enter (and not yet Exit): bit 0 `a`, bit 1 `b`
