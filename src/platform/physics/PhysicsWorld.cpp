@@ -144,6 +144,9 @@ struct PhysicsWorld::Impl {
 
 namespace {
 
+// How much larger than its shape (in width and in height) a tree box may be kept.
+constexpr float kTreeBoxSlack = 2.0f;
+
 PairKey KeyOf(const Collider2D& a, const Collider2D& b) {
     uint64_t x = a.id(), y = b.id();
     return x < y ? PairKey{x, y} : PairKey{y, x};
@@ -348,10 +351,19 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         b2Vec2 displacement = center - b2Vec2(c._proxyCenter.x, c._proxyCenter.y);
         c._proxyCenter = FromB2(center);
         c._proxyVersion = cache.version;
-        // The tree keeps the box while the shape stays inside it, and otherwise re-inserts it with
-        // a margin, stretched along the move. (Wider margins of our own were tried: they cost more
-        // in candidate pairs than they save in re-insertions.)
-        if (_impl->Tree(layer).MoveProxy(c._proxy, cache.aabb, displacement)) {
+        // The tree re-inserts a box with a margin, stretched along the move. It would also
+        // re-insert a box that still holds the shape but trails far behind it, which for anything
+        // fast happens every two or three steps; that box stays as long as it is not much larger
+        // than the shape. (Wider margins of our own were tried: they cost more in candidate pairs
+        // than they save.)
+        b2DynamicTree& tree = _impl->Tree(layer);
+        const b2AABB& held = tree.GetFatAABB(c._proxy);
+        if (held.Contains(cache.aabb)) {
+            b2Vec2 slack =
+                (held.upperBound - held.lowerBound) - (cache.aabb.upperBound - cache.aabb.lowerBound);
+            if (slack.x <= kTreeBoxSlack && slack.y <= kTreeBoxSlack) return;
+        }
+        if (tree.MoveProxy(c._proxy, cache.aabb, displacement)) {
             c._needsPairSearch = true;
             ++c._treeStamp;
             ++_stats.treeMoves;
