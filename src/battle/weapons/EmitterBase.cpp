@@ -363,12 +363,33 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
     }
 }
 
+bool EmitterBase::HeroCertainlyOutOfReach(HeroCharacter& owner) {
+    if ((_data.TargetTag & kTargetMonsters) || !(_data.TargetTag & kTargetHero) || _shootReach < 0)
+        return false;
+    // What FindTarget would work out first.
+    CharacterAttribute* ownerAttr = owner.attribute.Get();
+    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, AdditionRange());
+    const float R = range / 10000.0f;
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    HeroCharacter* hero = level ? level->_character.Get() : nullptr;
+    if (!hero) hero = HeroCharacter::Hero();
+    if (!hero || IsDead(*hero)) return true;
+    // The shoot point moves with the owner's model; twice its last distance and a unit more
+    // leaves room for any turn, flip or change of layout.
+    const float reach = 2.0f * _shootReach + 1.0f;
+    const float d = Vec2::Distance(AimNode(*hero)->position().xy(), owner.transform().position().xy());
+    return d > R + reach;
+}
+
 bool EmitterBase::Fire(const BulletInfo& info) {
     _target.Reset();
     std::shared_ptr<CharacterWeaponSlot> slot = info._slot.lock();
     HeroCharacter* owner = _owner.Get();
     if (!slot || !owner) return true;  // nothing left to fire from: the record goes
+    const bool waitsForTarget = !info.bTriggered && _data.TargetMode != 0;
+    if (waitsForTarget && HeroCertainlyOutOfReach(*owner)) return false;
     const Vec3 start = info.bTriggered ? info._startPos : ShootPosition(*slot);
+    if (!info.bTriggered) _shootReach = Vec2::Distance(start.xy(), owner->transform().position().xy());
     FindTarget(Vec3(start.x, start.y, 0), info._unique);
     if (!info.bTriggered && !_target && _data.TargetMode != 0) return false;
 

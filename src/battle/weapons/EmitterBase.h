@@ -66,6 +66,7 @@ public:
     Weapon_Launcher _data;   // the weapon's launcher row (a copy)
     Weapon_Bullet _bullet;   // the weapon's bullet row (a copy)
     Ref<Transform> _target;  // the chosen target: a character's "DamageTrigger" node (or root)
+    float _shootReach = -1;  // distance from the owner to its shoot point when last worked out
     bool bRun = false;       // set by Init; the emitter does nothing before
     // Test mode: handed to every bullet, which reports each hit's damage through it.
     std::function<void(int32_t)> damageStatistics;
@@ -117,6 +118,10 @@ private:
     int32_t AdditionInterval() const;
     int32_t AdditionRange() const;
     bool Fire(const BulletInfo& info);
+    // True when a shot aimed at the hero certainly finds no target now: the hero is absent, dead,
+    // or farther from the owner than the range plus well over the last seen distance from the
+    // owner to its shoot point. Saves working out the shoot point for a shot that keeps waiting.
+    bool HeroCertainlyOutOfReach(HeroCharacter& owner);
     // The wind-up: runs on the shooter; fires from the emitter when it is still there.
     static Routine FireProcess(std::weak_ptr<EmitterBase> self, Ref<HeroCharacter> owner, BulletInfo info,
                                Ref<Transform> target, bool stop, float prepareTime);

@@ -88,6 +88,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    // Every update pass and trigger message some component of this object takes (or took: a
+    // component that leaves keeps its bits here), so a caller can pass the object over at once.
+    uint8_t componentPasses() const { return _componentPasses; }
 
     bool destroyRequested() const { return _destroyRequested; }
 
@@ -118,6 +121,7 @@ private:
     bool _persistent = false;
     bool _destroyRequested = false;
     bool _building = false;  // being built by a template: lifecycle waits for the whole tree
+    uint8_t _componentPasses = 0;
     size_t _worldIndex = 0;
 };
 

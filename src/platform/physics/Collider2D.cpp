@@ -25,8 +25,8 @@ bool Collider2D::RefreshShape() {
     // A shape whose object has not moved since the last build only checks its own fields.
     if (cached.built && cached.transformVersion == t.worldVersion())
         if (!ShapeFieldsChanged(cached)) return false;
-    Vec2 o = t.TransformPoint({0, 0, 0}).xy();
-    Frame frame{o, t.TransformPoint({1, 0, 0}).xy() - o, t.TransformPoint({0, 1, 0}).xy() - o};
+    Frame frame;
+    t.WorldAxes(frame.origin, frame.ex, frame.ey);
     physics_detail::ShapeCache& c = *_cache;
     bool frameChanged = !c.built || frame.origin != c.origin || frame.ex != c.ex || frame.ey != c.ey;
     if (!frameChanged && !ShapeFieldsChanged(c)) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
+#include <deque>
+#include <unordered_map>
 
 #include "platform/app/Engine.h"
 #include "platform/core/World.h"
@@ -23,7 +24,23 @@ namespace {
 struct PairKey {
     uint64_t a, b;  // a < b
     bool operator<(const PairKey& o) const { return a < o.a || (a == o.a && b < o.b); }
+    bool operator==(const PairKey& o) const = default;
 };
+
+struct PairHash {
+    size_t operator()(const PairKey& k) const {
+        uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull + (k.a << 6) + (k.a >> 2));
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+PairKey KeyOf(const Contact& c) {
+    return {c.idA, c.idB};
+}
+
+bool KeyLess(const Contact* x, const Contact* y) {
+    return x->idA < y->idA || (x->idA == y->idA && x->idB < y->idB);
+}
 
 enum class Kind { Enter, Stay, Exit };
 
@@ -59,6 +76,8 @@ void DeliverTo(Collider2D& self, Collider2D& other, Kind kind) {
     const uint8_t wanted = kind == Kind::Enter  ? kTriggerEnterMessage
                            : kind == Kind::Stay ? kTriggerStayMessage
                                                 : kTriggerExitMessage;
+    // Most objects in a crowd have no component that listens: nothing to guard then.
+    if (!(self.gameObject().componentPasses() & wanted)) return;
     Ref<GameObject> object(&self.gameObject());
     Ref<Collider2D> otherRef(&other);
     size_t count = object->components().size();
@@ -82,13 +101,51 @@ struct PhysicsWorld::Impl {
         if (!t) t = std::make_unique<b2DynamicTree>();
         return *t;
     }
-    std::map<PairKey, Contact> contacts;
+    // Candidate pairs: `order` keeps them sorted by key (dead records are dropped at the next
+    // step), `index` finds a live one by key, `pool` owns them all.
+    std::deque<Contact> pool;
+    std::vector<Contact*> spare;
+    std::vector<Contact*> order;
+    std::unordered_map<PairKey, Contact*, PairHash> index;
+    size_t sortedCount = 0;  // entries of `order` known to be in key order
     std::vector<Collider2D*> colliders;
+
+    Contact& NewContact(Collider2D& a, Collider2D& b) {  // a.id() < b.id()
+        Contact* c;
+        if (!spare.empty()) {
+            c = spare.back();
+            spare.pop_back();
+            *c = Contact{};
+        } else {
+            c = &pool.emplace_back();
+        }
+        c->a = &a;
+        c->b = &b;
+        c->idA = a.id();
+        c->idB = b.id();
+        c->alive = true;
+        index.emplace(PairKey{c->idA, c->idB}, c);
+        order.push_back(c);
+        return *c;
+    }
+    // Out of the index and the two shapes' lists; the record stays in `order` until the next step.
+    void Kill(Contact& c);
+    // Puts pairs added since the last call into key order.
+    void MergeNew() {
+        if (sortedCount == order.size()) return;
+        auto mid = order.begin() + static_cast<ptrdiff_t>(sortedCount);
+        std::sort(mid, order.end(), KeyLess);
+        std::inplace_merge(order.begin(), mid, order.end(), KeyLess);
+        sortedCount = order.size();
+    }
     b2AABB bounds{};  // around every shape, as of the last full sync
     bool haveBounds = false;
 };
 
 namespace {
+
+// How much larger than its shape (in width and in height) a tree box may be kept.
+constexpr float kTreeBoxSlack = 2.0f;
 
 PairKey KeyOf(const Collider2D& a, const Collider2D& b) {
     uint64_t x = a.id(), y = b.id();
@@ -104,6 +161,14 @@ void Unlink(std::vector<Contact*>& list, Contact* c) {
 }
 
 }  // namespace
+
+void PhysicsWorld::Impl::Kill(Contact& c) {
+    if (!c.alive) return;
+    c.alive = false;
+    Unlink(c.a->_contacts, &c);
+    Unlink(c.b->_contacts, &c);
+    index.erase(KeyOf(c));
+}
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : _impl(std::make_unique<Impl>()), _world(&engine.world), _engine(&engine) {
@@ -153,6 +218,7 @@ PhysicsWorld* PhysicsWorld::Of(const World& world) {
 void PhysicsWorld::SetCollisionMatrix(const CollisionMatrix& matrix) {
     if (matrix == _matrix) return;
     _matrix = matrix;
+    ++_matrixSerial;
     // Pairs that were filtered out may meet now.
     for (Collider2D* c : _impl->colliders) c->_needsPairSearch = true;
 }
@@ -181,8 +247,8 @@ size_t PhysicsWorld::ColliderCount() const {
 
 size_t PhysicsWorld::ContactCount() const {
     size_t n = 0;
-    for (auto& [key, c] : _impl->contacts)
-        if (c.reported()) ++n;
+    for (const Contact* c : _impl->order)
+        if (c->alive && c->reported()) ++n;
     return n;
 }
 
@@ -222,13 +288,12 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
     c._physics = nullptr;
 
     std::vector<Event> ended;
-    for (Contact* ct : c._contacts) {
-        Collider2D* other = ct->a == &c ? ct->b : ct->a;
-        Unlink(other->_contacts, ct);
-        if (deliver && ct->reported()) ended.push_back({KeyOf(*ct->a, *ct->b), ct->a, ct->b, ct->heard});
-        _impl->contacts.erase(KeyOf(*ct->a, *ct->b));
+    std::vector<Contact*> mine;
+    mine.swap(c._contacts);
+    for (Contact* ct : mine) {
+        if (deliver && ct->reported()) ended.push_back({KeyOf(*ct), ct->a, ct->b, ct->heard});
+        _impl->Kill(*ct);
     }
-    c._contacts.clear();
     ++_removals;
     if (!deliver || ended.empty()) return;
 
@@ -261,12 +326,14 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         c._filterLayer = layer;
         c._filterTrigger = c.isTrigger;
         c._needsPairSearch = true;
+        ++c._treeStamp;
     }
     // A shape without area, or on a layer number outside 0–31, takes no part.
     bool takesPart = cache.valid && layer >= 0 && layer < Layers::kCount;
     if (c._proxy >= 0 && (!takesPart || c._proxyLayer != layer)) {
         _impl->Tree(c._proxyLayer).DestroyProxy(c._proxy);
         c._proxy = -1;
+        ++c._treeStamp;
     }
     if (!takesPart) return;
     if (c._proxy < 0) {
@@ -275,19 +342,32 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         c._proxyVersion = cache.version;
         c._proxyCenter = FromB2(cache.aabb.GetCenter());
         c._needsPairSearch = true;
+        ++c._treeStamp;
         ++_stats.treeMoves;
         return;
     }
     if (c._proxyVersion != cache.version) {
-        // The tree stretches the fat box along the move since the last update.
         b2Vec2 center = cache.aabb.GetCenter();
         b2Vec2 displacement = center - b2Vec2(c._proxyCenter.x, c._proxyCenter.y);
         c._proxyCenter = FromB2(center);
-        if (_impl->Tree(layer).MoveProxy(c._proxy, cache.aabb, displacement)) {
+        c._proxyVersion = cache.version;
+        // The tree re-inserts a box with a margin, stretched along the move. It would also
+        // re-insert a box that still holds the shape but trails far behind it, which for anything
+        // fast happens every two or three steps; that box stays as long as it is not much larger
+        // than the shape. (Wider margins of our own were tried: they cost more in candidate pairs
+        // than they save.)
+        b2DynamicTree& tree = _impl->Tree(layer);
+        const b2AABB& held = tree.GetFatAABB(c._proxy);
+        if (held.Contains(cache.aabb)) {
+            b2Vec2 slack =
+                (held.upperBound - held.lowerBound) - (cache.aabb.upperBound - cache.aabb.lowerBound);
+            if (slack.x <= kTreeBoxSlack && slack.y <= kTreeBoxSlack) return;
+        }
+        if (tree.MoveProxy(c._proxy, cache.aabb, displacement)) {
             c._needsPairSearch = true;
+            ++c._treeStamp;
             ++_stats.treeMoves;
         }
-        c._proxyVersion = cache.version;
     }
 }
 
@@ -325,12 +405,11 @@ void PhysicsWorld::FindNewPairs() {
             if (other->_needsPairSearch && other->id() < self->id()) return true;
             if (!self->isTrigger && !other->isTrigger) return true;
             PairKey key = KeyOf(*self, *other);
-            auto& contacts = world->_impl->contacts;
-            if (contacts.find(key) != contacts.end()) return true;
+            auto& impl = *world->_impl;
+            if (impl.index.find(key) != impl.index.end()) return true;
             if (!world->CanContact(*self, *other)) return true;
-            Contact& ct = contacts[key];
-            ct.a = self->id() < other->id() ? self : other;
-            ct.b = ct.a == self ? other : self;
+            bool selfFirst = self->id() < other->id();
+            Contact& ct = impl.NewContact(selfFirst ? *self : *other, selfFirst ? *other : *self);
             self->_contacts.push_back(&ct);
             other->_contacts.push_back(&ct);
             ++world->_stats.newPairs;
@@ -359,6 +438,7 @@ void PhysicsWorld::FindNewPairs() {
         }
     }
     for (Collider2D* c : searching) c->_needsPairSearch = false;
+    impl.MergeNew();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -381,23 +461,39 @@ void PhysicsWorld::Step() {
     FindNewPairs();
 
     auto& impl = *_impl;
-    std::vector<Event> exits, enters, stays;
-    for (auto it = impl.contacts.begin(); it != impl.contacts.end();) {
-        Contact& ct = it->second;
-        Collider2D* a = ct.a;
-        Collider2D* b = ct.b;
-        bool keep = a->_proxy >= 0 && b->_proxy >= 0 &&
-                    b2TestOverlap(impl.Tree(a->_proxyLayer).GetFatAABB(a->_proxy),
-                                  impl.Tree(b->_proxyLayer).GetFatAABB(b->_proxy)) &&
-                    (a->isTrigger || b->isTrigger) && _matrix.Collides(a->layer(), b->layer());
-        if (!keep) {
-            if (ct.reported()) exits.push_back({it->first, a, b, ct.heard});
-            Unlink(a->_contacts, &ct);
-            Unlink(b->_contacts, &ct);
-            it = impl.contacts.erase(it);
+    std::vector<Event> exits;
+    std::vector<Contact*> enters, stays;
+    size_t kept = 0;
+    for (size_t i = 0; i < impl.order.size(); ++i) {
+        Contact& ct = *impl.order[i];
+        if (!ct.alive) {
+            impl.spare.push_back(&ct);
             continue;
         }
-        uint32_t va = a->_cache->version, vb = b->_cache->version;
+        Collider2D* a = ct.a;
+        Collider2D* b = ct.b;
+        // A pair that stood at the last step still stands while neither tree box, layer nor
+        // trigger flag changed (every shape was synced above, nothing has run since).
+        bool keep = ct.checked && ct.stampA == a->_treeStamp && ct.stampB == b->_treeStamp &&
+                    ct.matrixSerial == _matrixSerial;
+        if (!keep) {
+            keep = a->_proxy >= 0 && b->_proxy >= 0 &&
+                   b2TestOverlap(impl.Tree(a->_proxyLayer).GetFatAABB(a->_proxy),
+                                 impl.Tree(b->_proxyLayer).GetFatAABB(b->_proxy)) &&
+                   (a->isTrigger || b->isTrigger) && _matrix.Collides(a->layer(), b->layer());
+            ct.checked = true;
+            ct.stampA = a->_treeStamp;
+            ct.stampB = b->_treeStamp;
+            ct.matrixSerial = _matrixSerial;
+        }
+        if (!keep) {
+            if (ct.reported()) exits.push_back({KeyOf(ct), a, b, ct.heard});
+            impl.Kill(ct);
+            impl.spare.push_back(&ct);
+            continue;
+        }
+        impl.order[kept++] = &ct;
+        uint32_t va = a->_proxyVersion, vb = b->_proxyVersion;  // the shape versions, as synced
         if (!ct.tested || ct.versionA != va || ct.versionB != vb) {
             ct.touching = physics_detail::CachesOverlap(*a->_cache, *b->_cache);
             ct.tested = true;
@@ -406,15 +502,16 @@ void PhysicsWorld::Step() {
             ++_stats.overlapTests;
         }
         if (ct.touching) {
-            (ct.reported() ? stays : enters).push_back({it->first, a, b});
+            (ct.reported() ? stays : enters).push_back(&ct);
         } else if (ct.reported()) {
-            exits.push_back({it->first, a, b, ct.heard});
+            exits.push_back({KeyOf(ct), a, b, ct.heard});
             ct.heard = 0;
         }
-        ++it;
     }
+    impl.order.resize(kept);
+    impl.sortedCount = kept;
     _stats.colliders = impl.colliders.size();
-    _stats.candidatePairs = impl.contacts.size();
+    _stats.candidatePairs = kept;
     _stats.exits = exits.size();
     _stats.enters = enters.size();
     _stats.stays = stays.size();
@@ -430,28 +527,19 @@ void PhysicsWorld::Step() {
     }
     // Enter and Stay go out only while the pair still stands: a callback that ends it (by
     // disabling or destroying a side) has already sent its Exit.
-    // `heard` is what the pair must have heard so far for the next message to go out.
-    auto live = [&](const PairKey& key, uint8_t heard) -> Contact* {
-        auto it = impl.contacts.find(key);
-        if (it == impl.contacts.end() || !it->second.touching || it->second.heard != heard) return nullptr;
-        return &it->second;
-    };
-    auto deliver = [&](std::vector<Event>& events, Kind kind) {
+    // `heard` is what the pair must have heard so far for the next message to go out. Records
+    // that end during the deliveries stay readable (marked dead) until the next step.
+    auto live = [](Contact* ct, uint8_t heard) { return ct->alive && ct->touching && ct->heard == heard; };
+    auto deliver = [&](std::vector<Contact*>& events, Kind kind) {
         const bool entering = kind == Kind::Enter;
-        for (Event& e : events) {
-            Contact* ct = live(e.key, entering ? 0 : 3);
-            if (!ct) continue;
+        for (Contact* ct : events) {
+            if (!live(ct, entering ? 0 : 3)) continue;
             if (entering) ct->heard = 1;
             uint64_t removals = _removals;
             DeliverTo(*ct->a, *ct->b, kind);
-            if (removals != _removals) {
-                ct = live(e.key, entering ? 1 : 3);
-                if (!ct) continue;
-            }
+            if (removals != _removals && !live(ct, entering ? 1 : 3)) continue;
             if (entering) ct->heard = 3;
-            Collider2D* a = e.a.Get();
-            Collider2D* b = e.b.Get();
-            if (a && b) DeliverTo(*b, *a, kind);
+            DeliverTo(*ct->b, *ct->a, kind);
         }
     };
     deliver(enters, Kind::Enter);

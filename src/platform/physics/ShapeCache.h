@@ -16,11 +16,18 @@ class Collider2D;
 
 namespace cb::physics_detail {
 
-// Two shapes whose broad-phase boxes overlap (and may touch). `a` has the lower id.
+// Two shapes whose broad-phase boxes overlap (and may touch). `a` has the lower id. Records live in
+// a pool: one that ends is marked dead and handed back at the next step, so a pointer held during
+// a step's deliveries stays readable.
 struct Contact {
     Collider2D* a = nullptr;
     Collider2D* b = nullptr;
+    uint64_t idA = 0, idB = 0;  // the ids of `a` and `b`: the pair's key
+    bool alive = false;
     uint32_t versionA = 0, versionB = 0;  // shape versions at the last overlap test
+    // The shapes' tree stamps and the world's matrix serial when the pair was last found to stand.
+    uint32_t stampA = 0, stampB = 0, matrixSerial = 0;
+    bool checked = false;
     bool tested = false;
     bool touching = false;  // the shapes overlap as of the last test
     uint8_t heard = 0;      // who has heard Enter (and not yet Exit): bit 0 `a`, bit 1 `b`

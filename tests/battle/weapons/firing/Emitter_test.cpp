@@ -266,6 +266,27 @@ TEST(Emitter, MonsterWeaponsSearchTheHeroWithinRange) {
     EXPECT_EQ(e->_target.Get(), nullptr) << "6.4 units away";
 }
 
+TEST(Emitter, AMonstersWaitingShotLeavesTheFrameTheHeroComesInRange) {
+    // Spore spit: range 6. The hero starts far off, so the monster's use waits for it.
+    FiringWorld w;
+    HeroCharacter* hero = w.MakeHero({20, 20});
+    HeroCharacter* spitter = w.MakeMonster({20, 45}, 4);
+    HeroWeaponStore* store = spitter->weapons.Get();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->slots.size(), 1u);
+    EmitterBase* e = w.Emitter(store->slots[0]);
+    ASSERT_NE(e, nullptr);
+    w.Frames(60);
+    EXPECT_EQ(e->SpawnedBullets(), 0u);
+    ASSERT_FALSE(e->QueuedShots().empty()) << "the use waits for the hero";
+    // Within range of the shoot point now: the waiting shot goes out at the next frame.
+    const Vec3 muzzle = store->GetShootPosition(*store->slots[0]);
+    hero->transform().SetPosition({muzzle.x, muzzle.y - 4.5f, 0});
+    w.Frames(1);
+    EXPECT_TRUE(e->QueuedShots().empty());
+    ASSERT_TRUE(w.RunUntil([&] { return e->SpawnedBullets() >= 1; }, 120));
+}
+
 TEST(Emitter, FanIsAimedAtTheTargetAndLeavesFromTheMuzzleOnTheShootersLayer) {
     ContentTables t;
     t.Row("Player", 1)["Size"] = 2000;  // muzzle (1 + 0.2) × 0.9 × 0.5 = 0.54
