@@ -55,11 +55,8 @@ int BindBattleKeys(Engine& engine, InputSystem& input) {
         } else if (screen->pauseShown) {
             screen->PressResume();
         } else {
+            // The pause dialog; its continue button is the back button that closes it again.
             screen->PressPause();
-            Ref<Battle_Main> self(screen);
-            screen->PressHome([self] {
-                if (Battle_Main* s = self.Get()) s->PressResume();
-            });
         }
     };
     InputSystem* in = &input;

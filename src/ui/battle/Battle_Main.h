@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/HeroGameEvents.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "ui/battle/GameOverUI.h"
+#include "ui/battle/PauseUI.h"
 
 namespace cb {
 
@@ -45,6 +48,9 @@ public:
     bool pauseShown = false;
     std::string shownReward;  // reward text of the last crystal box payout ("100_0_<gold>")
     bool initialised = false;
+    // The pause dialog and the result screen (made by Init).
+    std::unique_ptr<PauseUI> pauseUI;
+    std::unique_ptr<GameOverUI> gameOverUI;
 
     // Called once by the battle manager when the level has been loaded.
     void Init();
