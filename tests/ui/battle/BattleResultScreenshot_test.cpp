@@ -1,4 +1,4 @@
-// The result screen as a player sees it after a victory: a --screenshot style picture (software
+// The result screen as a player sees it after a victory, and the pause dialog: a --screenshot style picture (software
 // renderer, 540 × 960) in English and Chinese. Every word fits its node's rectangle and is drawn
 // inside it, the reward icons and the button show their art. Set CB_KEEP_SCREENSHOTS to a folder to
 // keep the pictures for a look.
@@ -127,6 +127,19 @@ TEST_P(BattleResultShot, VictoryWithItsRewardsAndTheButton) {
         const UiRect rowRect = ScreenRect(row), listRect = ScreenRect(list);
         EXPECT_GE(rowRect.y, listRect.y - 1) << i;
         EXPECT_LE(rowRect.y + rowRect.height, listRect.y + listRect.height + 1) << i;
+    }
+}
+
+TEST_P(BattleResultShot, PauseDialog) {
+    const std::string language = GetParam();
+    ASSERT_NE(b.screen, nullptr);
+    b.screen->PressPause();
+    b.w.Frames(1);
+    const Image shot = Shoot("pause_" + language + ".png");
+    const Ref<GameObject>& pause = b.screen->PauseWindow;
+    for (const char* path : {"Title/Txt_Title", "ContinueBtn/Txt", "HomeBtn/Txt"}) {
+        ExpectFits(b.Below(pause, path), language + " " + path);
+        EXPECT_GT(Count(shot, ScreenRect(b.Below(pause, path)), White), 60) << language << " " << path;
     }
 }
 
