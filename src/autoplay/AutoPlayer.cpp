@@ -463,6 +463,7 @@ void AutoPlayer::Update() {
         GameOverUI* resultScreen = shown ? shown->gameOverUI.get() : nullptr;
         if (resultScreen && resultScreen->started()) {
             if (!resultScreen->committed()) return;
+            result = resultScreen->committed()->isWin;  // the end the screen showed and committed
         } else {
             BattleEnd::Commit(*result);
         }

@@ -94,6 +94,8 @@ Routine GameOverUI::ResultRoutine(bool isWin) {
 
     // 5. Into the record.
     _committed = BattleEnd::Commit(isWin);
+    Log::Infof("Battle result: {} in wave {}, {} gold and {} experience", isWin ? "victory" : "defeat",
+               result.level, result.rewards.gold, result.rewards.exp);
     co_await Seconds(times.showBtn);
 
     // 6. Back home.

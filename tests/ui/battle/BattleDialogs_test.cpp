@@ -95,8 +95,10 @@ TEST_F(BattleDialogs, DefeatInWaveOneShowsItsRewardsAtTheirTimesAndCommitsOnce) 
     b.AtWave(1);
     // Stage 1 pays "60|25" gold and "20|8" experience: a defeat in wave 1 counts no wave.
     HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed);
-    HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed);  // a second end changes nothing
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameWin);  // a second end changes nothing
+    b.screen->gameOverUI->Show(std::any(true));               // nor a second start of the routine
     ASSERT_TRUE(Window()->activeSelf());
+    EXPECT_FALSE(b.screen->gameOverWin);
     EXPECT_TRUE(b.Shown(b.screen->GameOverWindow, GameOverUI::kFail));
     EXPECT_FALSE(b.Shown(b.screen->GameOverWindow, GameOverUI::kVictory));
     EXPECT_FALSE(b.Shown(b.screen->GameOverWindow, GameOverUI::kProgress));
