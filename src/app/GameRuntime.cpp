@@ -47,7 +47,7 @@ Battle_Main* BattleScreen() {
 int BindBattleKeys(Engine& engine, InputSystem& input) {
     input.onPauseRequested = [] {
         Battle_Main* screen = BattleScreen();
-        if (!screen) return;
+        if (!screen || screen->gameOverShown) return;  // the result screen has no pause
         if (GameObject* question = screen->quitMessage.Get()) {
             Destroy(question);
             screen->quitMessage = {};
