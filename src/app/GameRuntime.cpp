@@ -55,7 +55,7 @@ int ShareMovementKeysWithTheHero(Engine& engine, UiSystem& ui) {
 int BindBattleKeys(Engine& engine, InputSystem& input) {
     input.onPauseRequested = [] {
         Battle_Main* screen = BattleScreen();
-        if (!screen) return;
+        if (!screen || screen->gameOverShown) return;  // the result screen has no pause
         if (GameObject* question = screen->quitMessage.Get()) {
             Destroy(question);
             screen->quitMessage = {};
@@ -63,11 +63,8 @@ int BindBattleKeys(Engine& engine, InputSystem& input) {
         } else if (screen->pauseShown) {
             screen->PressResume();
         } else {
+            // The pause dialog; its continue button is the back button that closes it again.
             screen->PressPause();
-            Ref<Battle_Main> self(screen);
-            screen->PressHome([self] {
-                if (Battle_Main* s = self.Get()) s->PressResume();
-            });
         }
     };
     InputSystem* in = &input;

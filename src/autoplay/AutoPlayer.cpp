@@ -458,8 +458,16 @@ void AutoPlayer::Update() {
     _noBattleSince = -1;
 
     if (result) {
+        // The result screen commits the battle; without one (no screen) the player commits it.
+        Battle_Main* shown = level->mainUI.Get();
+        GameOverUI* resultScreen = shown ? shown->gameOverUI.get() : nullptr;
+        if (resultScreen && resultScreen->started()) {
+            if (!resultScreen->committed()) return;
+            result = resultScreen->committed()->isWin;  // the end the screen showed and committed
+        } else {
+            BattleEnd::Commit(*result);
+        }
         _finished = true;
-        BattleEnd::Commit(*result);
         Log::Infof("Autoplay: battle over ({}) after {} waves, {} purchases, {} refreshes",
                    *result ? "victory" : "defeat", wavesStarted, purchases, refreshes);
         if (Engine* engine = Engine::Current(); engine && quitWhenDone) engine->RequestQuit(0);

@@ -2,11 +2,14 @@
 // report; and a run that went home instead of into a battle ends by itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/storage/PreferenceStore.h"
+#include "record/GameRecord.h"
 #include "support/HttpTestServer.h"
 #include "support/RunProcess.h"
 #include "support/TempDir.h"
@@ -20,6 +23,9 @@ struct Played {
     test::ProcessResult process;
     nlohmann::json report;
     std::string log;
+    // The player record the run left in its data folder.
+    int32_t savedGold = -1, savedExp = -1;
+    std::vector<int32_t> savedStages;
 };
 
 Played PlayStage(int stage, int seed, int64_t maxFrames, const std::string& telemetryUrl = "") {
@@ -33,6 +39,13 @@ Played PlayStage(int stage, int seed, int64_t maxFrames, const std::string& tele
     p.log = test::ReadFile(dir->Path() / "game.log");
     if (std::filesystem::exists(report))
         p.report = nlohmann::json::parse(test::ReadFile(report), nullptr, false);
+    if (auto store = PreferenceStore::Open(dir->File("prefs.db"), nullptr)) {
+        GameRecord record(store.get());
+        record.Load();
+        p.savedGold = record.gold;
+        p.savedExp = record.exp;
+        p.savedStages = record.unlockStageStates;
+    }
     return p;
 }
 
@@ -74,6 +87,16 @@ TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
     EXPECT_LE(ms["worst_wave_p99"].get<double>(), ms["worst_wave_max"].get<double>());
     EXPECT_LE(ms["worst_wave_max"].get<double>(), ms["max"].get<double>());
     EXPECT_NE(a.log.find("Autoplay: battle over"), std::string::npos) << a.log;
+    // The result screen committed stage 1's "60|25" gold and "20|8" experience once: over the waves
+    // cleared (a victory's ten, or a defeat's waves before the one lost).
+    const int cleared = r["waves_cleared"].get<int>();
+    EXPECT_EQ(a.savedGold, 60 + 25 * cleared) << a.log;
+    EXPECT_EQ(a.savedExp, 20 + 8 * cleared) << a.log;
+    EXPECT_EQ(a.log.find("is not added again"), std::string::npos) << a.log;
+    if (result == "victory") {
+        EXPECT_NE(std::find(a.savedStages.begin(), a.savedStages.end(), 200), a.savedStages.end())
+            << "the victory opened stage 2";
+    }
 
     nlohmann::json ra = a.report, rb = b.report;
     ra.erase("frame_ms");

@@ -13,6 +13,7 @@
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
 #include "services/HttpManager.h"
+#include "ui/battle/BattleDialogs.h"
 #include "ui/framework/HeroUIManager.h"
 
 namespace cb {
@@ -39,6 +40,12 @@ void Battle_Main::Init() {
     if (!PauseWindow) PauseWindow = FindBelow(root, "PauseWindow");
     if (!GameOverWindow) GameOverWindow = FindBelow(root, "GameOverWindow");
     if (GameObject* top = TopArea.Get()) topArea = UIAreaBase::Create<cb::TopArea>(top);
+    PauseWindow = BattleDialogs::PlaceOnCanvas(PauseWindow, "PauseWindow");
+    GameOverWindow = BattleDialogs::PlaceOnCanvas(GameOverWindow, "GameOverWindow");
+    pauseUI = UIAreaBase::Create<PauseUI>(PauseWindow.Get());
+    pauseUI->onHome = [this] { PressHome(); };
+    gameOverUI = UIAreaBase::Create<GameOverUI>(GameOverWindow.Get());
+    gameOverUI->Process = [this](Routine r) { StartRoutine(std::move(r)); };
     Show(PauseWindow, false);
     Show(GameOverWindow, false);
     Show(ClearNotice, false);
@@ -102,13 +109,14 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
             break;
         case HeroGameEventTypes::GameWin:
         case HeroGameEventTypes::GameFailed:
+            if (gameOverShown) break;
             gameOverShown = true;
             gameOverWin = e.EventType == HeroGameEventTypes::GameWin;
-            Show(GameOverWindow, true);
+            if (gameOverUI) gameOverUI->Show(gameOverWin);
             break;
         case HeroGameEventTypes::GamePause:
             pauseShown = true;
-            Show(PauseWindow, true);
+            if (pauseUI) pauseUI->Show();
             break;
         case HeroGameEventTypes::GameUnPause:
             pauseShown = false;

@@ -15,6 +15,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "ui/battle/TopArea.h"
+#include "ui/battle/GameOverUI.h"
+#include "ui/battle/PauseUI.h"
 
 namespace cb {
 
@@ -50,6 +52,9 @@ public:
     bool pauseShown = false;
     std::string shownReward;  // reward text of the last crystal box payout ("100_0_<gold>")
     bool initialised = false;
+    // The pause dialog and the result screen (made by Init).
+    std::unique_ptr<PauseUI> pauseUI;
+    std::unique_ptr<GameOverUI> gameOverUI;
 
     // Called once by the battle manager when the level has been loaded.
     void Init();

@@ -1,0 +1,23 @@
+#include "ui/battle/PauseUI.h"
+
+#include "app/HeroGameEvents.h"
+#include "platform/ui/Button.h"
+#include "ui/battle/BattleDialogs.h"
+
+namespace cb {
+
+void PauseUI::Show(const std::any& o) {
+    UIAreaBase::Show(o);
+    GameObject* node = root.Get();
+    if (!node) return;
+    BattleDialogs::SetTap(*node, kContinueButton, [] {
+        BattleDialogs::PlayDecide();
+        HeroGameEvents::Trigger(HeroGameEventTypes::GameUnPause);
+    });
+    BattleDialogs::SetTap(*node, kHomeButton, [this] {
+        BattleDialogs::PlayDecide();
+        if (onHome) onHome();
+    });
+}
+
+}  // namespace cb
