@@ -13,6 +13,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "ui/battle/PrepareArea.h"
 
 namespace cb {
 
@@ -31,6 +32,7 @@ public:
     Ref<GameObject> PauseWindow;     // "PauseWindow"
     Ref<GameObject> GameOverWindow;  // "GameOverWindow"
     bool runTestMode = false;
+    std::unique_ptr<cb::PrepareArea> prepareArea;  // on PrepareArea once Init has run
 
     // What the screen shows, as the areas would draw it.
     int64_t shownColdDown = 0;  // countdown seconds on the top bar
@@ -62,6 +64,7 @@ public:
     static constexpr int32_t kQuitQuestionText = 304;
 
     void OnEnable() override;
+    void Update() override;
     void OnDisable() override;
 
     static void Register();
