@@ -82,6 +82,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, RowExchange,
                                            RowCase{"BackOntoItsOwnPlace", 1, 0, {5001, 6001, 3001}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(PrepareArea, AnExchangedRowGlidesFromWhereItWasDrawnIntoItsNewPlace) {
+    PrepareBattle w;
+    ASSERT_NE(w.area, nullptr);
+    w.SetRow({5001, 6001, 3001}, {10100, 10200, 0});
+    PrepareArea::Slot& dragged = *w.area->slotList[0];
+    PrepareArea::Slot& other = *w.area->slotList[1];
+    auto* inner = RectTransform::Of(*Below(other.slot.Get(), "Weapon&Slot"));
+    const Vec2 before = inner->LocalToCanvas({0, 0});
+    w.area->ExchangeRows(dragged, other);
+    // Still drawn where it was, then one frame's way towards its place, then at rest there.
+    EXPECT_NEAR(inner->LocalToCanvas({0, 0}).y, before.y, 0.01f);
+    EXPECT_FLOAT_EQ(inner->anchoredPosition.y, other._startPos.y - kRowStep);  // it moved up a row
+    w.Frames(1);
+    const float step = w.area->_helper->GlideSpeed / 60;
+    EXPECT_NEAR(inner->anchoredPosition.y, other._startPos.y - kRowStep + step, 0.5f);
+    w.Settle();
+    EXPECT_FALSE(w.area->_helper->moving());
+    EXPECT_FLOAT_EQ(inner->anchoredPosition.y, other._startPos.y);
+    EXPECT_EQ(w.SlotIds(), (std::vector<int64_t>{6001, 5001, 3001}));
+}
+
 struct DropCase {
     const char* name;
     int fromRow;  // -1: the first bag weapon
