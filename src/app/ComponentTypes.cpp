@@ -44,6 +44,7 @@
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/PrepareArea.h"
 #include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
@@ -88,6 +89,7 @@ void RegisterGameComponentTypes() {
     LevelTileLayer::Register();
     PathFinder::Register();
     Battle_Main::Register();
+    PrepareArea::RegisterTypes();
 
     // Combatants.
     HeroCharacter::Register();

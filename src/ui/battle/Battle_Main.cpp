@@ -37,6 +37,9 @@ void Battle_Main::Init() {
     if (level && level->TopArea) TopArea = level->TopArea;
     if (!TopArea) TopArea = FindBelow(root, "TopArea");
     if (!PrepareArea) PrepareArea = FindBelow(root, "Preparation");
+    if (HeroUIManager* ui = HeroUIManager::Instance(); ui && !prepareArea)
+        prepareArea = PrepareArea::Open(ui->canvasRoot());
+    if (prepareArea) PrepareArea = prepareArea->root;
     if (!PauseWindow) PauseWindow = FindBelow(root, "PauseWindow");
     if (!GameOverWindow) GameOverWindow = FindBelow(root, "GameOverWindow");
     if (GameObject* top = TopArea.Get()) topArea = UIAreaBase::Create<cb::TopArea>(top);
@@ -56,6 +59,10 @@ void Battle_Main::Init() {
 
 void Battle_Main::OnEnable() {
     _events.Listen([this](const HeroGameEvents& e) { OnGameEvent(e); });
+}
+
+void Battle_Main::Update() {
+    if (prepareArea) prepareArea->OnUpdate();
 }
 
 void Battle_Main::OnDisable() {
@@ -138,6 +145,10 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
         case HeroGameEventTypes::RefreshGoldStore:
             UpdateCollectButton();
             break;
+        case HeroGameEventTypes::MainUIRefresh:
+        case HeroGameEventTypes::ToolRefreshPrepare:
+            if (prepareArea) prepareArea->Refresh();
+            break;
         case HeroGameEventTypes::GetBoxDiamond:
             PayOutGoldStore();
             break;
@@ -164,6 +175,7 @@ void Battle_Main::OpenWaveBreak() {
     // The style's layout is resolved against the row as it is now, before the areas show it.
     if (HeroBattleShop* shop = HeroBattleShop::Instance()) shop->UpdateFightStyle();
     Show(PrepareArea, true);
+    if (prepareArea) prepareArea->Refresh();
     HeroLevelManager* level = HeroLevelManager::Instance();
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
     const int32_t stage = level ? level->CurrentLevelId : 0;

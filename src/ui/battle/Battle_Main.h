@@ -17,6 +17,7 @@
 #include "ui/battle/TopArea.h"
 #include "ui/battle/GameOverUI.h"
 #include "ui/battle/PauseUI.h"
+#include "ui/battle/PrepareArea.h"
 
 namespace cb {
 
@@ -35,6 +36,7 @@ public:
     Ref<GameObject> PauseWindow;     // "PauseWindow"
     Ref<GameObject> GameOverWindow;  // "GameOverWindow"
     bool runTestMode = false;
+    std::unique_ptr<cb::PrepareArea> prepareArea;  // on PrepareArea once Init has run
 
     // The areas, made by Init on their roots.
     std::unique_ptr<cb::TopArea> topArea;
@@ -72,6 +74,7 @@ public:
     static constexpr int32_t kQuitQuestionText = 304;
 
     void OnEnable() override;
+    void Update() override;
     void OnDisable() override;
 
     static void Register();

@@ -1,0 +1,192 @@
+#include "ui/battle/PrepareBattle.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/ComponentTypes.h"
+#include "app/Const.h"
+#include "app/HeroGameManager.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/HeroCharacter.h"
+#include "battle/weapons/CharacterWeapon.h"
+#include "battle/weapons/CharacterWeaponSlot.h"
+#include "config/ConfigLoader.h"
+#include "pathgrid/LevelTilemap.h"
+#include "platform/audio/AudioClipLibrary.h"
+#include "platform/core/Transform.h"
+#include "platform/random/Random.h"
+#include "record/PlayerStore.h"
+
+namespace cb::test {
+
+namespace {
+std::optional<std::string> ReadText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+std::filesystem::path Content() {
+    return std::filesystem::path(CB_SOURCE_DIR) / "content";
+}
+}  // namespace
+
+PrepareBattle::PrepareBattle(const char* language) {
+    RegisterGameComponentTypes();
+    HeroWeaponStore::Install();
+    Random::Instance().Seed(4711);
+    engine.scenes.SetSource(
+        [](const std::string& name) { return ReadText(Content() / "scenes" / (name + ".json")); });
+    engine.templates.SetSource([](const std::string& name) -> std::optional<std::string> {
+        for (const char* folder : {"", "sounds", "animations"})
+            if (auto text = ReadText(Content() / "templates" / folder / (name + ".json"))) return text;
+        return std::nullopt;
+    });
+    LevelGrid::MapSource = [](const std::string& name) {
+        return ReadText(Content() / "maps" / (name + ".tmj"));
+    };
+    std::string error;
+    archive = Archive::Open(CB_ARCHIVE_PATH, &error);
+    EXPECT_TRUE(archive) << error;
+    Archive* a = archive.get();
+    AudioClipLibrary::Default().SetSource([a](std::string_view name) -> std::optional<std::vector<uint8_t>> {
+        return a ? a->ReadBytes(AssetKind::Sound, name) : std::nullopt;
+    });
+    input = std::make_unique<InputSystem>(nullptr);
+    input->Attach(engine);
+    ui = std::make_unique<UiSystem>(engine);
+    ui->Attach(nullptr, input.get());
+    ui->SetScreenSize({540, 960});
+    driver = std::make_unique<UiDriver>(engine, *input);
+
+    GameObject* gameObj = engine.world.CreateObject("HeroGameManager");
+    engine.world.DontDestroyOnLoad(gameObj);
+    gameObj->SetActive(false);
+    auto* game = gameObj->AddComponent<HeroGameManager>();
+    game->_const = Ref<Const>(gameObj->AddComponent<Const>());
+    game->MapID = 1;
+    game->HeroID = 1;
+    GameObject* dataObj = engine.world.CreateObject("HeroDataManager");
+    engine.world.DontDestroyOnLoad(dataObj);
+    data = dataObj->AddComponent<HeroDataManager>();
+    data->Init(FolderTableProvider((Content() / "tables").string()));
+    data->SetSystemLanguage(language);
+    game->ShareCurrentStage(*data);
+    store = OpenPlayerStore(dir.Path(), &error);
+    EXPECT_TRUE(store) << error;
+    data->m_gameData.SetStore(store.get());
+    EXPECT_TRUE(data->m_gameData.Load());
+
+    EXPECT_TRUE(engine.scenes.LoadScene("GameScene"));
+    level = HeroLevelManager::Instance();
+    if (!level) return;
+    level->Init();
+    for (int i = 0; i < 10 && level->CurrentLevelState != LevelStates::Prepare; ++i) Frames(1);
+    EXPECT_EQ(level->CurrentLevelState, LevelStates::Prepare);
+    screen = level->mainUI.Get();
+    area = screen ? screen->prepareArea.get() : nullptr;
+    HeroCharacter* hero = level->_character.Get();
+    EXPECT_NE(hero, nullptr);
+    weapons = hero ? hero->weapons.Get() : nullptr;
+    shop = HeroBattleShop::Instance();
+}
+
+PrepareBattle::~PrepareBattle() {
+    engine.world.DestroyAll();
+    driver.reset();
+    ui.reset();
+    input.reset();
+    LevelGrid::MapSource = {};
+    HeroLevelManager::GameRecordSource = {};
+    HeroLevelManager::LevelRecordSource = {};
+    CharacterLinks::Reset();
+    AudioClipLibrary::Default().SetSource(nullptr);
+}
+
+void PrepareBattle::SetRow(const std::vector<int32_t>& slotIds, const std::vector<int32_t>& weaponIds,
+                           const std::vector<int32_t>& bag) {
+    ASSERT_NE(weapons, nullptr);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NE(area, nullptr);
+    weapons->slots.clear();
+    shop->weaponBag.clear();
+    for (size_t i = 0; i < slotIds.size(); ++i) {
+        ASSERT_NE(weapons->Add(slotIds[i]), nullptr) << slotIds[i];
+        if (i < weaponIds.size() && weaponIds[i]) {
+            ASSERT_TRUE(weapons->AddWeapon(static_cast<int32_t>(i), weaponIds[i]));
+        }
+    }
+    for (int32_t w : bag) ASSERT_TRUE(shop->AddWeaponToBag(w));
+    area->Show();
+    area->Refresh();
+    Frames(2);
+}
+
+void PrepareBattle::Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        engine.Frame(1.0 / 60);
+        ui->Layout();
+    }
+}
+
+void PrepareBattle::Settle() {
+    for (int i = 0; i < 60 && driver->busy(); ++i) Frames(1);
+    for (int i = 0; i < 60 && area && area->_helper && area->_helper->moving(); ++i) Frames(1);
+    Frames(2);
+}
+
+bool PrepareBattle::Drag(GameObject* from, GameObject* onto) {
+    ui->Layout();
+    if (!from || !onto || !driver->Drag(*from, *onto)) return false;
+    Settle();
+    return true;
+}
+
+bool PrepareBattle::DragBy(GameObject* from, Vec2 canvasDelta) {
+    ui->Layout();
+    if (!from || !driver->DragBy(*from, canvasDelta)) return false;
+    Settle();
+    return true;
+}
+
+bool PrepareBattle::Tap(GameObject* node) {
+    ui->Layout();
+    if (!node || !driver->Tap(*node)) return false;
+    Settle();
+    return true;
+}
+
+GameObject* PrepareBattle::Row(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < area->slotList.size() ? area->slotList[i]->slot.Get() : nullptr;
+}
+
+GameObject* PrepareBattle::Node(const std::string& path) const {
+    GameObject* root = area ? area->root.Get() : nullptr;
+    Transform* t = root ? root->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+
+std::vector<int64_t> PrepareBattle::SlotIds() const {
+    std::vector<int64_t> ids;
+    for (const auto& s : weapons->slots) ids.push_back(s->ID());
+    return ids;
+}
+
+std::vector<int32_t> PrepareBattle::SlotWeapons() const {
+    std::vector<int32_t> ids;
+    for (const auto& s : weapons->slots) ids.push_back(s->weapon ? s->weapon->WeaponID() : 0);
+    return ids;
+}
+
+std::vector<int32_t> PrepareBattle::BagWeapons() const {
+    std::vector<int32_t> ids;
+    for (const auto& w : shop->weaponBag) ids.push_back(w ? w->WeaponID() : 0);
+    return ids;
+}
+
+}  // namespace cb::test
