@@ -43,6 +43,7 @@
 #include "platform/ui/UiComponents.h"
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
+#include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/HeroUIManager.h"
@@ -88,6 +89,7 @@ void RegisterGameComponentTypes() {
     LevelTileLayer::Register();
     PathFinder::Register();
     Battle_Main::Register();
+    Shop_Window::Register();
 
     // Combatants.
     HeroCharacter::Register();

@@ -26,6 +26,7 @@
 #include "platform/ui/UiSystem.h"
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
+#include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/battle/MovementKeys.h"
 
@@ -75,11 +76,14 @@ int BindBattleKeys(Engine& engine, InputSystem& input) {
         Battle_Main* screen = BattleScreen();
         if (!screen) return;
         if (in->WasKeyPressed("Return") || in->WasKeyPressed("Space")) screen->StartNextWave();
-        // 1, 2, 3: the shop window's first three offers in a wave break (a shortfall shows the
-        // shop's notice bar).
-        for (int offer = 0; offer < 3; ++offer)
-            if (screen->waveBreakOpen && in->WasKeyPressed(std::to_string(offer + 1)))
-                if (HeroBattleShop* shop = HeroBattleShop::Instance()) shop->BuyBattleShopItem(offer);
+        // The shop window's keys while it is open: 1–4 buy the cards, R refreshes, L locks (Escape
+        // presses its backdrop, the window's back button).
+        BattleShopUI* shop = screen->shopArea.get();
+        if (!shop || !shop->isOpen()) return;
+        for (int card = 0; card < BattleShopUI::kCardCount; ++card)
+            if (in->WasKeyPressed(std::to_string(card + 1))) shop->PressBuy(card);
+        if (in->WasKeyPressed("R")) shop->PressRefresh();
+        if (in->WasKeyPressed("L")) shop->PressLock();
     });
 }
 

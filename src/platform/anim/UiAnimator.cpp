@@ -42,8 +42,10 @@ void UiAnimator::Awake() {
 
 bool UiAnimator::SetController(std::string_view name) {
     if (_writing) return false;  // not from inside one of its own property setters
-    controller = std::string(name);
-    _controller = AnimLibrary::Default().Controller(name);
+    // `name` may view `controller` itself (Awake passes it): copy before overwriting.
+    std::string wanted(name);
+    controller = wanted;
+    _controller = AnimLibrary::Default().Controller(wanted);
     _stateClips.clear();
     _bindings.clear();
     _params.clear();

@@ -41,6 +41,12 @@ void Battle_Main::Init() {
     Show(ClearNotice, false);
     HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold);
     Show(CollectBtn, false);
+    if (HeroUIManager* ui = HeroUIManager::Instance(); ui && !shopArea)
+        if (GameObject* shop = ui->OpenUI(BattleShopUI::kTemplate,
+                                          ui->canvasRoot() ? ui->canvasRoot() : &root.transform())) {
+            shopArea = UIAreaBase::Create<BattleShopUI>(shop);
+            shopArea->Hide();
+        }
     initialised = true;
 }
 
@@ -50,6 +56,10 @@ void Battle_Main::OnEnable() {
 
 void Battle_Main::OnDisable() {
     _events.Stop();
+}
+
+void Battle_Main::Update() {
+    if (shopArea && shopArea->root && shopArea->root->activeInHierarchy()) shopArea->OnUpdate();
 }
 
 void Battle_Main::SetHeroStopped(bool stopped) {
@@ -70,6 +80,7 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
             Show(CollectBtn, false);
             Show(TopArea, true);
             Show(PrepareArea, false);
+            if (shopArea) shopArea->Hide();
             waveBreakOpen = false;
             waveBreakWindow = WaveBreakWindow::None;
             shownColdDown = static_cast<int64_t>(std::trunc(e.GameSec));
@@ -153,6 +164,7 @@ void Battle_Main::OpenWaveBreak() {
         waveBreakWindow = WaveBreakWindow::SelectStyle;
     waveBreakOpen = true;
     ++waveBreaks;
+    if (shopArea && waveBreakWindow == WaveBreakWindow::Shop) shopArea->Show();
     HeroGameEvents::Trigger(HeroGameEventTypes::GoldStoreNotice);
 }
 
@@ -163,6 +175,7 @@ void Battle_Main::StartNextWave() {
     if (!preparing && !waveBreakOpen) return;
     waveBreakOpen = false;
     waveBreakWindow = WaveBreakWindow::None;
+    if (shopArea) shopArea->Hide();
     HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
 }
 

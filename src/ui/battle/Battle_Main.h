@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/HeroGameEvents.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "ui/battle/BattleShopUI.h"
 
 namespace cb {
 
@@ -31,6 +33,8 @@ public:
     Ref<GameObject> PauseWindow;     // "PauseWindow"
     Ref<GameObject> GameOverWindow;  // "GameOverWindow"
     bool runTestMode = false;
+    // The wave-break shop window (made by Init from its template over the canvas).
+    std::unique_ptr<BattleShopUI> shopArea;
 
     // What the screen shows, as the areas would draw it.
     int64_t shownColdDown = 0;  // countdown seconds on the top bar
@@ -63,6 +67,7 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 
     static void Register();
 

@@ -24,10 +24,9 @@ TEST(Battle_Main, TheCrystalBoxMovesTheWholeGoldStoreIntoTheBattleGold) {
     EXPECT_EQ(screen->shownGold, 45);
     EXPECT_EQ(screen->shownReward, "100_0_40");
     // Latest listener first: ours sees the box event, then the three the payout raises in order.
-    EXPECT_EQ(raised, (std::vector<HeroGameEventTypes>{HeroGameEventTypes::GetBoxDiamond,
-                                                       HeroGameEventTypes::RefreshGoldStore,
-                                                       HeroGameEventTypes::RefreshGold,
-                                                       HeroGameEventTypes::GoldStoreNotice}));
+    EXPECT_EQ(raised, (std::vector<HeroGameEventTypes>{
+                          HeroGameEventTypes::GetBoxDiamond, HeroGameEventTypes::RefreshGoldStore,
+                          HeroGameEventTypes::RefreshGold, HeroGameEventTypes::GoldStoreNotice}));
 }
 
 }  // namespace
