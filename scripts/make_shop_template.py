@@ -62,8 +62,8 @@ def card(i):
             node("Txt_Name", (0, 225), (420, 56), [text("0", 40, "#2B2F3D")]),
             node("Txt_RewardType", (0, 180), (420, 40), [text("990005", 30, "#5A5F73")]),
             slot_part("Slot_Main", False), slot_part("Slot_Aux", True),
-            node("Txt_Value", (0, -40), (430, 44), [text("0", 30, "#2B2F3D")]),
-            node("Txt_Desc", (0, -125), (430, 120), [text("0", 28, "#7D6F5C")])], active=False),
+            node("Txt_Value", (0, -25), (430, 40), [text("0", 28, "#2B2F3D")]),
+            node("Txt_Desc", (0, -105), (440, 110), [text("0", 25, "#7D6F5C")])], active=False),
         node("Weapon&Passive", (0, 0), (470, 540), None, [
             node("Txt_Name", (0, 225), (420, 56), [text("0", 40, "#2B2F3D")]),
             node("Txt_RewardType", (0, 180), (420, 40), [text("990003", 30, "#5A5F73")]),
@@ -75,9 +75,9 @@ def card(i):
                 node("Img_Arrow", (0, 0), (50, 40), [image("UI_Shop_Arrow")]),
                 node("Txt_LvNew", (90, 0), (110, 56), [text("+1", 44, "#3C9A2E", stext=False)])], active=False),
             node("Txt_Desc", (0, -90), (430, 150), [text("0", 28, "#7D6F5C")])]),
-        node("Sign_Recommend", (-160, 245), (150, 56), [image("UI_Shop_Sign_Recommend")], [
+        node("Sign_Recommend", (-165, 268), (150, 56), [image("UI_Shop_Sign_Recommend")], [
             node("Txt", (0, 0), (140, 50), [text("990131", 26)])], active=False),
-        node("Sign_New", (175, 245), (110, 56), [image("UI_Shop_Sign_New")], [
+        node("Sign_New", (185, 268), (110, 56), [image("UI_Shop_Sign_New")], [
             node("Txt", (0, 0), (100, 50), [text("990132", 28)])], active=False),
     ]
     if i < 3:
