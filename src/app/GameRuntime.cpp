@@ -76,14 +76,8 @@ int BindBattleKeys(Engine& engine, InputSystem& input) {
         Battle_Main* screen = BattleScreen();
         if (!screen) return;
         if (in->WasKeyPressed("Return") || in->WasKeyPressed("Space")) screen->StartNextWave();
-        // The shop window's keys while it is open: 1–4 buy the cards, R refreshes, L locks (Escape
-        // presses its backdrop, the window's back button).
-        BattleShopUI* shop = screen->shopArea.get();
-        if (!shop || !shop->isOpen()) return;
-        for (int card = 0; card < BattleShopUI::kCardCount; ++card)
-            if (in->WasKeyPressed(std::to_string(card + 1))) shop->PressBuy(card);
-        if (in->WasKeyPressed("R")) shop->PressRefresh();
-        if (in->WasKeyPressed("L")) shop->PressLock();
+        // The shop window's keys while it is open (1–4, R, L).
+        if (BattleShopUI* shop = screen->shopArea.get()) shop->HandleKeys(*in);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "config/HeroDataManager.h"
 #include "platform/anim/UiAnimator.h"
 #include "platform/core/Transform.h"
+#include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Button.h"
@@ -261,6 +262,14 @@ void BattleShopUI::PressLock() {
 void BattleShopUI::PressClose() {
     if (Shop_Window* w = window()) w->Close();
     SetBackdrop(false);
+}
+
+void BattleShopUI::HandleKeys(const InputSystem& input) {
+    if (!isOpen()) return;
+    for (int32_t card = 0; card < kCardCount; ++card)
+        if (input.WasKeyPressed(std::to_string(card + 1))) PressBuy(card);
+    if (input.WasKeyPressed("R")) PressRefresh();
+    if (input.WasKeyPressed("L")) PressLock();
 }
 
 bool BattleShopUI::isOpen() const {

@@ -22,6 +22,7 @@
 namespace cb {
 
 class UiAnimator;
+class InputSystem;
 class HeroBattleShop;
 struct ShopItemInfo;
 
@@ -85,6 +86,9 @@ public:
     void PressLock();
     // The backdrop: the window flies back into the shop button.
     void PressClose();
+    // The keyboard while the window is open: 1–4 buy the cards, R refreshes, L locks (Escape
+    // presses the backdrop, the window's back button, through the focus navigator).
+    void HandleKeys(const InputSystem& input);
 
     // The window is shown and not flown back into the shop button.
     bool isOpen() const;

@@ -9,6 +9,7 @@
 #include "battle/shop/HeroBattleShop.h"
 #include "config/HeroDataManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -219,6 +220,48 @@ TEST(ShopWindow, TheBackdropFliesTheWindowBackIntoTheShopButton) {
     EXPECT_NEAR(panel->anchoredPosition.y, sw->_offsetY, 0.5f);
     EXPECT_GT(sw->_offsetX, 100);  // towards the shop button, right and down
     EXPECT_LT(sw->_offsetY, -100);
+}
+
+TEST(ShopWindow, KeysBuyTheCardsRefreshAndLockWhileTheWindowIsOpen) {
+    ShopWindowWorld w;
+    InputSystem* in = w.input.get();
+    BattleShopUI* window = w.window;
+    const int hook = w.engine.AddStageHook(FrameStage::Input, [in, window] { window->HandleKeys(*in); });
+    auto press = [&](const char* key) {
+        InputEvent down;
+        down.type = InputEventType::KeyDown;
+        down.key = key;
+        in->queue().Push(down);
+        InputEvent up = down;
+        up.type = InputEventType::KeyUp;
+        w.Frames(1);
+        in->queue().Push(up);
+        w.Frames(1);
+    };
+    w.EndWave(2);
+    SetStock(w, {NewWeapon(10500), NewPassive(801), Slot(5001), NewWeapon(10400)});
+    w.data->m_record.gold = 1000;
+    press("2");
+    EXPECT_TRUE(w.shop->battleShopList[1].sellout);
+    EXPECT_FALSE(w.shop->battleShopList[0].sellout);
+    press("4");
+    EXPECT_TRUE(w.shop->battleShopList[3].sellout);
+    const int32_t cost = w.shop->battleShopPrice;
+    press("R");
+    EXPECT_EQ(w.data->m_record.gold, 1000 - w.shop->GetItemPrice(NewPassive(801)) - cost);
+    press("L");
+    EXPECT_TRUE(w.shop->ShopLock);
+
+    // Flown back into the shop button, the window leaves the keys alone.
+    ASSERT_TRUE(w.Node("BgBlack")->GetComponent<Button>()->Press());
+    w.Frames(1);
+    const auto stock = Ids(w.shop->battleShopList);
+    const int32_t gold = w.data->m_record.gold;
+    press("1");
+    press("R");
+    EXPECT_EQ(w.data->m_record.gold, gold);
+    EXPECT_EQ(Ids(w.shop->battleShopList), stock);
+    w.engine.RemoveStageHook(hook);
 }
 
 }  // namespace
