@@ -43,6 +43,7 @@
 #include "platform/ui/UiComponents.h"
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
+#include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/battle/PrepareArea.h"
 #include "ui/framework/AutoAdsorbScroll.h"
@@ -90,6 +91,7 @@ void RegisterGameComponentTypes() {
     PathFinder::Register();
     Battle_Main::Register();
     PrepareArea::RegisterTypes();
+    Shop_Window::Register();
 
     // Combatants.
     HeroCharacter::Register();

@@ -26,6 +26,7 @@
 #include "platform/ui/UiSystem.h"
 #include "presentation/PresentationLinks.h"
 #include "services/HttpManager.h"
+#include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/battle/MovementKeys.h"
 
@@ -72,11 +73,8 @@ int BindBattleKeys(Engine& engine, InputSystem& input) {
         Battle_Main* screen = BattleScreen();
         if (!screen) return;
         if (in->WasKeyPressed("Return") || in->WasKeyPressed("Space")) screen->StartNextWave();
-        // 1, 2, 3: the shop window's first three offers in a wave break (a shortfall shows the
-        // shop's notice bar).
-        for (int offer = 0; offer < 3; ++offer)
-            if (screen->waveBreakOpen && in->WasKeyPressed(std::to_string(offer + 1)))
-                if (HeroBattleShop* shop = HeroBattleShop::Instance()) shop->BuyBattleShopItem(offer);
+        // The shop window's keys while it is open (1–4, R, L).
+        if (BattleShopUI* shop = screen->shopArea.get()) shop->HandleKeys(*in);
     });
 }
 

@@ -54,6 +54,12 @@ void Battle_Main::Init() {
     Show(ClearNotice, false);
     HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold);
     Show(CollectBtn, false);
+    if (HeroUIManager* ui = HeroUIManager::Instance(); ui && !shopArea)
+        if (GameObject* shop = ui->OpenUI(BattleShopUI::kTemplate,
+                                          ui->canvasRoot() ? ui->canvasRoot() : &root.transform())) {
+            shopArea = UIAreaBase::Create<BattleShopUI>(shop);
+            shopArea->Hide();
+        }
     initialised = true;
 }
 
@@ -63,6 +69,7 @@ void Battle_Main::OnEnable() {
 
 void Battle_Main::Update() {
     if (prepareArea) prepareArea->OnUpdate();
+    if (shopArea && shopArea->root && shopArea->root->activeInHierarchy()) shopArea->OnUpdate();
 }
 
 void Battle_Main::OnDisable() {
@@ -101,6 +108,7 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
             else
                 Show(TopArea, true);
             Show(PrepareArea, false);
+            if (shopArea) shopArea->Hide();
             waveBreakOpen = false;
             waveBreakWindow = WaveBreakWindow::None;
             SetColdDown(e.GameSec);
@@ -189,6 +197,7 @@ void Battle_Main::OpenWaveBreak() {
         waveBreakWindow = WaveBreakWindow::SelectStyle;
     waveBreakOpen = true;
     ++waveBreaks;
+    if (shopArea && waveBreakWindow == WaveBreakWindow::Shop) shopArea->Show();
     HeroGameEvents::Trigger(HeroGameEventTypes::GoldStoreNotice);
 }
 
@@ -199,6 +208,7 @@ void Battle_Main::StartNextWave() {
     if (!preparing && !waveBreakOpen) return;
     waveBreakOpen = false;
     waveBreakWindow = WaveBreakWindow::None;
+    if (shopArea) shopArea->Hide();
     HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
 }
 

@@ -18,6 +18,7 @@
 #include "ui/battle/GameOverUI.h"
 #include "ui/battle/PauseUI.h"
 #include "ui/battle/PrepareArea.h"
+#include "ui/battle/BattleShopUI.h"
 
 namespace cb {
 
@@ -40,6 +41,8 @@ public:
 
     // The areas, made by Init on their roots.
     std::unique_ptr<cb::TopArea> topArea;
+    // The wave-break shop window (made by Init from its template over the canvas).
+    std::unique_ptr<BattleShopUI> shopArea;
 
     // What the screen shows, as the areas would draw it.
     int64_t shownColdDown = 0;  // countdown seconds on the top bar

@@ -1,0 +1,209 @@
+#include "ui/battle/ShopWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "app/ComponentTypes.h"
+#include "app/Const.h"
+#include "app/HeroGameEvents.h"
+#include "app/HeroGameManager.h"
+#include "battle/characters/CharacterLinks.h"
+#include "battle/characters/HeroCharacter.h"
+#include "battle/level/HeroLevelManager.h"
+#include "battle/weapons/HeroWeaponStore.h"
+#include "battle/weapons/WeaponStoreLinks.h"
+#include "config/ConfigLoader.h"
+#include "config/HeroDataManager.h"
+#include "config/TableText.h"
+#include "platform/anim/AnimLibrary.h"
+#include "platform/archive/Archive.h"
+#include "platform/audio/AudioClipLibrary.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiDriver.h"
+#include "platform/ui/UiSystem.h"
+#include "record/PlayerStore.h"
+#include "ui/battle/Battle_Main.h"
+#include "ui/framework/HeroUIManager.h"
+
+namespace cb::test {
+
+namespace {
+std::optional<std::string> ReadContentFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+std::filesystem::path Content() {
+    return std::filesystem::path(CB_SOURCE_DIR) / "content";
+}
+void CollectTexts(Transform& t, std::vector<std::string>& out) {
+    if (auto* text = t.gameObject().GetComponent<Text>()) out.push_back(text->text);
+    for (size_t i = 0; i < t.childCount(); ++i) CollectTexts(*t.GetChild(i), out);
+}
+}  // namespace
+
+ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
+    RegisterGameComponentTypes();
+    CharacterLinks::Reset();
+    WeaponStoreLinks::Reset();
+    HeroWeaponStore::Install();
+    engine.scenes.SetSource(
+        [](const std::string& name) { return ReadContentFile(Content() / "scenes" / (name + ".json")); });
+    engine.templates.SetSource([](const std::string& name) -> std::optional<std::string> {
+        for (const char* folder : {"", "sounds", "animations"})
+            if (auto text = ReadContentFile(Content() / "templates" / folder / (name + ".json"))) return text;
+        return std::nullopt;
+    });
+    AnimLibrary::Default().SetSource(
+        [](const std::string& name) { return ReadContentFile(Content() / "anim" / (name + ".json")); });
+    std::string error;
+    archive = Archive::Open(CB_ARCHIVE_PATH, &error);
+    EXPECT_TRUE(archive) << error;
+    Archive* a = archive.get();
+    AudioClipLibrary::Default().SetSource([a](std::string_view name) -> std::optional<std::vector<uint8_t>> {
+        return a ? a->ReadBytes(AssetKind::Sound, name) : std::nullopt;
+    });
+    input = std::make_unique<InputSystem>(nullptr);
+    input->Attach(engine);
+    ui = std::make_unique<UiSystem>(engine);
+    ui->Attach(nullptr, input.get());
+    ui->SetScreenSize({540, 960});
+    driver = std::make_unique<UiDriver>(engine, *input);
+
+    GameObject* managers = engine.world.CreateObject("Managers");
+    engine.world.DontDestroyOnLoad(managers);
+    data = managers->AddComponent<HeroDataManager>();
+    EXPECT_TRUE(data->Init(FolderTableProvider((Content() / "tables").string())));
+    data->SetSystemLanguage(language);
+    constants = managers->AddComponent<Const>();
+    game = managers->AddComponent<HeroGameManager>();
+    game->SetEnabled(false);  // its start-up is not run here
+    game->_const = Ref<Const>(constants);
+    game->HeroID = 1;
+    game->MapID = mapId;
+    game->ShareCurrentStage(*data);
+    prefs = OpenPlayerStore(folder.Path());
+    EXPECT_NE(prefs, nullptr);
+    data->m_gameData.SetStore(prefs.get());
+    data->m_gameData.gameCount = 1;
+    data->m_gameData.unlockStageStates = {mapId * 100};
+
+    engine.scenes.LoadScene("StartScene");
+    manager = HeroUIManager::Instance();
+    EXPECT_NE(manager, nullptr);
+
+    GameObject* levelObj = engine.world.CreateObject("HeroLevelManager");
+    level = levelObj->AddComponent<HeroLevelManager>();
+    level->CurrentLevelId = mapId;
+    if (const Stage* stage = data->GetLevelConfig(mapId)) {
+        for (int64_t v : ReadInt64BarList(stage->PriceIndex).value_or(std::vector<int64_t>{}))
+            level->WavePriceIndexes.push_back(static_cast<float>(v) / 10000.0f);
+        level->RecommedRate = ReadIntBarList(stage->ADBuy).value_or(std::vector<int32_t>{});
+        level->WaveTimes.assign(level->WavePriceIndexes.size(), 30);
+    }
+    shop = levelObj->AddComponent<HeroBattleShop>();
+    GameObject* heroObj = engine.world.CreateObject("Hero");
+    hero = heroObj->AddComponent<HeroCharacter>();
+    hero->CharacterType = HeroCharacterType::Player;
+    hero->Init();
+    level->_character = Ref<HeroCharacter>(hero);
+
+    // The preparation area's shop button, where the window flies out of.
+    GameObject* prep = engine.world.CreateObject("Preparation", canvas());
+    auto* prepRect = prep->AddComponent<RectTransform>();
+    prepRect->anchorMin = {0, 0};
+    prepRect->anchorMax = {1, 1};
+    prepRect->sizeDelta = {0, 0};
+    GameObject* btn = engine.world.CreateObject("ShopBtn", &prep->transform());
+    auto* btnRect = btn->AddComponent<RectTransform>();
+    btnRect->anchoredPosition = {380, -860};
+    btnRect->sizeDelta = {160, 160};
+
+    screen = engine.world.CreateObject("Battle_Main")->AddComponent<Battle_Main>();
+    screen->Init();
+    window = screen->shopArea.get();
+    EXPECT_NE(window, nullptr);
+    Frames(1);
+}
+
+ShopWindowWorld::~ShopWindowWorld() {
+    engine.world.DestroyAll();
+    driver.reset();
+    ui.reset();
+    input.reset();
+    AudioClipLibrary::Default().SetSource(nullptr);
+    AnimLibrary::Default().SetSource(nullptr);
+    WeaponStoreLinks::Reset();
+    CharacterLinks::Reset();
+}
+
+void ShopWindowWorld::Frames(int n, double seconds) {
+    for (int i = 0; i < n; ++i) {
+        engine.Frame(seconds);
+        ui->Layout();
+    }
+}
+
+bool ShopWindowWorld::Tap(GameObject* node) {
+    ui->Layout();
+    if (!node || !driver->Tap(*node)) return false;
+    for (int i = 0; i < 10 && driver->busy(); ++i) Frames(1);
+    Frames(1);
+    return true;
+}
+
+void ShopWindowWorld::EndWave(int32_t w) {
+    level->wave = w;
+    data->m_record.stage = level->CurrentLevelId * 100 + w + 1;
+    level->ResetShopRefreshCount();
+    level->RefreshShopForWaveBreak();
+    HeroGameEvents::Trigger(HeroGameEventTypes::OpenFixUI, {}, 0, w,
+                            static_cast<int32_t>(level->WaveTimes.size()));
+    Frames(30);  // the fly-in has played
+}
+
+GameObject* ShopWindowWorld::Node(const std::string& path) const {
+    GameObject* r = window ? window->root.Get() : nullptr;
+    Transform* t = r ? r->transform().Find(path) : nullptr;
+    return t ? &t->gameObject() : nullptr;
+}
+
+bool ShopWindowWorld::Shown(const std::string& path) const {
+    GameObject* n = Node(path);
+    return n && n->activeInHierarchy();
+}
+
+std::string ShopWindowWorld::TextOf(const std::string& path) const {
+    GameObject* n = Node(path);
+    auto* t = n ? n->GetComponent<Text>() : nullptr;
+    return t ? t->text : "<no text at " + path + ">";
+}
+
+std::vector<std::string> ShopWindowWorld::NoticeTexts() const {
+    std::vector<std::string> out;
+    Transform* c = canvas();
+    if (!c) return out;
+    for (size_t i = 0; i < c->childCount(); ++i) {
+        Transform* child = c->GetChild(i);
+        if (child->gameObject().activeInHierarchy() &&
+            child->gameObject().name.find("Window_Remind") != std::string::npos)
+            CollectTexts(*child, out);
+    }
+    return out;
+}
+
+Transform* ShopWindowWorld::canvas() const {
+    return manager ? manager->canvasRoot() : nullptr;
+}
+
+}  // namespace cb::test
