@@ -4,6 +4,7 @@
 // showing the notice 990117 when the energy is short.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "config/ConfigLoader.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -183,6 +185,24 @@ TEST_F(HomeScreen, TheUnlockListStopsAtThreeAndSkipsUnknownIds) {
     EXPECT_EQ(shown[1].id, 3001);
     EXPECT_EQ(shown[2].kind, UnlockEntry::Kind::Weapon);
     EXPECT_EQ(shown[2].id, 11100);
+}
+
+TEST_F(HomeScreen, ArrowsReachEveryHomeButtonAndEnterStartsTheBattle) {
+    Button* start = HomeNode("Home_Main/Btn_Start")->GetComponent<Button>();
+    Button* fight = HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Battle")->GetComponent<Button>();
+    w.ui->Layout();
+    const std::vector<Button*> focusable = FocusNavigator::Focusable();
+    EXPECT_NE(std::find(focusable.begin(), focusable.end(), start), focusable.end());
+    EXPECT_NE(std::find(focusable.begin(), focusable.end(), fight), focusable.end());
+    EXPECT_TRUE(FocusNavigator::Reachable(*start));
+    EXPECT_TRUE(FocusNavigator::Reachable(*fight));
+    // From the fight button up to the start button, and pressed there.
+    FocusNavigator focus;
+    focus.SetFocus(fight);
+    EXPECT_TRUE(focus.Move({0, 1}));
+    EXPECT_EQ(focus.focused(), start);
+    EXPECT_TRUE(focus.PressFocused());
+    EXPECT_TRUE(scene->warping());
 }
 
 }  // namespace
