@@ -50,6 +50,10 @@
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
 #include "ui/framework/WindowRemind.h"
+#include "ui/home/Home_BottomNavigationBar.h"
+#include "ui/home/Home_Main.h"
+#include "ui/home/Home_TopResourcesBar.h"
+#include "ui/home/StartScene.h"
 
 namespace cb {
 
@@ -119,6 +123,10 @@ void RegisterGameComponentTypes() {
 
     // The UI framework: panel manager, notice bar, language texts, snap carousel.
     HeroUIManager::Register();
+    StartScene::Register();
+    Home_Main::Register();
+    Home_TopResourcesBar::Register();
+    Home_BottomNavigationBar::Register();
     WindowRemind::Register();
     SText::Register();
     AutoAdsorbScroll::Register();

@@ -17,6 +17,7 @@
 #include "presentation/HeroSoundManager.h"
 #include "ui/framework/SText.h"
 #include "ui/framework/WindowRemind.h"
+#include "ui/home/Home_Main.h"
 
 namespace cb {
 
@@ -33,6 +34,11 @@ void HeroUIManager::Awake() {
     for (GameObject* root : gameObject().world().Roots()) {
         if (root->name != "Main Camera") continue;
         tapMask = Ref<GameObject>(Below(root, kTapMaskPath));
+        // The home screens sit on the same canvas (the scene cannot point across its roots).
+        if (!_Home_Main) _Home_Main = Ref<GameObject>(Below(root, kHomeMainPath));
+        if (!_Home_TopResourcesBar) _Home_TopResourcesBar = Ref<GameObject>(Below(root, kHomeTopBarPath));
+        if (!_Home_BottomNavigationBar)
+            _Home_BottomNavigationBar = Ref<GameObject>(Below(root, kHomeBottomBarPath));
         break;
     }
     if (!tapMask) Log::Warningf("HeroUIManager: no tap mask at \"Main Camera/{}\"", kTapMaskPath);
@@ -41,7 +47,10 @@ void HeroUIManager::Awake() {
 void HeroUIManager::Init() {
     // The home screen's main page is shown first (its own Init runs here once the page exists),
     // then the bars around it.
-    if (GameObject* main = _Home_Main.Get()) main->SetActive(true);
+    if (GameObject* main = _Home_Main.Get()) {
+        main->SetActive(true);
+        if (Home_Main* page = main->GetComponent<Home_Main>()) page->Init();
+    }
     if (GameObject* top = _Home_TopResourcesBar.Get()) top->SetActive(true);
     if (GameObject* bottom = _Home_BottomNavigationBar.Get()) bottom->SetActive(true);
 }

@@ -35,7 +35,7 @@ public:
     // Active = every tap is swallowed. Found when the manager is created.
     Ref<GameObject> tapMask;
     // The home screen's main page, top resources bar and bottom navigation bar, set in the home
-    // scene. (They are plain nodes until the home screens exist; Init shows them.)
+    // scene (found under "Main Camera/Canvas/Home" when not set); Init shows them.
     Ref<GameObject> _Home_Main;
     Ref<GameObject> _Home_TopResourcesBar;
     Ref<GameObject> _Home_BottomNavigationBar;
@@ -80,6 +80,9 @@ public:
 
     // Paths inside the common templates.
     static constexpr const char* kTapMaskPath = "Canvas/TapMask";
+    static constexpr const char* kHomeMainPath = "Canvas/Home/Home_Main";
+    static constexpr const char* kHomeTopBarPath = "Canvas/Home/Home_TopResourcesBar";
+    static constexpr const char* kHomeBottomBarPath = "Canvas/Home/Home_BottomNavigationBar";
     static constexpr const char* kNoticeText = "Txt";
     static constexpr const char* kMessageText = "Txt_Desc";
     static constexpr const char* kMessageNoButton = "Btn/NoBtn/Btn_Medium_Cancel";

@@ -1,0 +1,28 @@
+// The home screen's bottom bar: the support button's attention dot, shown while a support can be
+// bought or upgraded.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+
+namespace cb {
+
+class Home_BottomNavigationBar : public Component {
+public:
+    static constexpr const char* kRedPoint = "ButtonList/Btn_Support/NotSelected/RedPoint";
+
+    Ref<GameObject> home_Support;
+    Ref<GameObject> redPoint;
+
+    // Shows the support page.
+    void open_home_Support();
+    void Update() override;
+
+    static void Register();
+
+private:
+    bool _searched = false;
+};
+
+}  // namespace cb

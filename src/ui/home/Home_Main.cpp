@@ -1,0 +1,198 @@
+#include "ui/home/Home_Main.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "app/Const.h"
+#include "app/HeroGameManager.h"
+#include "config/ConfigLoader.h"
+#include "config/HeroDataManager.h"
+#include "platform/app/Engine.h"
+#include "platform/core/Transform.h"
+#include "platform/log/Log.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "presentation/HeroSoundManager.h"
+#include "record/GameRecord.h"
+#include "ui/framework/HeroUIManager.h"
+#include "ui/framework/SText.h"
+#include "ui/home/MiniMapPictures.h"
+#include "ui/home/StartScene.h"
+
+namespace cb {
+
+namespace {
+template <class T>
+T* Find(GameObject& root, std::string_view path) {
+    Transform* t = root.transform().Find(path);
+    return t ? t->gameObject().GetComponent<T>() : nullptr;
+}
+GameObject* FindNode(GameObject& root, std::string_view path) {
+    Transform* t = root.transform().Find(path);
+    return t ? &t->gameObject() : nullptr;
+}
+// The ids of a "|"-separated list; pieces that are not numbers are skipped.
+std::vector<int32_t> Ids(std::string_view list) {
+    std::vector<int32_t> ids;
+    while (!list.empty()) {
+        const size_t bar = list.find('|');
+        std::string_view piece = list.substr(0, bar);
+        int32_t id = 0;
+        const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
+        if (ec == std::errc() && end == piece.data() + piece.size()) ids.push_back(id);
+        if (bar == std::string_view::npos) break;
+        list.remove_prefix(bar + 1);
+    }
+    return ids;
+}
+}  // namespace
+
+std::vector<StageShowInfo> StageShowInfo::Build(const HeroDataManager& data, const GameRecord& record) {
+    std::vector<StageShowInfo> infos;
+    if (!data.m_configLoader) return infos;
+    for (const Stage& stage : data.m_configLoader->m_StageData.Data) {
+        StageShowInfo info;
+        info.ID = stage.ID;
+        info.JsonData = &stage;
+        for (int32_t entry : record.unlockStageStates) {
+            if (entry / 100 != stage.ID) continue;
+            info.IsUnlock = true;
+            info.IsCleard = entry % 100 > stage.MaxPhase;
+            break;
+        }
+        infos.push_back(info);
+    }
+    return infos;
+}
+
+std::vector<UnlockEntry> Home_Main::UnlockEntries(const Stage& stage, const HeroDataManager& data) {
+    std::vector<UnlockEntry> entries;
+    for (int32_t id : Ids(stage.UnlockSlot)) {
+        if (entries.size() >= kMaxUnlockEntries) return entries;
+        const WeaponSlot* slot = data.GetWeaponSlotData(id);
+        if (!slot) continue;
+        entries.push_back(
+            {UnlockEntry::Kind::Slot, id, slot->Icon, slot->SlotType == 1, slot->Hookable == 1});
+    }
+    for (int32_t id : Ids(stage.UnlockWeapon)) {
+        if (entries.size() >= kMaxUnlockEntries) return entries;
+        const Weapon* weapon = data.GetWeaponBaseData(id);
+        if (!weapon) continue;
+        entries.push_back({UnlockEntry::Kind::Weapon, id, weapon->Icon, false, false});
+    }
+    for (int32_t id : Ids(stage.UnlockPassive)) {
+        if (entries.size() >= kMaxUnlockEntries) return entries;
+        const Passive* passive = data.GetPassiveData(id);
+        if (!passive) continue;
+        entries.push_back({UnlockEntry::Kind::Passive, id, passive->Icon, false, false});
+    }
+    return entries;
+}
+
+void Home_Main::Init() {
+    GameObject& self = gameObject();
+    startBtn = Ref<Button>(Find<Button>(self, "Btn_Start"));
+    stageName = Ref<SText>(Find<SText>(self, "StageSelect/Txt_StageName"));
+    sign_StageClear = Ref<GameObject>(FindNode(self, "StageSelect/Txt_StageClearTag"));
+    unlockNode = Ref<GameObject>(FindNode(self, "StageSelect/Unlock"));
+    miniMap = Ref<UiImage>(Find<UiImage>(self, "StageSelect/MiniMap/Img_Map"));
+    strengthText = Ref<Text>(Find<Text>(self, "Btn_Start/Cost/CostValue"));
+    if (Text* cost = strengthText.Get()) {
+        cost->color = kCostNormal;
+        cost->text = std::to_string(GameConst().BATTLE_COST_STRENGTH);
+    }
+    if (Button* start = startBtn.Get()) {
+        start->onClick.RemoveAllListeners();
+        Ref<Home_Main> me(this);
+        start->onClick.AddListener([me] {
+            if (Home_Main* page = me.Get()) page->PressStart();
+        });
+    }
+    _initialised = true;
+    Refresh();
+}
+
+void Home_Main::PressStart() {
+    if (HeroSoundManager* sound = HeroSoundManager::Instance())
+        sound->PlaySoundEffects(HeroUIManager::kDecideSound);
+    if (!CurrentStageInfo) return;
+    Transform* parent = transform().parent();
+    StartScene* scene = parent ? parent->gameObject().GetComponent<StartScene>() : nullptr;
+    if (!scene) {
+        Log::Error("Home_Main: no StartScene on the page's parent");
+        return;
+    }
+    scene->BattleStart(1, static_cast<int32_t>(CurrentStageInfo->ID));
+}
+
+void Home_Main::Refresh() {
+    HeroDataManager* data = HeroDataManager::Instance();
+    if (!data) return;
+    StageShowInfos = StageShowInfo::Build(*data, data->m_gameData);
+    HeroGameManager* game = HeroGameManager::Instance();
+    SelectStage(game ? game->SelectMapIndex : 0);
+}
+
+std::optional<StageShowInfo> Home_Main::GetStageInfo(int32_t index) const {
+    if (index < 0 || index >= MaxStageCount()) return std::nullopt;
+    return StageShowInfos[static_cast<size_t>(index)];
+}
+
+void Home_Main::SelectStage(int32_t index) {
+    const std::optional<StageShowInfo> info = GetStageInfo(index);
+    HeroDataManager* data = HeroDataManager::Instance();
+    if (!info || !info->JsonData || !data) return;
+    CurrentStageInfo = info;
+    const Stage& stage = *info->JsonData;
+    if (SText* name = stageName.Get()) name->SetText(static_cast<int32_t>(stage.Name));
+    if (UiImage* map = miniMap.Get()) map->sprite = MiniMapPictures::HomeSpriteName(stage);
+    if (HeroGameManager* game = HeroGameManager::Instance()) game->MapID = static_cast<int32_t>(stage.ID);
+
+    GameObject* unlock = unlockNode.Get();
+    GameObject* clear = sign_StageClear.Get();
+    _shownUnlocks.clear();
+    if (info->IsCleard) {
+        if (clear) clear->SetActive(true);
+        if (unlock) unlock->SetActive(false);
+        return;
+    }
+    if (clear) clear->SetActive(false);
+    if (!unlock) return;
+    unlock->SetActive(true);
+    GameObject* list = FindNode(*unlock, "List");
+    if (!list) return;
+    const std::vector<Transform*> old = list->transform().children();
+    for (Transform* child : old) gameObject().world().DestroyImmediate(&child->gameObject());
+    _shownUnlocks = UnlockEntries(stage, *data);
+    Engine* engine = Engine::Current();
+    const float middle = (static_cast<float>(_shownUnlocks.size()) - 1) / 2;
+    for (size_t i = 0; i < _shownUnlocks.size(); ++i) {
+        const UnlockEntry& e = _shownUnlocks[i];
+        GameObject* item = engine ? engine->Instantiate(kUnlockItemTemplate, &list->transform()) : nullptr;
+        if (!item) break;
+        if (RectTransform* rt = item->GetComponent<RectTransform>())
+            rt->anchoredPosition = {(static_cast<float>(i) - middle) * kUnlockSpacing, 0};
+        if (UiImage* icon = Find<UiImage>(*item, "Img_Icon")) icon->sprite = e.icon;
+        if (GameObject* aux = FindNode(*item, "Bg_Aux"))
+            aux->SetActive(e.kind == UnlockEntry::Kind::Slot && e.auxSlot);
+        if (GameObject* main = FindNode(*item, "Bg_Main"))
+            main->SetActive(e.kind == UnlockEntry::Kind::Slot && !e.auxSlot);
+        if (GameObject* plug = FindNode(*item, "Img_Plug_Bottom")) plug->SetActive(e.hookable);
+    }
+    if (_shownUnlocks.empty()) unlock->SetActive(false);
+}
+
+void Home_Main::Update() {
+    HeroDataManager* data = HeroDataManager::Instance();
+    Text* cost = strengthText.Get();
+    if (!cost || !data) return;
+    cost->color = data->m_gameData.CanPayBattleCost() ? kCostNormal : kCostShort;
+}
+
+void Home_Main::Register() {
+    ComponentRegistry::Instance().Register<Home_Main>("Home_Main");
+}
+
+}  // namespace cb
