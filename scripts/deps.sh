@@ -22,6 +22,8 @@ PACKAGES=(
   clang libclang-rt-dev
   # assets: font, SVG rasteriser
   fonts-wqy-microhei librsvg2-bin
+  # layout generators of UI templates (scripts/make_shop_template.py)
+  python3
   # display for screenshot tests
   xvfb xauth
 )
