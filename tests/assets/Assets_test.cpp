@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/archive/Archive.h"
+#include "ui/home/MiniMapPictures.h"
 #include "platform/audio/Wav.h"
 
 namespace cb {
@@ -187,6 +188,8 @@ TEST_F(BuiltArchive, HoldsEverySpriteAndSoundTheTablesAndTheGameName) {
 
 TEST_F(BuiltArchive, HoldsEverySpriteAndSoundTheTemplatesScenesAndMapsName) {
     Named named = NamedByDocuments();
+    // The mini maps are drawn by the game from the stages' own maps, not packed.
+    named.sprites.erase(MiniMapPictures::kUnknownName);
     std::string missing = Missing(named.sprites, *archive, AssetKind::Sprite);
     EXPECT_TRUE(missing.empty()) << "sprites named by templates, scenes or maps but missing:" << missing;
     missing = Missing(named.sounds, *archive, AssetKind::Sound);
