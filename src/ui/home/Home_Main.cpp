@@ -147,7 +147,10 @@ void Home_Main::SelectStage(int32_t index) {
     CurrentStageInfo = info;
     const Stage& stage = *info->JsonData;
     if (SText* name = stageName.Get()) name->SetText(static_cast<int32_t>(stage.Name));
-    if (UiImage* map = miniMap.Get()) map->sprite = MiniMapPictures::HomeSpriteName(stage);
+    if (UiImage* map = miniMap.Get()) {
+        map->sprite = MiniMapPictures::HomeSpriteName(stage);
+        map->gameObject().SetActive(true);  // hidden in the scene until a stage is shown
+    }
     if (HeroGameManager* game = HeroGameManager::Instance()) game->MapID = static_cast<int32_t>(stage.ID);
 
     GameObject* unlock = unlockNode.Get();
