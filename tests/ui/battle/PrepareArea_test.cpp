@@ -12,6 +12,7 @@
 #include "platform/core/Transform.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "record/GameRecord.h"
 #include "ui/battle/PrepareBattle.h"
 
 namespace cb {
@@ -191,6 +192,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeightRule,
                          ::testing::Values(HeightCase{1, 0}, HeightCase{5, 0}, HeightCase{6, kRowStep},
                                            HeightCase{7, 2 * kRowStep}, HeightCase{10, 5 * kRowStep}),
                          [](const auto& info) { return std::to_string(info.param.slots) + "Slots"; });
+
+struct ButtonCase {
+    const char* name;
+    bool canSetStyle;  // applying the style would change the row
+    int32_t styleId;
+    bool equipGuideDone;
+    bool autoSetShown, styleShown;
+};
+
+class StyleButtons : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(StyleButtons, ShownOnlyWhileTheyWouldDoSomething) {
+    const ButtonCase& c = GetParam();
+    PrepareBattle w;
+    ASSERT_NE(w.area, nullptr);
+    w.area->OpenSelectStyleUI = [](const std::any&) {};
+    w.data->m_gameData.styleId = c.styleId;
+    if (c.equipGuideDone) {
+        w.data->m_gameData.QueryGuideComplated(GuideEnum::EQUIP);  // the step is seen, then done
+        w.data->m_gameData.GuideComplated(GuideEnum::EQUIP);
+    }
+    w.SetRow({5001}, {10100});
+    w.shop->CanSetStyle = c.canSetStyle;
+    w.Frames(1);
+    EXPECT_EQ(w.Node(PrepareArea::kAutoSet)->activeSelf(), c.autoSetShown);
+    EXPECT_EQ(w.Node(PrepareArea::kMaster)->activeSelf(), c.styleShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StyleButtons,
+                         ::testing::Values(ButtonCase{"NothingToApplyNoGuide", false, 0, false, false, false},
+                                           ButtonCase{"StyleWouldChangeTheRow", true, 0, false, true, false},
+                                           ButtonCase{"GuideDoneNoStyleYet", false, 0, true, false, true},
+                                           ButtonCase{"GuideDoneStyleChosen", true, 3, true, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StartCase {
     const char* name;
