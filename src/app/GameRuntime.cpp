@@ -72,7 +72,7 @@ int BindBattleKeys(Engine& engine, InputSystem& input) {
     return engine.AddStageHook(FrameStage::Input, [in] {
         Battle_Main* screen = BattleScreen();
         if (!screen) return;
-        if (in->WasKeyPressed("Return") || in->WasKeyPressed("Space")) screen->StartNextWave();
+        if (in->WasKeyPressed("Return") || in->WasKeyPressed("Space")) screen->PressStartKey();
         // The shop window's keys while it is open (1–4, R, L).
         if (BattleShopUI* shop = screen->shopArea.get()) shop->HandleKeys(*in);
     });

@@ -63,6 +63,14 @@ void Battle_Main::Init() {
     initialised = true;
 }
 
+void Battle_Main::PressStartKey() {
+    GameObject* prepareRoot = prepareArea ? prepareArea->root.Get() : nullptr;
+    if (prepareRoot && prepareRoot->activeInHierarchy())
+        prepareArea->PressStart();
+    else
+        StartNextWave();
+}
+
 void Battle_Main::OnEnable() {
     _events.Listen([this](const HeroGameEvents& e) { OnGameEvent(e); });
 }

@@ -76,6 +76,10 @@ public:
     Ref<GameObject> quitMessage;
     static constexpr int32_t kQuitQuestionText = 304;
 
+    // Return / Space: in a wave break the preparation area's start button (notice 305 for a row
+    // that cannot fight), before the first wave the next wave directly.
+    void PressStartKey();
+
     void OnEnable() override;
     void Update() override;
     void OnDisable() override;

@@ -507,8 +507,11 @@ TEST_F(LifecycleTest, TheMovementKeysSteerTheHeroOnlyWhileItCanWalk) {
         ShareMovementKeys(focus);
         EXPECT_EQ(MovementKeysSteerTheHero(), step.heroWalks) << step.what;
         EXPECT_EQ(focus.worldWantsMovementKeys, step.heroWalks) << step.what;
-        if (step.heroWalks) EXPECT_EQ(focus.focused(), nullptr) << step.what << ": a left-over focus is let go";
-        if (!step.heroWalks) focus.SetFocus(button);  // the player moves the focus in a break
+        if (step.heroWalks) {
+            EXPECT_EQ(focus.focused(), nullptr) << step.what << ": a left-over focus is let go";
+        } else {
+            focus.SetFocus(button);  // the player moves the focus in a break
+        }
     }
 }
 

@@ -231,6 +231,7 @@ struct StartCase {
     const char* name;
     std::vector<int32_t> weapons;
     bool starts;
+    bool byKey = false;  // Return / Space instead of a tap
 };
 
 class StartButton : public ::testing::TestWithParam<StartCase> {};
@@ -243,7 +244,8 @@ TEST_P(StartButton, AnInvalidRowShowsNotice305AndStaysInPreparation) {
     int next = 0;
     EventListener<HeroGameEvents> l;
     l.Listen([&](const HeroGameEvents& e) { next += e.EventType == HeroGameEventTypes::ToNextWave; });
-    ASSERT_TRUE(w.Tap(w.Node(PrepareArea::kStartButton)));
+    if (c.byKey) w.screen->PressStartKey();
+    else ASSERT_TRUE(w.Tap(w.Node(PrepareArea::kStartButton)));
     GameObject* notice = w.engine.world.Find("Main Camera/Canvas/Window_Remind");
     EXPECT_EQ(next, c.starts ? 1 : 0);
     if (c.starts) {
@@ -258,7 +260,9 @@ TEST_P(StartButton, AnInvalidRowShowsNotice305AndStaysInPreparation) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartButton,
                          ::testing::Values(StartCase{"NoWeaponInTheMainSlot", {0, 10200}, false},
-                                           StartCase{"ValidRow", {10100, 0}, true}),
+                                           StartCase{"ValidRow", {10100, 0}, true},
+                                           StartCase{"NoWeaponInTheMainSlotByKey", {0, 10200}, false, true},
+                                           StartCase{"ValidRowByKey", {10100, 0}, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
