@@ -20,7 +20,7 @@ void BuffStruct::SetData(const Buff& buffdata, BuffSourceEnum src, BuffAttrbuteT
     maxStack = static_cast<int32_t>(buffdata.MaxStack);
     mutexID = static_cast<int32_t>(buffdata.MutexID);
     mutexLevel = static_cast<int32_t>(buffdata.MutexLv);
-    ID = static_cast<int32_t>(buffdata.ID);
+    ID = buffdata.ID;
     intervalTime = interval;
     _duration = duration;
     source = src;

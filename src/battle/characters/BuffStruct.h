@@ -47,7 +47,7 @@ enum class BuffEffectEnum : int32_t { AttributeAddtion = 1 };
 
 class BuffStruct {
 public:
-    int32_t ID = 0;
+    int64_t ID = 0;       // the Buff row's ID: 64 bits like every table key
     bool isOnly = false;  // the row's NonUnique is 0
     int32_t mutexID = 0;
     int32_t maxStack = 0;

@@ -187,6 +187,20 @@ TEST_F(BuffList_, UniqueBuffStacksToItsLimitThenOnlyRestartsItsTime) {
     EXPECT_EQ(attr->RealMaxHp, 160);
 }
 
+TEST_F(BuffList_, BuffsWhoseIdsDifferOnlyBeyond32BitsAreKeptApart) {
+    Buff low = MakeBuff(7, "0_10", -1, 0, 3);
+    Buff high = MakeBuff(7 + (int64_t{1} << 32), "0_10", -1, 0, 3);
+    list->UpdateBuff(low, BuffSourceEnum::PASSIVE, T::MaxHpPoint, 10, -1, 0);
+    list->UpdateBuff(high, BuffSourceEnum::PASSIVE, T::MaxHpPoint, 10, -1, 0);
+    ASSERT_EQ(list->buffList.size(), 2u) << "two rows, two buffs";
+    std::set<int64_t> ids;
+    for (const auto& b : list->buffList) {
+        EXPECT_EQ(b->level, 1);
+        ids.insert(b->ID);
+    }
+    EXPECT_EQ(ids, (std::set<int64_t>{low.ID, high.ID}));
+}
+
 TEST_F(BuffList_, UniquenessDecidesWhetherAnotherSourceAddsAnInstance) {
     // Unique: every source stacks on the first instance.
     Buff unique = MakeBuff(20, "200_1", -1, 0, 5, /*nonUnique*/ 0);
