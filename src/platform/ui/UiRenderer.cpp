@@ -8,11 +8,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiDrawContext.h"
 #include "platform/ui/UiElement.h"
-#include "platform/ui/UiInspector.h"
+#include "platform/ui/UiNodeViewer.h"
 
 namespace cb {
 
-UiRenderer::UiRenderer(UiSystem& ui) : _ui(ui), _inspector(std::make_unique<UiInspector>()) {}
+UiRenderer::UiRenderer(UiSystem& ui) : _ui(ui), _inspector(std::make_unique<UiNodeViewer>()) {}
 UiRenderer::~UiRenderer() = default;
 
 void UiRenderer::SetLibraries(SpriteLibrary* sprites, FontLibrary* fonts) {

@@ -17,7 +17,7 @@ class GameObject;
 class Renderer;
 class SpriteLibrary;
 class UiDrawContext;
-class UiInspector;
+class UiNodeViewer;
 class UiSystem;
 struct InputEvent;
 
@@ -37,14 +37,14 @@ public:
     SpriteLibrary* sprites() const;
     FontLibrary* fonts() const;
 
-    UiInspector& inspector() { return *_inspector; }
+    UiNodeViewer& inspector() { return *_inspector; }
 
 private:
     void DrawNode(GameObject& node, UiDrawContext& ctx);
     UiSystem& _ui;
     SpriteLibrary* _sprites = nullptr;
     FontLibrary* _fonts = nullptr;
-    std::unique_ptr<UiInspector> _inspector;
+    std::unique_ptr<UiNodeViewer> _inspector;
 };
 
 }  // namespace cb

@@ -1,4 +1,4 @@
-#include "platform/ui/UiInspector.h"
+#include "platform/ui/UiNodeViewer.h"
 
 #include <cxxabi.h>
 #include <fmt/format.h>
@@ -54,7 +54,7 @@ void Outline(Renderer& out, const Canvas& canvas, const RectTransform& rt, float
 
 }  // namespace
 
-void UiInspector::Observe(const InputEvent& e) {
+void UiNodeViewer::Observe(const InputEvent& e) {
     switch (e.type) {
         case InputEventType::KeyDown:
             if (e.key == kToggleKey && !e.repeat) _visible = !_visible;
@@ -70,7 +70,7 @@ void UiInspector::Observe(const InputEvent& e) {
     }
 }
 
-GameObject* UiInspector::NodeAt(Vec2 pixel) {
+GameObject* UiNodeViewer::NodeAt(Vec2 pixel) {
     GameObject* hit = nullptr;
     WalkCanvases([&](Canvas& canvas, GameObject& node, RectTransform& rt) {
         const Vec2 p = canvas.ScreenToCanvas(pixel);
@@ -79,7 +79,7 @@ GameObject* UiInspector::NodeAt(Vec2 pixel) {
     return hit;
 }
 
-std::vector<std::string> UiInspector::Describe(const GameObject& node) {
+std::vector<std::string> UiNodeViewer::Describe(const GameObject& node) {
     std::vector<std::string> lines;
     lines.push_back(node.transform().Path());
     if (const RectTransform* rt = RectTransform::Of(node)) {
@@ -96,7 +96,7 @@ std::vector<std::string> UiInspector::Describe(const GameObject& node) {
     return lines;
 }
 
-void UiInspector::Draw(Renderer& out, FontLibrary* fonts) {
+void UiNodeViewer::Draw(Renderer& out, FontLibrary* fonts) {
     _shown.clear();
     if (!_visible) return;
     WalkCanvases([&](Canvas& canvas, GameObject&, RectTransform& rt) {

@@ -1,6 +1,6 @@
 // The F12 node inspector: toggled by the key, it outlines the UI nodes and names the node under the
 // pointer (full path, rectangle, components) without taking the pointer from the UI.
-#include "platform/ui/UiInspector.h"
+#include "platform/ui/UiNodeViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ bool Highlight(Rgba c) {
 struct InspectorScene : UiScene {
     GameObject* panel = Node("Panel", nullptr, {100, 100, 800, 800});       // px x 50…450, y 510…910
     UiImage* button = Add<UiImage>("Button", panel, {100, 100, 200, 100});  // canvas 200…400, 200…300
-    UiInspector& inspector = ui.drawing().inspector();
+    UiNodeViewer& inspector = ui.drawing().inspector();
 
     bool Key(const char* key, bool repeat = false) {
         return ui.Handle(InputEvent::Key(InputEventType::KeyDown, key, repeat));
@@ -33,7 +33,7 @@ struct InspectorScene : UiScene {
     }
 };
 
-TEST(UiInspectorTest, F12ShowsThePathRectangleAndComponentsOfTheNodeUnderThePointer) {
+TEST(UiNodeViewerTest, F12ShowsThePathRectangleAndComponentsOfTheNodeUnderThePointer) {
     InspectorScene s;
     s.button->color = Color{0.2f, 0.2f, 0.2f, 1};
     Image p = s.Frame();
@@ -75,18 +75,18 @@ TEST(UiInspectorTest, F12ShowsThePathRectangleAndComponentsOfTheNodeUnderThePoin
     EXPECT_TRUE(s.inspector.shownLines().empty());
 }
 
-TEST(UiInspectorTest, TheTopMostNodeIsInspectedAndMaskedPartsAreNot) {
+TEST(UiNodeViewerTest, TheTopMostNodeIsInspectedAndMaskedPartsAreNot) {
     InspectorScene s;
     GameObject* over = s.Node("Over", s.panel, {150, 100, 200, 100});  // overlaps the button's right half
-    EXPECT_EQ(UiInspector::NodeAt({175, 835}), over) << "the later sibling is on top";
-    EXPECT_EQ(UiInspector::NodeAt({110, 835}), &s.button->gameObject());
+    EXPECT_EQ(UiNodeViewer::NodeAt({175, 835}), over) << "the later sibling is on top";
+    EXPECT_EQ(UiNodeViewer::NodeAt({110, 835}), &s.button->gameObject());
     over->SetActive(false);
-    EXPECT_EQ(UiInspector::NodeAt({175, 835}), &s.button->gameObject()) << "inactive nodes are skipped";
-    EXPECT_EQ(UiInspector::NodeAt({10, 10}), &s.canvas->gameObject()) << "the canvas itself";
+    EXPECT_EQ(UiNodeViewer::NodeAt({175, 835}), &s.button->gameObject()) << "inactive nodes are skipped";
+    EXPECT_EQ(UiNodeViewer::NodeAt({10, 10}), &s.canvas->gameObject()) << "the canvas itself";
 
     s.panel->AddComponent<RectMask>();
     GameObject* outside = s.Node("Outside", s.panel, {900, 0, 100, 100});  // beyond the panel's right edge
-    EXPECT_NE(UiInspector::NodeAt({520, 835}), outside) << "clipped away by the mask";
+    EXPECT_NE(UiNodeViewer::NodeAt({520, 835}), outside) << "clipped away by the mask";
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class GameObject;
 class Renderer;
 struct InputEvent;
 
-class UiInspector {
+class UiNodeViewer {
 public:
     static constexpr const char* kToggleKey = "F12";
 
