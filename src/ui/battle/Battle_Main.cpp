@@ -60,6 +60,9 @@ void Battle_Main::Init() {
             shopArea = UIAreaBase::Create<BattleShopUI>(shop);
             shopArea->Hide();
         }
+    // Before the first wave the player arranges the row in the preparation area.
+    Show(PrepareArea, true);
+    if (prepareArea) prepareArea->Refresh();
     initialised = true;
 }
 
