@@ -464,6 +464,8 @@ void HeroLevelManager::ToNextWave() {
         return;
     }
     wave += 1;
+    // The movement hint goes with the first wave however it was started (a step or the button).
+    RemovePrepareUI();
     LoadRefreshConfigNew();
     CurrentLevelState = LevelStates::Running;
     waveSec = static_cast<float>(WaveTimes[static_cast<size_t>(wave - 1)]);
