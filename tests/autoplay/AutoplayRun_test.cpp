@@ -1,5 +1,6 @@
-// The game binary played by its built-in player: a whole seeded stage-1 battle, twice, to the same
-// report; and a run that went home instead of into a battle ends by itself.
+// The game binary played by its built-in player through the screens: a whole seeded stage-1 battle,
+// twice, to the same report; a run that goes home starts its battle from the home page; the loop
+// from a fresh record over two battles and a restart; energy waited for on the simulated clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Util.h"
 #include "platform/storage/PreferenceStore.h"
 #include "record/GameRecord.h"
 #include "support/HttpTestServer.h"
@@ -126,20 +128,127 @@ TEST(AutoplayRun, TheTelemetryServerCannotChangeASeededRun) {
     EXPECT_EQ(ra, rb) << "answering:\n" << ra.dump(2) << "\nsilent:\n" << rb.dump(2);
 }
 
-TEST(AutoplayRun, ARunThatWentHomeEndsByItself) {
+// The player record in a data folder (read the way the game reads it at start-up).
+struct SavedRecord {
+    int32_t gold = -1, exp = -1, strength = -1;
+    std::vector<int32_t> stages;
+};
+SavedRecord ReadRecord(const test::TempDir& dir) {
+    SavedRecord r;
+    if (auto store = PreferenceStore::Open(dir.File("prefs.db"), nullptr)) {
+        GameRecord record(store.get());
+        record.Load();
+        r.gold = record.gold;
+        r.exp = record.exp;
+        r.strength = record.strength;
+        r.stages = record.unlockStageStates;
+    }
+    return r;
+}
+
+// The lines of the log from the first one holding `from` on.
+std::string From(const std::string& log, const std::string& from) {
+    const size_t at = log.find(from);
+    return at == std::string::npos ? std::string() : log.substr(at);
+}
+
+TEST(AutoplayRun, ARunThatWentHomeStartsItsBattleFromTheHomeScreen) {
     test::TempDir dir;
-    // The first start enters the first battle; the second, without --stage, goes home.
+    // The first start enters the first battle; the second, without --stage, goes home, where the
+    // player taps the start button.
     auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
                                          "--data-dir", dir.Path().string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    const SavedRecord before = ReadRecord(dir);
     std::string report = dir.File("report.json");
-    r = RunProcess(CB_GAME_BINARY, {"--headless", "--autoplay", "--max-frames", "6000", "--telemetry-url", "",
-                                    "--data-dir", dir.Path().string(), "--report", report});
+    r = RunProcess(CB_GAME_BINARY,
+                   {"--headless", "--autoplay", "--seed", "3", "--max-frames", "72000", "--telemetry-url", "",
+                    "--data-dir", dir.Path().string(), "--report", report});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto j = nlohmann::json::parse(test::ReadFile(report));
-    EXPECT_EQ(j["result"], "incomplete");
-    EXPECT_LT(j["frames"].get<int64_t>(), 6000);
-    EXPECT_NE(r.err.find("start it with --stage N"), std::string::npos) << r.err;
+    EXPECT_LT(j["frames"].get<int64_t>(), 72000) << "the run ended by itself";
+    ASSERT_EQ(j["battles"].size(), 1u) << j.dump(2);
+    EXPECT_EQ(j["battles"][0]["stage"], 1);
+    const std::string home = From(r.err, "Entered scene StartScene");
+    EXPECT_NE(home.find("Autoplay: tap Main Camera/Canvas/Home/Home_Main/Btn_Start"), std::string::npos)
+        << r.err;
+    EXPECT_NE(From(home, "Btn_Start").find("Entered scene GameScene"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Autoplay: 1 battle played; the run ends at the home screen"), std::string::npos)
+        << r.err;
+    const SavedRecord after = ReadRecord(dir);
+    EXPECT_EQ(after.gold, before.gold + j["battles"][0]["gold"].get<int32_t>());
+    EXPECT_LT(after.strength, before.strength) << "the battle from home cost energy";
+}
+
+TEST(AutoplayRun, TheWholeLoopFromAFreshRecordSurvivesARestart) {
+    test::TempDir dir;
+    std::string report = dir.File("report.json");
+    // First battle (free, entered at the first start), its result, home, the next stage's battle
+    // from the home page, its result, home again.
+    auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--autoplay", "--battles", "2", "--seed", "4",
+                                         "--max-frames", "150000", "--telemetry-url", "", "--data-dir",
+                                         dir.Path().string(), "--report", report});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(test::ReadFile(report));
+    EXPECT_LT(j["frames"].get<int64_t>(), 150000) << "the run ended by itself";
+    ASSERT_EQ(j["battles"].size(), 2u) << j.dump(2);
+    const nlohmann::json& first = j["battles"][0];
+    const nlohmann::json& second = j["battles"][1];
+    EXPECT_EQ(first["stage"], 1);
+    // The home page shows the newest unlocked stage: stage 2 after a won first battle.
+    EXPECT_EQ(second["stage"], first["result"] == "victory" ? 2 : 1) << j.dump(2);
+    for (const nlohmann::json* b : {&first, &second}) {
+        const std::string result = (*b)["result"];
+        EXPECT_TRUE(result == "victory" || result == "defeat");
+        EXPECT_GT((*b)["gold"].get<int32_t>(), 0);
+        EXPECT_GT((*b)["exp"].get<int32_t>(), 0);
+    }
+
+    // A restart reads what the run left.
+    auto again = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "5", "--telemetry-url", "",
+                                             "--data-dir", dir.Path().string()});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const SavedRecord saved = ReadRecord(dir);
+    EXPECT_EQ(saved.gold, first["gold"].get<int32_t>() + second["gold"].get<int32_t>());
+    EXPECT_EQ(saved.exp, first["exp"].get<int32_t>() + second["exp"].get<int32_t>());
+    EXPECT_EQ(j["final_gold"], saved.gold);
+    EXPECT_EQ(j["final_exp"], saved.exp);
+    EXPECT_GE(j["final_level"].get<int>(), 1);
+    // One paid battle out of the full 30 (the first battle is free); the clock may have given a
+    // unit or two back since.
+    EXPECT_GE(saved.strength, 25);
+    EXPECT_LT(saved.strength, 30);
+    std::vector<int32_t> reported;
+    for (const nlohmann::json& s : j["stage_progress"])
+        reported.push_back(s["stage"].get<int32_t>() * 100 + s["progress"].get<int32_t>());
+    EXPECT_EQ(saved.stages, reported);
+}
+
+TEST(AutoplayRun, WithoutEnergyThePlayerWaitsOnTheSimulatedClock) {
+    test::TempDir dir;
+    auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
+                                         "--data-dir", dir.Path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    {
+        // No energy: five units (half an hour of the clock) short of a battle, more than the
+        // frame cap of the run could wait out.
+        auto store = PreferenceStore::Open(dir.File("prefs.db"), nullptr);
+        ASSERT_TRUE(store);
+        GameRecord record(store.get());
+        record.Load();
+        record.strength = 0;
+        record.strengthCountDownStart = Util::GetCurrentUTCSecond();
+        record.Save();
+    }
+    std::string report = dir.File("report.json");
+    r = RunProcess(CB_GAME_BINARY,
+                   {"--headless", "--autoplay", "--seed", "3", "--max-frames", "72000", "--telemetry-url", "",
+                    "--data-dir", dir.Path().string(), "--report", report});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(test::ReadFile(report));
+    EXPECT_NE(r.err.find("Autoplay: waiting for energy (0/5)"), std::string::npos) << r.err;
+    ASSERT_EQ(j["battles"].size(), 1u) << "the battle came once the energy had filled up\n" << r.err;
+    EXPECT_LT(j["frames"].get<int64_t>(), 72000);
 }
 
 TEST(AutoplayRun, AReportThatCannotBeWrittenIsNamedInTheLog) {
