@@ -50,6 +50,7 @@
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
 #include "ui/framework/WindowRemind.h"
+#include "ui/framework/WindowReward.h"
 #include "ui/home/Home_BottomNavigationBar.h"
 #include "ui/home/Home_Main.h"
 #include "ui/home/Home_TopResourcesBar.h"
@@ -128,6 +129,7 @@ void RegisterGameComponentTypes() {
     Home_TopResourcesBar::Register();
     Home_BottomNavigationBar::Register();
     WindowRemind::Register();
+    WindowReward::Register();
     SText::Register();
     AutoAdsorbScroll::Register();
 }

@@ -241,12 +241,17 @@ void HeroLevelManager::Init() {
 }
 
 void HeroLevelManager::FindSceneNodes() {
-    if (!uiCanvas)
-        if (GameObject* canvas = FindNamed(gameObject().world(), "UICanvas"))
-            uiCanvas = Ref<GameObject>(canvas);
     if (!mainCamera)
         if (GameObject* cam = FindNamed(gameObject().world(), "Main Camera"))
             mainCamera = Ref<GameObject>(cam);
+    // The screen's canvas: what is put "under the UI canvas" is drawn and laid out with the rest
+    // of the battle screen.
+    if (!uiCanvas && mainCamera)
+        if (Transform* canvas = mainCamera->transform().Find(kCanvasNode))
+            uiCanvas = Ref<GameObject>(&canvas->gameObject());
+    if (!uiCanvas)
+        if (GameObject* canvas = FindNamed(gameObject().world(), "UICanvas"))
+            uiCanvas = Ref<GameObject>(canvas);
     if (!TopArea && mainCamera)
         if (Transform* top = mainCamera->transform().Find(kTopAreaNode))
             TopArea = Ref<GameObject>(&top->gameObject());

@@ -50,6 +50,7 @@ public:
     static constexpr const char* kConfinerNode = "confiner";
     // The top bar below "Main Camera" when the scene names no `TopArea`.
     static constexpr const char* kTopAreaNode = "Canvas/TopArea";
+    static constexpr const char* kCanvasNode = "Canvas";
     static constexpr const char* kMoveTipTemplate = "Battle_Main_MoveTip";
     static constexpr const char* kTestNodesTemplate = "TestNodes";
 

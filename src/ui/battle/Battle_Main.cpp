@@ -66,6 +66,9 @@ void Battle_Main::Init() {
             if (shopArea) shopArea->Show();
         };
     }
+    // Before the first wave the player arranges the row in the preparation area.
+    Show(PrepareArea, true);
+    if (prepareArea) prepareArea->Refresh();
     initialised = true;
 }
 

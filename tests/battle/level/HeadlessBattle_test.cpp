@@ -28,10 +28,12 @@
 #include "platform/anim/AnimLibrary.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "record/PlayerStore.h"
 #include "support/TempDir.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/PrepareArea.h"
 #include "ui/battle/TopArea.h"
 #include "ui/framework/SText.h"
 
@@ -139,6 +141,14 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     TopArea* top = screen->topArea.get();
     ASSERT_NE(top, nullptr) << "the screen made its top bar on the scene's root";
     ASSERT_TRUE(top->ColdDown && top->Wave);
+    // Before the first wave the preparation area is up, and the movement hint sits on the
+    // screen's canvas (drawn with the rest of the UI, not on an object nothing lays out).
+    ASSERT_TRUE(screen->prepareArea && screen->prepareArea->root);
+    EXPECT_TRUE(screen->prepareArea->root->activeInHierarchy());
+    ASSERT_TRUE(level->prepareUI);
+    Transform* tipParent = level->prepareUI->transform().parent();
+    ASSERT_NE(tipParent, nullptr);
+    EXPECT_NE(tipParent->gameObject().GetComponent<Canvas>(), nullptr);
     const Vec3 checkPoint = hero->transform().position();
     EXPECT_TRUE(level->IsValidePosition(checkPoint));
     hero->gameObject().AddComponent<StandInWeapon>();

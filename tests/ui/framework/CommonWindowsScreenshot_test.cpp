@@ -18,6 +18,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "support/TempDir.h"
+#include "ui/framework/WindowReward.h"
 #include "ui/framework/UiFrameworkFixture.h"
 
 namespace cb {
@@ -114,13 +115,25 @@ TEST_P(CommonWindowsShot, MessagePanelOverANoticeBar) {
 
 TEST_P(CommonWindowsShot, RewardWindow) {
     const std::string language = GetParam();
-    GameObject* reward = w.manager->OpenUI("Window_Reward", w.canvas());
-    ASSERT_NE(reward, nullptr);
-    w.Frames(1);
+    WindowReward* window = WindowReward::Open(w.canvas(), "1_0_500;3_0_5");
+    ASSERT_NE(window, nullptr);
+    GameObject* reward = &window->gameObject();
+    w.Frames(40);  // both rows are on show
     const Image shot = Shoot("reward_" + language + ".png");
-    EXPECT_GT(Count(shot, ScreenRect(Below(reward, "Title/Txt_Title")), White), 60) << language;
+    EXPECT_GT(Count(shot, ScreenRect(Below(reward, "Panel/Title/Txt_Title")), White), 60) << language;
     EXPECT_GT(Count(shot, ScreenRect(Below(reward, "Txt_TapClose")), [](Rgba c) { return c.r > 180; }), 60)
         << language;
+    // Each row's icon art and its count are drawn inside their own rectangles.
+    GameObject* list = window->ListParent.Get();
+    ASSERT_EQ(list->transform().childCount(), 3u);
+    const auto gold = [](Rgba c) { return c.r > 180 && c.g > 120 && c.b < 90; };
+    const auto energy = [](Rgba c) { return c.r > 160 && c.g > 160 && c.b < 90; };
+    GameObject* goldRow = &list->transform().GetChild(1)->gameObject();
+    GameObject* energyRow = &list->transform().GetChild(2)->gameObject();
+    EXPECT_GT(Count(shot, ScreenRect(Below(goldRow, WindowReward::kRowIcon)), gold), 80) << language;
+    EXPECT_GT(Count(shot, ScreenRect(Below(energyRow, WindowReward::kRowIcon)), energy), 30) << language;
+    for (GameObject* row : {goldRow, energyRow})
+        EXPECT_GT(Count(shot, ScreenRect(Below(row, WindowReward::kRowNum)), Dark), 40) << language;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CommonWindowsShot, ::testing::Values("en", "zh"),

@@ -321,9 +321,9 @@ TEST(HeroUIManagerTemplates, OpenUIPlacesTheTemplateUnderItsParentAtScaleOne) {
     EXPECT_TRUE(reward->activeSelf());
     EXPECT_EQ(reward->transform().parent(), w.canvas());
     EXPECT_EQ(reward->transform().localScale().x, 1.0f);
-    EXPECT_EQ(TextOf(reward, "Title/Txt_Title"), "Rewards");
+    EXPECT_EQ(TextOf(reward, "Panel/Title/Txt_Title"), "Rewards");
     EXPECT_EQ(TextOf(reward, "Txt_TapClose"), "Tap anywhere to close");
-    EXPECT_NE(Below(reward, "RewardList"), nullptr);
+    EXPECT_NE(Below(reward, "Panel/RewardList"), nullptr);
 
     LogCapture log;
     EXPECT_EQ(w.manager->OpenUI("Window_Nowhere", w.canvas()), nullptr);
