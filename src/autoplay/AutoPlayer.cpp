@@ -302,6 +302,13 @@ GameObject* BagItemOf(const PrepareArea& area, const HeroBattleShop& shop, size_
     return nullptr;
 }
 
+// What a slot row is picked up by: its frame (main or auxiliary), where the weapon does not cover it.
+GameObject* RowGrip(GameObject* row) {
+    GameObject* main = Below(row, "Weapon&Slot/DragNode/Slot_Main");
+    return Below(
+        row, main && main->activeSelf() ? "Weapon&Slot/DragNode/Slot_Main" : "Weapon&Slot/DragNode/Slot_Aux");
+}
+
 std::string NodeName(GameObject* node, const std::string& fallback) {
     return node ? node->transform().Path() : fallback;
 }
@@ -681,12 +688,19 @@ AutoPlayer::Step AutoPlayer::ArrangeStep(Battle_Main& screen) {
         GameObject* item = BagItemOf(*area, *shop, move->bag);
         GameObject* place = Below(RowOf(*area, slot.get()), "Weapon&Slot/DragNode/Weapon_Equipped");
         const std::string key = fmt::format("equip {} into slot {}", weapon->WeaponID(), move->slot);
-        std::weak_ptr<CharacterWeapon> w = weapon;
+        const int32_t id = weapon->WeaponID();
+        auto bagCount = [id] {
+            HeroBattleShop* shop = HeroBattleShop::Instance();
+            int32_t n = 0;
+            if (shop)
+                for (const auto& wp : shop->weaponBag) n += wp && wp->WeaponID() == id ? 1 : 0;
+            return n;
+        };
+        const int32_t inBag = bagCount();
         std::weak_ptr<CharacterWeaponSlot> sl = slot;
-        Step s = DragNode(item, place, key, [this, w, sl] {
-            auto weapon = w.lock();
+        Step s = DragNode(item, place, key, [this, id, inBag, bagCount, sl] {
             auto slot = sl.lock();
-            if (!weapon || !slot || slot->weapon != weapon) return false;
+            if (!slot || !slot->weapon || slot->weapon->WeaponID() != id || bagCount() >= inBag) return false;
             ++equips;
             return true;
         });
@@ -698,8 +712,10 @@ AutoPlayer::Step AutoPlayer::ArrangeStep(Battle_Main& screen) {
         const CharacterWeaponSlot* picked = expected[move->from];
         expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(move->from));
         expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(move->to), picked);
-        GameObject* from = Below(RowOf(*area, store->slots[move->from].get()), "Weapon&Slot/DragNode");
-        GameObject* onto = Below(RowOf(*area, store->slots[move->to].get()), "Weapon&Slot/SlotRecver");
+        // A row is picked up by its frame away from its weapon and let go over the frame of the row
+        // whose place it takes.
+        GameObject* from = RowGrip(RowOf(*area, store->slots[move->from].get()));
+        GameObject* onto = RowGrip(RowOf(*area, store->slots[move->to].get()));
         const std::string key = fmt::format("move slot row {} to {}", move->from, move->to);
         Step s = DragNode(from, onto, key, [this, expected] {
             HeroWeaponStore* store = StoreOf(BattleHero());
@@ -804,7 +820,7 @@ void AutoPlayer::BattleStep(HeroLevelManager& level, Battle_Main& screen) {
         s = DialogSteps(screen);
         if (s == Step::None) s = ShopStep(screen);
         if (s == Step::None) s = ArrangeStep(screen);
-        if (s == Step::None) s = OpenShopStep(screen);
+        if (s == Step::None && v == Visit::Break) s = OpenShopStep(screen);
         if (s == Step::None) s = StartStep(screen);
     }
     if (s == Step::Acted) _nextActionAt = now + actionInterval;

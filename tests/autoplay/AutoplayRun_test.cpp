@@ -51,6 +51,12 @@ Played PlayStage(int stage, int seed, int64_t maxFrames, const std::string& tele
     return p;
 }
 
+// The lines of the log from the first one holding `from` on.
+std::string From(const std::string& log, const std::string& from) {
+    const size_t at = log.find(from);
+    return at == std::string::npos ? std::string() : log.substr(at);
+}
+
 TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
     constexpr int64_t kCap = 72000;  // what play.sh allows
     // Two runs side by side, each in its own data folder.
@@ -106,6 +112,39 @@ TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
     EXPECT_EQ(ra, rb) << "first:\n" << ra.dump(2) << "\nsecond:\n" << rb.dump(2);
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(AutoplayRun, AStageOneBattleIsPlayedThroughTheScreensBackToTheStartScene) {
+    Played p = PlayStage(1, 2, 72000);
+    ASSERT_EQ(p.process.exitCode, 0) << p.process.err;
+    ASSERT_TRUE(p.report.is_object()) << p.log;
+    // Wave 1 and the first three wave breaks: every action a tap or a drag on a screen node.
+    const size_t fourth = p.log.find("Autoplay: wave 4 starts");
+    ASSERT_NE(fourth, std::string::npos) << p.log;
+    const std::string breaks = p.log.substr(0, fourth);
+    EXPECT_EQ(Count(breaks, "/Battle_Prepare/BottomArea/StartBtn/Btn_Standard (start)"), 4u) << breaks;
+    EXPECT_GE(Count(breaks, "Autoplay: tap Main Camera/Canvas/Battle_Shop/"), 3u) << breaks;
+    EXPECT_GE(Count(p.log, "/Btn_Buy (shop buy"), 1u) << p.log;
+    EXPECT_EQ(p.log.find("had no effect"), std::string::npos) << p.log;
+    EXPECT_EQ(p.log.find("did not come on screen"), std::string::npos) << p.log;
+    // The result screen's quit button takes the run to the start scene, where it ends.
+    const std::string end = From(p.log, "Autoplay: battle over");
+    const size_t quit =
+        end.find("Autoplay: tap Main Camera/Canvas/GameOverWindow/GameOver/QuitBtn/Btn_Standard");
+    ASSERT_NE(quit, std::string::npos) << end;
+    const size_t home = end.find("Entered scene StartScene", quit);
+    ASSERT_NE(home, std::string::npos) << end;
+    EXPECT_NE(end.find("Autoplay: 1 battle played; the run ends at the home screen", home),
+              std::string::npos);
+    const int cleared = p.report["waves_cleared"].get<int>();
+    EXPECT_EQ(p.savedGold, 60 + 25 * cleared);
+    EXPECT_EQ(p.savedExp, 20 + 8 * cleared);
+}
+
 TEST(AutoplayRun, TheTelemetryServerCannotChangeASeededRun) {
     // Seed 1 is one whose replay a silent server used to change (25,204 against 25,217 frames):
     // log requests ending at network-dependent frames reordered the game's routines.
@@ -144,12 +183,6 @@ SavedRecord ReadRecord(const test::TempDir& dir) {
         r.stages = record.unlockStageStates;
     }
     return r;
-}
-
-// The lines of the log from the first one holding `from` on.
-std::string From(const std::string& log, const std::string& from) {
-    const size_t at = log.find(from);
-    return at == std::string::npos ? std::string() : log.substr(at);
 }
 
 TEST(AutoplayRun, ARunThatWentHomeStartsItsBattleFromTheHomeScreen) {
