@@ -1,5 +1,6 @@
 // Chainblaze entry point: brings the engine up, puts the run together and lets the game manager's
-// start-up routine take it from there. With --autoplay the built-in player joins the run; with
+// start-up routine take it from there. With --autoplay the built-in player joins the run (acting
+// through the screens with the UI driver on the run's input); with
 // --report the run's figures are counted and written at exit.
 #include <memory>
 
@@ -14,9 +15,17 @@ int main(int argc, char** argv) {
     cb::Application app;
     if (auto code = app.Init(argc, argv)) return *code;
     cb::GameRuntime runtime(app);
-    if (app.options().autoplay) cb::AutoPlayer::Spawn(app.engine());
+    if (app.options().autoplay && runtime.input()) {
+        cb::AutoPlayer* player = cb::AutoPlayer::Spawn(app.engine(), *runtime.input());
+        // A run into one battle ends after it; a run from the start scene plays --battles of them.
+        const bool oneBattle = app.options().stage || app.options().hero;
+        player->battlesToPlay = oneBattle ? 1 : app.options().BattleCount();
+    }
     std::unique_ptr<cb::RunReport> report;
-    if (app.options().report) report = std::make_unique<cb::RunReport>(app.engine());
+    if (app.options().report) {
+        report = std::make_unique<cb::RunReport>(app.engine());
+        report->SetCampaign(app.options().autoplay && !app.options().stage && !app.options().hero);
+    }
 
     cb::FrameStats stats = app.Run();
     if (report)

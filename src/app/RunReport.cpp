@@ -9,12 +9,16 @@
 #include "battle/characters/HeroHealth.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/weapons/EnemyRoster.h"
+#include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
 #include "platform/app/FrameLoop.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
+#include "record/GameRecord.h"
 #include "record/LevelRecord.h"
+#include "ui/battle/Battle_Main.h"
+#include "ui/battle/GameOverUI.h"
 
 namespace cb {
 
@@ -65,6 +69,7 @@ void RunReport::OnGameEvent(const HeroGameEvents& e) {
 void RunReport::Sample() {
     HeroLevelManager* level = HeroLevelManager::Instance();
     _frameWave.push_back(level && level->CurrentLevelState == LevelStates::Running ? level->wave : 0);
+    if (_campaign) SampleCampaign(level);
     if (!level) return;
     Figures& f = *_figures;
     if (f.stage == 0) f.stage = level->CurrentLevelId;
@@ -112,10 +117,33 @@ nlohmann::json RunReport::FrameFigures(const FrameStats& stats) const {
             {"worst_wave", worst},  {"worst_wave_p99", worstP99},  {"worst_wave_max", worstMax}};
 }
 
+void RunReport::SampleCampaign(HeroLevelManager* level) {
+    Figures& f = *_figures;
+    if (level && level != _committedBattle) {
+        Battle_Main* screen = level->mainUI.Get();
+        const GameOverUI* over = screen ? screen->gameOverUI.get() : nullptr;
+        if (over && over->committed() && over->committed()->committed) {
+            const BattleResult& r = *over->committed();
+            _committedBattle = level;
+            f.battles.push_back({r.stageId, r.isWin, r.isWin ? r.level : std::max(0, r.level - 1),
+                                 r.rewards.gold, r.rewards.exp});
+        }
+    }
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    HeroDataManager* data = HeroDataManager::Instance();
+    if (!record || !data) return;
+    f.recordGold = record->gold;
+    f.recordExp = record->exp;
+    f.recordLevel = record->GetCurrentAccountLevel(*data);
+    f.supports.clear();
+    for (const auto& [id, lv] : record->supportInfos) f.supports.emplace_back(id, lv);
+    f.stageStates = record->unlockStageStates;
+}
+
 nlohmann::json RunReport::ToJson(const FrameStats& stats, double gameSeconds, uint64_t seed,
                                  std::optional<int> stageOption) const {
     const Figures& f = *_figures;
-    return {
+    nlohmann::json j = {
         {"result", f.result},
         {"stage", f.stage != 0 ? f.stage : stageOption.value_or(0)},
         {"waves_cleared", f.wavesCleared},
@@ -128,6 +156,27 @@ nlohmann::json RunReport::ToJson(const FrameStats& stats, double gameSeconds, ui
         {"frame_ms", FrameFigures(stats)},
         {"seed", seed},
     };
+    if (_campaign) {
+        nlohmann::json battles = nlohmann::json::array();
+        for (const Figures::Battle& b : f.battles)
+            battles.push_back({{"stage", b.stage},
+                               {"result", b.won ? "victory" : "defeat"},
+                               {"waves", b.waves},
+                               {"gold", b.gold},
+                               {"exp", b.exp}});
+        j["battles"] = std::move(battles);
+        j["final_gold"] = f.recordGold;
+        j["final_level"] = f.recordLevel;
+        j["final_exp"] = f.recordExp;
+        nlohmann::json supports = nlohmann::json::object();
+        for (const auto& [id, lv] : f.supports) supports[std::to_string(id)] = lv;
+        j["supports"] = std::move(supports);
+        nlohmann::json stages = nlohmann::json::array();
+        for (int32_t entry : f.stageStates)
+            stages.push_back({{"stage", entry / 100}, {"progress", entry % 100}});
+        j["stage_progress"] = std::move(stages);
+    }
+    return j;
 }
 
 bool RunReport::Write(const std::string& path, const FrameStats& stats, double gameSeconds, uint64_t seed,

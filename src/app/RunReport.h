@@ -10,6 +10,13 @@
 // slowest frame; all 0 when no wave was played), so a heavy final wave is not hidden in the run's
 // figures.
 //
+// A run from the start scene (several battles, SetCampaign) adds one entry per battle the result
+// screen committed and the player record as the run left it:
+//
+//   "battles": [ { "stage", "result", "waves", "gold", "exp" } ],   (waves: those the rewards count)
+//   "final_gold", "final_level", "final_exp", "supports": { "<SupportID>": level },
+//   "stage_progress": [ { "stage", "progress" } ]                   (progress: the next wave to play)
+//
 // Everything but frame_ms comes from the simulation, so two headless runs with the same seed and
 // data write the same report apart from frame_ms.
 //
@@ -25,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +44,7 @@ namespace cb {
 class Engine;
 struct FrameStats;
 struct HeroGameEvents;
+class HeroLevelManager;
 
 class RunReport {
 public:
@@ -47,6 +56,19 @@ public:
         int64_t goldEarned = 0;
         int64_t peakMonsters = 0;
         int64_t peakBullets = 0;
+
+        // One battle the result screen committed.
+        struct Battle {
+            int32_t stage = 0;
+            bool won = false;
+            int32_t waves = 0;
+            int32_t gold = 0, exp = 0;
+        };
+        std::vector<Battle> battles;
+        // The player record at the last sample.
+        int32_t recordGold = 0, recordLevel = 0, recordExp = 0;
+        std::vector<std::pair<int32_t, int32_t>> supports;  // SupportID, level
+        std::vector<int32_t> stageStates;                   // stage id × 100 + progress
     };
 
     // Starts counting on the engine's bus and end-of-frame stage.
@@ -56,6 +78,8 @@ public:
     RunReport& operator=(const RunReport&) = delete;
 
     const Figures& figures() const { return *_figures; }
+    // The run plays from the start scene: the report adds its battles and the final record.
+    void SetCampaign(bool campaign) { _campaign = campaign; }
 
     // One sample of the battle's state: the peaks and the gold (run at the end of every frame).
     void Sample();
@@ -70,6 +94,7 @@ public:
 
 private:
     void OnGameEvent(const HeroGameEvents& e);
+    void SampleCampaign(HeroLevelManager* level);
     nlohmann::json FrameFigures(const FrameStats& stats) const;
 
     Engine& _engine;
@@ -79,6 +104,8 @@ private:
     int _hook = 0;
     std::optional<int64_t> _lastGold;  // gold + gold store at the last sample
     std::vector<int32_t> _frameWave;   // per sampled frame: the wave being fought (0: none)
+    bool _campaign = false;
+    const void* _committedBattle = nullptr;  // the battle manager whose result was counted last
 };
 
 }  // namespace cb

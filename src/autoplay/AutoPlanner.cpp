@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace cb {
 
@@ -162,6 +164,45 @@ bool AppendedSlotWorks(const std::vector<RowSlot>& row, const RowSlot& added, in
     return true;
 }
 
+std::pair<int, int> RowWorth(const std::vector<RowSlot>& row, int64_t powerLimit) {
+    const std::vector<WeaponSlotState> states = PredictRowStates(row, powerLimit);
+    int working = 0, usableEmpty = 0;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i].hasWeapon) {
+            if (states[i] == WeaponSlotState::NORMAL) ++working;
+            continue;
+        }
+        std::vector<RowSlot> filled = row;
+        filled[i].hasWeapon = true;
+        if (PredictRowStates(filled, powerLimit)[i] == WeaponSlotState::NORMAL) ++usableEmpty;
+    }
+    return {working, usableEmpty};
+}
+
+std::vector<RowSlot> ApplyRowMove(const std::vector<RowSlot>& row, RowMove move) {
+    std::vector<RowSlot> moved = row;
+    if (move.from >= row.size() || move.to >= row.size()) return moved;
+    RowSlot picked = moved[move.from];
+    moved.erase(moved.begin() + static_cast<std::ptrdiff_t>(move.from));
+    moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(move.to), picked);
+    return moved;
+}
+
+std::optional<RowMove> ChooseRowMove(const std::vector<RowSlot>& row, int64_t powerLimit) {
+    std::pair<int, int> best = RowWorth(row, powerLimit);
+    std::optional<RowMove> pick;
+    for (size_t from = 0; from < row.size(); ++from)
+        for (size_t to = 0; to < row.size(); ++to) {
+            if (to == from) continue;
+            const std::pair<int, int> worth = RowWorth(ApplyRowMove(row, {from, to}), powerLimit);
+            if (worth > best) {
+                best = worth;
+                pick = RowMove{from, to};
+            }
+        }
+    return pick;
+}
+
 float WeaponStrength(int64_t price, int32_t level) {
     return static_cast<float>(std::max<int64_t>(price, 1)) *
            (1.0f + 0.3f * static_cast<float>(std::max(level, 0)));
@@ -238,6 +279,15 @@ bool ShouldRefresh(const std::vector<OfferView>& offers, const LoadoutView& l, i
     if (refreshesBought >= maxRefreshes) return false;
     if (ChooseOffer(offers, l)) return false;
     return static_cast<int64_t>(l.gold) >= static_cast<int64_t>(refreshPrice) + typicalPrice;
+}
+
+bool ShouldLock(const std::vector<OfferView>& offers, const LoadoutView& l, bool locked, int32_t reachGold) {
+    if (locked || ChooseOffer(offers, l)) return false;
+    for (const OfferView& o : offers) {
+        if (o.free || o.soldOut || o.price <= l.gold || o.price > reachGold) continue;
+        if (OfferValue(o, l) / static_cast<float>(std::max(o.price, 1)) > 0.25f) return true;
+    }
+    return false;
 }
 
 }  // namespace cb

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "battle/weapons/WeaponSlotState.h"
@@ -70,6 +71,21 @@ std::vector<WeaponSlotState> PredictRowStates(const std::vector<RowSlot>& row, i
 // works now.
 bool AppendedSlotWorks(const std::vector<RowSlot>& row, const RowSlot& added, int64_t powerLimit);
 
+// How well a row works: the weapons in working slots, then the empty slots a weapon would work in
+// (compare as a pair: more working weapons first).
+std::pair<int, int> RowWorth(const std::vector<RowSlot>& row, int64_t powerLimit);
+
+// A slot row picked up and put down elsewhere in the row (the rows between close up behind it),
+// as dragging one row over the others does. Weapons move with their slots.
+struct RowMove {
+    size_t from = 0, to = 0;
+};
+// The row as it is after `move`.
+std::vector<RowSlot> ApplyRowMove(const std::vector<RowSlot>& row, RowMove move);
+// The move that makes the row worth most (the first such move on a tie); none when no move makes
+// the row work better.
+std::optional<RowMove> ChooseRowMove(const std::vector<RowSlot>& row, int64_t powerLimit);
+
 // A weapon's worth to the player: its shop price, growing with the upgrade entries its kind took.
 float WeaponStrength(int64_t price, int32_t level);
 
@@ -128,5 +144,10 @@ std::optional<size_t> ChooseOffer(const std::vector<OfferView>& offers, const Lo
 // average offer after it, and fewer than `maxRefreshes` refreshes were bought this break.
 bool ShouldRefresh(const std::vector<OfferView>& offers, const LoadoutView& l, int32_t refreshPrice,
                    int32_t refreshesBought, int32_t typicalPrice, int32_t maxRefreshes = 3);
+
+// Whether to lock the stock for the next wave break: not locked yet, nothing affordable is worth
+// buying now, and an offer that is worth its price costs more than the gold but no more than
+// `reachGold` (what the player expects to hold at the next break).
+bool ShouldLock(const std::vector<OfferView>& offers, const LoadoutView& l, bool locked, int32_t reachGold);
 
 }  // namespace cb

@@ -1,7 +1,10 @@
 #include "autoplay/AutoPlayer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <limits>
+#include <memory>
 
 #include "battle/characters/CharacterAttribute.h"
 #include "battle/characters/HeroCharacter.h"
@@ -22,18 +25,23 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <fmt/format.h>
+#include "app/Const.h"
+#include "app/Util.h"
+#include "autoplay/AutoPlayerScreens.h"
+#include "battle/weapons/CharacterWeapon.h"
+#include "battle/weapons/CharacterWeaponSlot.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UiDriver.h"
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/PrepareArea.h"
 
 namespace cb {
 
 namespace {
 
-// Game seconds the player waits for a battle before it gives up on a run that went home instead.
-constexpr double kNoBattleGiveUpSeconds = 5.0;
 // The usual price of an offer before the wave's price factor (what a refresh should leave room for).
 constexpr float kTypicalOfferPrice = 35.0f;
 
@@ -61,10 +69,20 @@ RowSlot RowSlotOf(const WeaponSlot& data, bool hasWeapon) {
 
 }  // namespace
 
-AutoPlayer* AutoPlayer::Spawn(Engine& engine) {
+AutoPlayer::AutoPlayer() = default;
+AutoPlayer::~AutoPlayer() = default;
+
+AutoPlayer* AutoPlayer::Spawn(Engine& engine, InputSystem& input) {
     GameObject* obj = engine.world.CreateObject("AutoPlayer");
     engine.world.DontDestroyOnLoad(obj);
-    return obj->AddComponent<AutoPlayer>();
+    AutoPlayer* p = obj->AddComponent<AutoPlayer>();
+    p->_ownDriver = std::make_unique<UiDriver>(engine, input);
+    p->_driver = p->_ownDriver.get();
+    return p;
+}
+
+void AutoPlayer::UseDriver(UiDriver& driver) {
+    _driver = &driver;
 }
 
 void AutoPlayer::OnEnable() {
@@ -76,6 +94,7 @@ void AutoPlayer::OnDisable() {
 }
 
 void AutoPlayer::OnGameEvent(const HeroGameEvents& e) {
+    if (e.EventType == HeroGameEventTypes::GameStart) ++wavesStarted;
     if (e.EventType == HeroGameEventTypes::GameWin) result = true;
     if (e.EventType == HeroGameEventTypes::GameFailed && !result) result = false;
 }
@@ -131,6 +150,12 @@ SteerSituation AutoPlayer::ReadSituation() const {
 
 Vec2 AutoPlayer::JoystickValue() const {
     HeroLevelManager* level = HeroLevelManager::Instance();
+    if (level && level->CurrentLevelState == LevelStates::Prepare && !result && !PrepareAreaShown()) {
+        // Without the preparation area a person starts the first wave by moving the hero: the
+        // stick is pushed up.
+        _stickUntil = -1;
+        return Vec2{0, steering.joystickLength};
+    }
     if (!level || level->CurrentLevelState != LevelStates::Running) {
         _stickUntil = -1;
         return {};
@@ -163,46 +188,6 @@ std::vector<RowSlot> AutoPlayer::CurrentRow() const {
     if (HeroWeaponStore* store = StoreOf(BattleHero()))
         for (const auto& slot : store->slots) row.push_back(RowSlotOf(slot->_data, slot->weapon != nullptr));
     return row;
-}
-
-bool AutoPlayer::EquipStep() {
-    HeroBattleShop* shop = HeroBattleShop::Instance();
-    HeroWeaponStore* store = StoreOf(BattleHero());
-    if (!shop || !store || shop->weaponBag.empty()) return false;
-
-    const std::vector<RowSlot> row = CurrentRow();
-    const int64_t limit = store->PowerLimit();
-    std::vector<EquipSlot> view;
-    for (size_t i = 0; i < store->slots.size(); ++i) {
-        const auto& slot = store->slots[i];
-        EquipSlot e;
-        e.main = slot->IsMain();
-        if (slot->weapon) e.weapon = Strength(slot->weapon->WeaponID(), store);
-        std::vector<RowSlot> filled = row;
-        filled[i].hasWeapon = true;
-        e.usable = PredictRowStates(filled, limit)[i] == WeaponSlotState::NORMAL;
-        view.push_back(e);
-    }
-    std::vector<float> bag;
-    for (const auto& wp : shop->weaponBag) bag.push_back(wp ? Strength(wp->WeaponID(), store) : 0.0f);
-
-    std::optional<EquipMove> move = ChooseEquip(view, bag);
-    if (!move) return false;
-    std::shared_ptr<CharacterWeapon> weapon = shop->weaponBag[move->bag];
-    std::shared_ptr<CharacterWeaponSlot> slot = store->slots[move->slot];
-    if (!weapon || !slot || !slot->ChangeWeapon(weapon)) return false;
-    ++equips;
-    return true;
-}
-
-bool AutoPlayer::AutoSetStep() {
-    HeroBattleShop* shop = HeroBattleShop::Instance();
-    HeroWeaponStore* store = StoreOf(BattleHero());
-    if (_autoSetDone || !shop || !store || !shop->CanSetStyle) return false;
-    _autoSetDone = true;
-    store->AutoSet();
-    HeroGameEvents::Trigger(HeroGameEventTypes::MainUIRefresh);
-    return true;
 }
 
 // --- The shop -------------------------------------------------------------------------------------------
@@ -272,64 +257,154 @@ ShopPicture PictureShop(const HeroBattleShop& shop, const HeroWeaponStore& store
 
 }  // namespace
 
-bool AutoPlayer::BuyStep() {
+// --- Looking things up on the screen ------------------------------------------------------------------
+
+namespace {
+
+GameObject* Below(GameObject* root, std::string_view path) {
+    if (!root) return nullptr;
+    Transform* t = root->transform().Find(path);
+    return t ? &t->gameObject() : nullptr;
+}
+
+// The first shown node at `path` below any shown node under `root` (for a dialog whose root is not
+// known by name).
+GameObject* FindShownBelow(Transform& root, std::string_view path) {
+    if (!root.gameObject().activeInHierarchy()) return nullptr;
+    if (Transform* t = root.Find(path); t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+    for (Transform* child : root.children())
+        if (GameObject* found = FindShownBelow(*child, path)) return found;
+    return nullptr;
+}
+
+GameObject* CanvasNode(std::string_view path) {
+    Engine* engine = Engine::Current();
+    GameObject* canvas = engine ? engine->world.Find("Main Camera/Canvas") : nullptr;
+    return canvas ? FindShownBelow(canvas->transform(), path) : nullptr;
+}
+
+// The row node of the preparation area that draws `slot`.
+GameObject* RowOf(const PrepareArea& area, const CharacterWeaponSlot* slot) {
+    for (const auto& row : area.slotList)
+        if (row && row->_slotData.get() == slot) return row->slot.Get();
+    return nullptr;
+}
+
+// The bag item drawn for the bag weapon at `bagIndex` (items are made for the weapons in order).
+GameObject* BagItemOf(const PrepareArea& area, const HeroBattleShop& shop, size_t bagIndex) {
+    GameObject* list = Below(area.root.Get(), PrepareArea::kBag);
+    if (!list || bagIndex >= shop.weaponBag.size() || !shop.weaponBag[bagIndex]) return nullptr;
+    int n = 0;
+    for (size_t i = 0; i < bagIndex; ++i) n += shop.weaponBag[i] ? 1 : 0;
+    const std::string name = std::string(PrepareArea::kBagItemTemplate) + std::to_string(n);
+    for (Transform* child : list->transform().children())
+        if (child->gameObject().name == name && child->gameObject().activeSelf()) return &child->gameObject();
+    return nullptr;
+}
+
+// What a slot row is picked up by: its frame (main or auxiliary), where the weapon does not cover it.
+GameObject* RowGrip(GameObject* row) {
+    GameObject* main = Below(row, "Weapon&Slot/DragNode/Slot_Main");
+    return Below(
+        row, main && main->activeSelf() ? "Weapon&Slot/DragNode/Slot_Main" : "Weapon&Slot/DragNode/Slot_Aux");
+}
+
+std::string NodeName(GameObject* node, const std::string& fallback) {
+    return node ? node->transform().Path() : fallback;
+}
+
+}  // namespace
+
+const std::set<std::string> kWaitedForEver = {"start", "result quit", "home start"};
+
+bool AutoPlayer::PrepareAreaShown() {
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+    GameObject* root = screen && screen->prepareArea ? screen->prepareArea->root.Get() : nullptr;
+    return root && root->activeInHierarchy();
+}
+
+// --- Decisions ------------------------------------------------------------------------------------------
+
+std::optional<EquipMove> AutoPlayer::PlanEquip() const {
+    HeroBattleShop* shop = HeroBattleShop::Instance();
+    HeroWeaponStore* store = StoreOf(BattleHero());
+    if (!shop || !store || shop->weaponBag.empty()) return std::nullopt;
+
+    const std::vector<RowSlot> row = CurrentRow();
+    const int64_t limit = store->PowerLimit();
+    std::vector<EquipSlot> view;
+    for (size_t i = 0; i < store->slots.size(); ++i) {
+        const auto& slot = store->slots[i];
+        EquipSlot e;
+        e.main = slot->IsMain();
+        if (slot->weapon) e.weapon = Strength(slot->weapon->WeaponID(), store);
+        std::vector<RowSlot> filled = row;
+        filled[i].hasWeapon = true;
+        e.usable = PredictRowStates(filled, limit)[i] == WeaponSlotState::NORMAL;
+        view.push_back(e);
+    }
+    std::vector<float> bag;
+    for (const auto& wp : shop->weaponBag) bag.push_back(wp ? Strength(wp->WeaponID(), store) : 0.0f);
+    std::optional<EquipMove> move = ChooseEquip(view, bag);
+    if (move && !shop->weaponBag[move->bag]) return std::nullopt;
+    return move;
+}
+
+std::optional<RowMove> AutoPlayer::PlanRowMove() const {
+    HeroWeaponStore* store = StoreOf(BattleHero());
+    if (!store) return std::nullopt;
+    return ChooseRowMove(CurrentRow(), store->PowerLimit());
+}
+
+std::optional<int32_t> AutoPlayer::PlanPurchase() const {
     HeroBattleShop* shop = HeroBattleShop::Instance();
     HeroCharacter* hero = BattleHero();
     HeroWeaponStore* store = StoreOf(hero);
-    if (!shop || !store) return false;
+    if (!shop || !store) return std::nullopt;
     ShopPicture p = PictureShop(*shop, *store, *hero, CurrentRow(), _failedOffers);
     std::optional<size_t> pick = ChooseOffer(p.offers, p.loadout);
-    if (!pick) return false;
-    const int32_t index = static_cast<int32_t>(*pick);
-    HeroBattleShop::PurchaseResult r = shop->BuyBattleShopItem(index);
-    if (r != HeroBattleShop::PurchaseResult::Bought) {
-        _failedOffers.insert(index);  // not again from this stock
-        return true;
-    }
-    ++purchases;
-    return true;
+    if (!pick) return std::nullopt;
+    return static_cast<int32_t>(*pick);
 }
 
-bool AutoPlayer::RefreshStep() {
+bool AutoPlayer::PlanRefresh() const {
     HeroBattleShop* shop = HeroBattleShop::Instance();
     HeroCharacter* hero = BattleHero();
     HeroWeaponStore* store = StoreOf(hero);
-    if (!shop || !store) return false;
+    if (!shop || !store || shop->ShopLock) return false;
     ShopPicture p = PictureShop(*shop, *store, *hero, CurrentRow(), _failedOffers);
     const int32_t typical = static_cast<int32_t>(shop->wavePriceIndex * kTypicalOfferPrice);
-    if (!ShouldRefresh(p.offers, p.loadout, shop->battleShopPrice, _breakRefreshes, typical,
-                       maxRefreshesPerBreak))
-        return false;
-    if (!shop->BuyRefresh()) return false;
-    ++_breakRefreshes;
-    ++refreshes;
-    _failedOffers.clear();
-    return true;
+    return ShouldRefresh(p.offers, p.loadout, shop->battleShopPrice, _breakRefreshes, typical,
+                         maxRefreshesPerBreak);
 }
 
-// --- Fight style, crystal box, guide --------------------------------------------------------------------
-
-bool AutoPlayer::StyleChoiceOpen(const Battle_Main& screen) const {
-    GameRecord* record = HeroLevelManager::CurrentGameRecord();
-    HeroLevelManager* level = HeroLevelManager::Instance();
-    if (!record || record->styleId != 0) return false;
-    if (screen.waveBreakWindow == WaveBreakWindow::SelectStyle) return true;
-    // The style button shows once the equip guide is done; that guide step follows the weapon gift
-    // at once, and the guide belongs to the first stage only.
-    return record->QueryGuideComplated(GuideEnum::EQUIP) ||
-           record->QueryGuideComplated(GuideEnum::BUY_WEAPON) || (level && level->CurrentLevelId != 1);
-}
-
-bool AutoPlayer::ChooseStyleStep() {
+bool AutoPlayer::PlanLock() const {
     HeroBattleShop* shop = HeroBattleShop::Instance();
+    HeroCharacter* hero = BattleHero();
+    HeroWeaponStore* store = StoreOf(hero);
     HeroLevelManager* level = HeroLevelManager::Instance();
+    Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+    // The lock keeps the stock for the next wave break: there is none after the last wave.
+    if (!shop || !store || !screen || screen->shownWave >= screen->shownMaxWave) return false;
+    ShopPicture p = PictureShop(*shop, *store, *hero, CurrentRow(), _failedOffers);
+    LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+    const int64_t stored = r ? r->goldStore : 0;
+    const int64_t income =
+        std::max<int64_t>(_lastWaveGold, static_cast<int64_t>(shop->wavePriceIndex * kTypicalOfferPrice));
+    const int64_t reach =
+        std::min<int64_t>(std::numeric_limits<int32_t>::max(), p.loadout.gold + stored + income);
+    // A stock kept over one break is not kept over the next as well: the player wants new offers.
+    if (_lockedBreak >= 0 && _lockedBreak == screen->waveBreaks - 1) return false;
+    return ShouldLock(p.offers, p.loadout, shop->ShopLock, static_cast<int32_t>(reach));
+}
+
+std::optional<int32_t> AutoPlayer::PlanStyle() const {
+    HeroBattleShop* shop = HeroBattleShop::Instance();
     HeroDataManager* dm = HeroDataManager::Instance();
     HeroWeaponStore* store = StoreOf(BattleHero());
-    Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
-    if (_styleTried || !shop || !dm || !dm->m_configLoader || !store || !screen || !StyleChoiceOpen(*screen))
-        return false;
-    _styleTried = true;
-
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    if (!shop || !dm || !dm->m_configLoader || !store || !record || record->styleId != 0) return std::nullopt;
     // The weapons the hero owns (row and bag), each kind once.
     std::vector<std::shared_ptr<CharacterWeapon>> owned;
     for (const auto& slot : store->slots)
@@ -371,40 +446,307 @@ bool AutoPlayer::ChooseStyleStep() {
             bestId = id;
         }
     }
-    if (bestId == 0) return false;
-    shop->SelectFightStyle(static_cast<int32_t>(bestId));
-    Log::Infof("Autoplay: fight style {}", bestId);
-    return true;
+    if (bestId == 0) return std::nullopt;
+    return static_cast<int32_t>(bestId);
 }
 
-bool AutoPlayer::CrystalBoxStep() {
-    LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
-    if (_boxTaken || !r || r->goldStore <= 0) return false;
-    _boxTaken = true;
-    HeroGameEvents::Trigger(HeroGameEventTypes::GetBoxDiamond);
-    return true;
-}
-
-bool AutoPlayer::GuideGiftStep() {
-    HeroBattleShop* shop = HeroBattleShop::Instance();
-    HeroLevelManager* level = HeroLevelManager::Instance();
-    Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
-    if (_guideTaken || !shop || !screen || screen->waveBreakWindow != WaveBreakWindow::GuideBuyWeapon)
-        return false;
-    _guideTaken = true;
+int32_t AutoPlayer::PlanGuideGift() const {
     HeroWeaponStore* store = StoreOf(BattleHero());
     int32_t best = 0;
     for (int32_t i = 1; i < static_cast<int32_t>(std::size(HeroBattleShop::kGuideWeapons)); ++i)
         if (Strength(HeroBattleShop::kGuideWeapons[i], store) >
             Strength(HeroBattleShop::kGuideWeapons[best], store))
             best = i;
-    shop->GuideBuyWeapon(best);
-    return true;
+    return best;
 }
 
-// --- The frame ------------------------------------------------------------------------------------------
+// --- Gestures -------------------------------------------------------------------------------------------
 
-void AutoPlayer::StartWave(Battle_Main& screen) {
+AutoPlayer::Step AutoPlayer::Unreached(const std::string& key, const std::string& what) {
+    if (GivenUp(key)) return Step::None;
+    const double now = Time::time();
+    auto [since, fresh] = _waitingSince.emplace(key, now);
+    (void)fresh;
+    if (_waitLogged.insert(key).second) Log::Infof("Autoplay: waiting for {} to come on screen", what);
+    // The buttons that move the game on (start, quit, the home start) are waited for as long as
+    // it takes; any other step is given up after a while.
+    if (now - since->second >= waitGiveUp && !kWaitedForEver.count(key)) {
+        _givenUp.insert(key);
+        ++givenUp;
+        Log::Warningf("Autoplay: {} did not come on screen; the player goes on without it", what);
+        return Step::None;
+    }
+    return Step::Waiting;
+}
+
+bool AutoPlayer::Settled(GameObject& node, const std::string& key) {
+    // A node still moving (a window flying in) is not pressed yet: its place must hold for a frame.
+    const std::optional<Vec2> at = UiDriver::ScreenCentre(node);
+    auto it = _lastPlace.find(key);
+    const bool settled = at && it != _lastPlace.end() && it->second == *at;
+    if (at) _lastPlace[key] = *at;
+    return settled;
+}
+
+AutoPlayer::Step AutoPlayer::TapNode(GameObject* node, const std::string& key, std::function<bool()> check) {
+    if (GivenUp(key)) return Step::None;
+    if (!_driver || !node || !UiDriver::CanReach(*node)) return Unreached(key, NodeName(node, key));
+    if (!Settled(*node, key)) return Step::Waiting;
+    if (!_driver->TapWhereReachable(*node)) return Unreached(key, NodeName(node, key));
+    Log::Infof("Autoplay: tap {} ({})", NodeName(node, key), key);
+    ++gestures;
+    _waitingSince.erase(key);
+    _check = std::move(check);
+    _checkKey = key;
+    _checkUntil = Time::time() + waitGiveUp;
+    return Step::Acted;
+}
+
+AutoPlayer::Step AutoPlayer::DragNode(GameObject* node, GameObject* onto, const std::string& key,
+                                      std::function<bool()> check) {
+    if (GivenUp(key)) return Step::None;
+    if (!_driver || !node || !onto || !UiDriver::CanReach(*node) || !UiDriver::ScreenCentre(*onto))
+        return Unreached(key, NodeName(node, key) + " and " + NodeName(onto, key));
+    if (!Settled(*node, key) || !Settled(*onto, key + " target")) return Step::Waiting;
+    if (!_driver->DragWhereReachable(*node, *onto)) return Unreached(key, NodeName(node, key));
+    Log::Infof("Autoplay: drag {} onto {} ({})", NodeName(node, key), NodeName(onto, key), key);
+    ++gestures;
+    _waitingSince.erase(key);
+    _check = std::move(check);
+    _checkKey = key;
+    _checkUntil = Time::time() + waitGiveUp;
+    return Step::Acted;
+}
+
+// --- The battle screen ----------------------------------------------------------------------------------
+
+void AutoPlayer::NewVisit() {
+    _breakRefreshes = 0;
+    _shopOpens = 0;
+    _autoSetDone = _styleTried = _guideTaken = _boxTaken = false;
+    _failedOffers.clear();
+    _givenUp.clear();
+    _waitLogged.clear();
+    _waitingSince.clear();
+    _lastPlace.clear();
+    _energyLogged = false;
+}
+
+AutoPlayer::Step AutoPlayer::DialogSteps(Battle_Main& screen) {
+    HeroBattleShop* shop = HeroBattleShop::Instance();
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    if (AutoPlayerScreens::kWeaponGuide && !_guideTaken &&
+        screen.waveBreakWindow == WaveBreakWindow::GuideBuyWeapon) {
+        const int32_t gift = PlanGuideGift();
+        const size_t bagBefore = shop ? shop->weaponBag.size() : 0;
+        GameObject* button =
+            CanvasNode("Shop/RewardList/BuyWeapon/Reward" + std::to_string(gift) + "/Btn_Buy");
+        Step s = TapNode(button, "guide gift", [bagBefore] {
+            HeroBattleShop* shop = HeroBattleShop::Instance();
+            return shop && shop->weaponBag.size() > bagBefore;
+        });
+        if (s == Step::Acted) _guideTaken = true;
+        if (s != Step::None) return s;
+    }
+    LevelRecord* battle = HeroLevelManager::CurrentLevelRecord();
+    if (AutoPlayerScreens::kCrystalBox && !_boxTaken && battle && battle->goldStore > 0) {
+        GameObject* collect = CanvasNode("ADBtn/Btn_Standard_Icon_Blue");
+        if (collect) {
+            Step s = TapNode(collect, "crystal box collect", [] {
+                LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+                return r && r->goldStore == 0;
+            });
+            if (s == Step::Acted) _boxTaken = true;
+            if (s != Step::None) return s;
+        } else {
+            Step s = TapNode(Below(&screen.gameObject(), "CrystalBoxBtn"), "crystal box button",
+                             [] { return CanvasNode("ADBtn/Btn_Standard_Icon_Blue") != nullptr; });
+            if (s != Step::None) return s;
+        }
+    }
+    if (AutoPlayerScreens::kStyleChoice && !_styleTried && record && record->styleId == 0) {
+        if (std::optional<int32_t> style = PlanStyle()) {
+            GameObject* row =
+                CanvasNode("StyleList/Content/Style_" + std::to_string(*style) + "/Btn/Btn_Medium");
+            if (row) {
+                const int32_t id = *style;
+                Step s = TapNode(row, "style choice", [id] {
+                    GameRecord* r = HeroLevelManager::CurrentGameRecord();
+                    return r && r->styleId == id;
+                });
+                if (s == Step::Acted) {
+                    _styleTried = true;
+                    Log::Infof("Autoplay: fight style {}", id);
+                }
+                if (s != Step::None) return s;
+            } else if (screen.waveBreakWindow != WaveBreakWindow::SelectStyle) {
+                GameObject* master = screen.prepareArea
+                                         ? Below(screen.prepareArea->root.Get(), PrepareArea::kMasterButton)
+                                         : nullptr;
+                if (master && master->activeInHierarchy()) {
+                    Step s = TapNode(master, "style button",
+                                     [] { return CanvasNode("StyleList/Content") != nullptr; });
+                    if (s != Step::None) return s;
+                }
+            }
+        }
+    }
+    if (AutoPlayerScreens::kStyleChoice) {
+        // The choice stays open after a style was picked: its cancel button closes it.
+        if (GameObject* cancel = CanvasNode("BtnCancel"); cancel && _styleTried) {
+            Step s =
+                TapNode(cancel, "style close", [] { return CanvasNode("StyleList/Content") == nullptr; });
+            if (s != Step::None) return s;
+        }
+    }
+    return Step::None;
+}
+
+AutoPlayer::Step AutoPlayer::ShopStep(Battle_Main& screen) {
+    BattleShopUI* ui = screen.shopArea.get();
+    HeroBattleShop* shop = HeroBattleShop::Instance();
+    if (!ui || !shop || !ui->isOpen()) return Step::None;
+    const std::string stock = std::to_string(_stockGen);
+    if (std::optional<int32_t> pick = PlanPurchase()) {
+        const int32_t i = *pick;
+        Step s = TapNode(ui->BuyButton(i), "shop buy " + std::to_string(i) + " of stock " + stock, [this, i] {
+            HeroBattleShop* shop = HeroBattleShop::Instance();
+            const bool sold = shop && static_cast<size_t>(i) < shop->battleShopList.size() &&
+                              shop->battleShopList[static_cast<size_t>(i)].sellout;
+            if (sold)
+                ++purchases;
+            else
+                _failedOffers.insert(i);  // not again from this stock
+            return sold;
+        });
+        if (s == Step::None) _failedOffers.insert(i);
+        return s == Step::None ? Step::Waiting : s;  // the next decision comes next frame
+    }
+    GameObject* root = ui->root.Get();
+    if (PlanLock()) {
+        Step s =
+            TapNode(Below(root, "EffectControl/Lock/Btn_Lock/Btn_Medium_Icon_Blue"), "shop lock", [this] {
+                HeroBattleShop* shop = HeroBattleShop::Instance();
+                if (shop && shop->ShopLock) {
+                    ++locks;
+                    HeroLevelManager* level = HeroLevelManager::Instance();
+                    Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+                    _lockedBreak = screen ? screen->waveBreaks : -1;
+                    Log::Info("Autoplay: the shop is locked for the next wave break");
+                    return true;
+                }
+                return false;
+            });
+        if (s != Step::None) return s;
+    }
+    if (PlanRefresh()) {
+        LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+        const int32_t goldBefore = r ? r->gold : 0;
+        Step s = TapNode(Below(root, "EffectControl/Refresh/Btn_Refresh/Btn_Medium"), "shop refresh " + stock,
+                         [this, goldBefore] {
+                             LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+                             if (!r || r->gold >= goldBefore) return false;
+                             ++refreshes;
+                             ++_breakRefreshes;
+                             ++_stockGen;
+                             _failedOffers.clear();
+                             return true;
+                         });
+        if (s != Step::None) return s;
+    }
+    // Nothing more to do in the shop: it flies back into its button, uncovering the row.
+    return TapNode(Below(root, "BgBlack"), "shop close " + std::to_string(_shopOpens), [] {
+        HeroLevelManager* level = HeroLevelManager::Instance();
+        Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+        return !screen || !screen->shopArea || !screen->shopArea->isOpen();
+    });
+}
+
+AutoPlayer::Step AutoPlayer::OpenShopStep(Battle_Main& screen) {
+    BattleShopUI* ui = screen.shopArea.get();
+    PrepareArea* area = screen.prepareArea.get();
+    if (!ui || !area || ui->isOpen() || _shopOpens >= 3) return Step::None;
+    if (!PlanPurchase() && !PlanRefresh() && !PlanLock()) return Step::None;
+    Step s = TapNode(Below(area->root.Get(), PrepareArea::kShopButton),
+                     "shop open " + std::to_string(_shopOpens), [] {
+                         HeroLevelManager* level = HeroLevelManager::Instance();
+                         Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+                         return screen && screen->shopArea && screen->shopArea->isOpen();
+                     });
+    if (s == Step::Acted) ++_shopOpens;
+    return s;
+}
+
+AutoPlayer::Step AutoPlayer::ArrangeStep(Battle_Main& screen) {
+    PrepareArea* area = screen.prepareArea.get();
+    HeroBattleShop* shop = HeroBattleShop::Instance();
+    HeroWeaponStore* store = StoreOf(BattleHero());
+    if (!area || !shop || !store) return Step::None;
+    if (std::optional<EquipMove> move = PlanEquip()) {
+        std::shared_ptr<CharacterWeapon> weapon = shop->weaponBag[move->bag];
+        std::shared_ptr<CharacterWeaponSlot> slot = store->slots[move->slot];
+        GameObject* item = BagItemOf(*area, *shop, move->bag);
+        GameObject* place = Below(RowOf(*area, slot.get()), "Weapon&Slot/DragNode/Weapon_Equipped");
+        const std::string key = fmt::format("equip {} into slot {}", weapon->WeaponID(), move->slot);
+        const int32_t id = weapon->WeaponID();
+        auto bagCount = [id] {
+            HeroBattleShop* shop = HeroBattleShop::Instance();
+            int32_t n = 0;
+            if (shop)
+                for (const auto& wp : shop->weaponBag) n += wp && wp->WeaponID() == id ? 1 : 0;
+            return n;
+        };
+        const int32_t inBag = bagCount();
+        std::weak_ptr<CharacterWeaponSlot> sl = slot;
+        Step s = DragNode(item, place, key, [this, id, inBag, bagCount, sl] {
+            auto slot = sl.lock();
+            if (!slot || !slot->weapon || slot->weapon->WeaponID() != id || bagCount() >= inBag) return false;
+            ++equips;
+            return true;
+        });
+        if (s != Step::None) return s;
+    }
+    if (std::optional<RowMove> move = PlanRowMove()) {
+        std::vector<const CharacterWeaponSlot*> expected;
+        for (const auto& sl : store->slots) expected.push_back(sl.get());
+        const CharacterWeaponSlot* picked = expected[move->from];
+        expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(move->from));
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(move->to), picked);
+        // A row is picked up by its frame away from its weapon and let go over the frame of the row
+        // whose place it takes.
+        GameObject* from = RowGrip(RowOf(*area, store->slots[move->from].get()));
+        GameObject* onto = RowGrip(RowOf(*area, store->slots[move->to].get()));
+        const std::string key = fmt::format("move slot row {} to {}", move->from, move->to);
+        Step s = DragNode(from, onto, key, [this, expected] {
+            HeroWeaponStore* store = StoreOf(BattleHero());
+            if (!store || store->slots.size() != expected.size()) return false;
+            for (size_t i = 0; i < expected.size(); ++i)
+                if (store->slots[i].get() != expected[i]) return false;
+            ++rowMoves;
+            return true;
+        });
+        if (s != Step::None) return s;
+    }
+    if (!_autoSetDone && shop->CanSetStyle) {
+        Step s = TapNode(Below(area->root.Get(), PrepareArea::kAutoSetButton), "style button set", {});
+        if (s == Step::Acted) _autoSetDone = true;
+        if (s != Step::None) return s;
+    }
+    return Step::None;
+}
+
+AutoPlayer::Step AutoPlayer::StartStep(Battle_Main& screen) {
+    PrepareArea* area = screen.prepareArea.get();
+    const int32_t breaks = screen.waveBreaks;
+    Step s = TapNode(area ? Below(area->root.Get(), PrepareArea::kStartButton) : nullptr, "start", [breaks] {
+        HeroLevelManager* level = HeroLevelManager::Instance();
+        Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+        if (!level || !screen) return true;
+        const LevelStates state = level->CurrentLevelState;
+        return state != LevelStates::Prepare &&
+               (state != LevelStates::Fix || !screen->waveBreakOpen || screen->waveBreaks != breaks);
+    });
+    if (s != Step::Acted) return s;
     HeroWeaponStore* store = StoreOf(BattleHero());
     if (store && !store->CanBattle())
         Log::Warning("Autoplay: no main slot holds a weapon; starting the wave anyway");
@@ -420,83 +762,160 @@ void AutoPlayer::StartWave(Battle_Main& screen) {
         Log::Infof("Autoplay: wave {} starts with {} gold; row{}; bag{}", wavesStarted + 1, r ? r->gold : 0,
                    row, bag);
     }
-    screen.StartNextWave();
-    ++wavesStarted;
-    _inBreak = false;
+    return s;
 }
 
-void AutoPlayer::PrepareStep(Battle_Main& screen) {
-    if (EquipStep() || AutoSetStep()) return;
-    StartWave(screen);
+AutoPlayer::Step AutoPlayer::ResultStep(Battle_Main& screen) {
+    GameOverUI* ui = screen.gameOverUI.get();
+    if (!ui || !ui->quitShown()) return Step::Waiting;
+    if (ui->committed() && !GivenUp("battle logged")) {
+        _givenUp.insert("battle logged");
+        result = ui->committed()->isWin;  // the end the screen showed and committed
+        Log::Infof(
+            "Autoplay: battle over ({}) after {} waves, {} purchases, {} refreshes, {} locks, {} row moves",
+            *result ? "victory" : "defeat", wavesStarted, purchases, refreshes, locks, rowMoves);
+    }
+    return TapNode(Below(ui->root.Get(), GameOverUI::kQuitButton), "result quit", [this] {
+        if (HeroLevelManager::Instance()) return false;
+        ++battlesFinished;
+        return true;
+    });
 }
 
-void AutoPlayer::BreakStep(HeroLevelManager& level, Battle_Main& screen) {
-    (void)level;
-    if (GuideGiftStep() || CrystalBoxStep() || ChooseStyleStep() || EquipStep() || BuyStep() ||
-        AutoSetStep() || RefreshStep())
-        return;
-    StartWave(screen);
-}
-
-void AutoPlayer::Update() {
-    if (_finished) return;
+void AutoPlayer::BattleStep(HeroLevelManager& level, Battle_Main& screen) {
     const double now = Time::time();
-    HeroLevelManager* level = HeroLevelManager::Instance();
-    if (!level) {
-        Engine* engine = Engine::Current();
-        if (engine && engine->scenes.activeScene() == "StartScene") {
-            if (_noBattleSince < 0) _noBattleSince = now;
-            if (now - _noBattleSince >= kNoBattleGiveUpSeconds) {
-                Log::Warning(
-                    "Autoplay: the run went to the home screen; start it with --stage N to play a battle");
-                _finished = true;
-                if (quitWhenDone) engine->RequestQuit(0);
-            }
-        }
+    Visit v = Visit::None;
+    if (result || screen.gameOverShown)
+        v = Visit::Result;
+    else if (level.CurrentLevelState == LevelStates::Fix && screen.waveBreakOpen)
+        v = Visit::Break;
+    else if (level.CurrentLevelState == LevelStates::Prepare && PrepareAreaShown())
+        v = Visit::Prepare;
+    if (level.CurrentLevelState == LevelStates::Running && _goldAtWaveStart < 0) {
+        LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+        _goldAtWaveStart = r ? int64_t{r->gold} + r->goldStore : 0;
+    }
+    if (v == Visit::None) {
+        if (_visit != Visit::None) NewVisit();
+        _visit = v;
         return;
     }
-    _noBattleSince = -1;
-
-    if (result) {
-        // The result screen commits the battle; without one (no screen) the player commits it.
-        Battle_Main* shown = level->mainUI.Get();
-        GameOverUI* resultScreen = shown ? shown->gameOverUI.get() : nullptr;
-        if (resultScreen && resultScreen->started()) {
-            if (!resultScreen->committed()) return;
-            result = resultScreen->committed()->isWin;  // the end the screen showed and committed
-        } else {
-            BattleEnd::Commit(*result);
+    if (v != _visit || (v == Visit::Break && screen.waveBreaks != _visitBreak)) {
+        _visit = v;
+        _visitBreak = screen.waveBreaks;
+        NewVisit();
+        if (v == Visit::Break) {
+            if (LevelRecord* r = HeroLevelManager::CurrentLevelRecord(); r && _goldAtWaveStart >= 0)
+                _lastWaveGold = std::max<int64_t>(0, int64_t{r->gold} + r->goldStore - _goldAtWaveStart);
+            _goldAtWaveStart = -1;
         }
-        _finished = true;
-        Log::Infof("Autoplay: battle over ({}) after {} waves, {} purchases, {} refreshes",
-                   *result ? "victory" : "defeat", wavesStarted, purchases, refreshes);
-        if (Engine* engine = Engine::Current(); engine && quitWhenDone) engine->RequestQuit(0);
-        return;
-    }
-
-    HeroCharacter* hero = level->_character.Get();
-    Battle_Main* screen = level->mainUI.Get();
-    if (!hero || !screen) return;
-    BindJoystick(*hero);
-
-    const bool prepare = level->CurrentLevelState == LevelStates::Prepare;
-    const bool breakOpen = level->CurrentLevelState == LevelStates::Fix && screen->waveBreakOpen;
-    if (!prepare && !breakOpen) return;
-    if (!_inBreak) {
-        // A new break: wait a moment before the first action.
-        _inBreak = true;
-        _boxTaken = _guideTaken = _styleTried = _autoSetDone = false;
-        _breakRefreshes = 0;
-        _failedOffers.clear();
         _nextActionAt = now + actionInterval;
         return;
     }
     if (now < _nextActionAt) return;
-    _nextActionAt = now + actionInterval;
-    if (prepare)
-        PrepareStep(*screen);
-    else
-        BreakStep(*level, *screen);
+    Step s = Step::None;
+    if (v == Visit::Result) {
+        s = ResultStep(screen);
+    } else {
+        s = DialogSteps(screen);
+        if (s == Step::None) s = ShopStep(screen);
+        if (s == Step::None) s = ArrangeStep(screen);
+        if (s == Step::None && v == Visit::Break) s = OpenShopStep(screen);
+        if (s == Step::None) s = StartStep(screen);
+    }
+    if (s == Step::Acted) _nextActionAt = now + actionInterval;
+}
+
+// --- The home screen ------------------------------------------------------------------------------------
+
+void AutoPlayer::HomeStep() {
+    Engine* engine = Engine::Current();
+    if (!engine || engine->scenes.activeScene() != "StartScene") return;
+    const double now = Time::time();
+    if (_visit != Visit::Home) {
+        _visit = Visit::Home;
+        NewVisit();
+        _nextActionAt = now + actionInterval;
+        return;
+    }
+    if (battlesFinished >= battlesToPlay) {
+        _finished = true;
+        Log::Infof("Autoplay: {} battle{} played; the run ends at the home screen", battlesFinished,
+                   battlesFinished == 1 ? "" : "s");
+        if (quitWhenDone) engine->RequestQuit(0);
+        return;
+    }
+    if (now < _nextActionAt) return;
+    // Energy: a battle needs it; the player waits for the bar to fill (a headless run's simulated
+    // wall clock is moved on over the wait at once).
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    const Const& c = GameConst();
+    if (record && record->strength < c.BATTLE_COST_STRENGTH) {
+        if (!_energyLogged) {
+            _energyLogged = true;
+            Log::Infof("Autoplay: waiting for energy ({}/{})", record->strength, c.BATTLE_COST_STRENGTH);
+        }
+        if (engine->clock.simulatedWallClock() && c.GET_STRENGTH_SEC > 0 &&
+            (_energyAdvancedAt < 0 || now - _energyAdvancedAt >= 1.0)) {
+            _energyAdvancedAt = now;
+            const int64_t units = c.BATTLE_COST_STRENGTH - record->strength;
+            const int64_t elapsed = std::clamp<int64_t>(
+                Util::GetCurrentUTCSecond() - record->strengthCountDownStart, 0, c.GET_STRENGTH_SEC);
+            engine->clock.AdvanceSimulatedWallClock(
+                static_cast<double>(units * c.GET_STRENGTH_SEC - elapsed + 1));
+        }
+        return;
+    }
+    _energyAdvancedAt = -1;
+    Step s = TapNode(engine->world.Find("Main Camera/Canvas/Home/Home_Main/Btn_Start"), "home start", [] {
+        Engine* engine = Engine::Current();
+        return HeroLevelManager::Instance() != nullptr ||
+               (engine && engine->scenes.activeScene() != "StartScene");
+    });
+    if (s == Step::Acted) {
+        _energyLogged = false;
+        _nextActionAt = now + actionInterval;
+    }
+}
+
+// --- The frame ------------------------------------------------------------------------------------------
+
+void AutoPlayer::Update() {
+    if (_finished) return;
+    if (_driver && _driver->busy()) return;
+    const double now = Time::time();
+    if (_check) {
+        if (now < _nextActionAt) return;
+        if (!_check()) {
+            if (now < _checkUntil && Time::timeScale() > 0) return;  // its effect may still come
+            _givenUp.insert(_checkKey);
+            ++givenUp;
+            Log::Warningf("Autoplay: '{}' had no effect; the player goes on without it", _checkKey);
+        }
+        _check = {};
+    }
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    if (!level) {
+        _battle = {};
+        HomeStep();
+        return;
+    }
+    if (_battle.Get() != level) {
+        // A new battle.
+        _battle = Ref<HeroLevelManager>(level);
+        result.reset();
+        _visit = Visit::None;
+        _goldAtWaveStart = -1;
+        _lastWaveGold = 0;
+        _stockGen = 0;
+        _lockedBreak = -1;
+        wavesStarted = 0;
+    }
+    HeroCharacter* hero = level->_character.Get();
+    Battle_Main* screen = level->mainUI.Get();
+    if (!hero || !screen) return;
+    BindJoystick(*hero);
+    BattleStep(*level, *screen);
 }
 
 void AutoPlayer::Register() {
@@ -505,7 +924,10 @@ void AutoPlayer::Register() {
         .Field("actionInterval", &AutoPlayer::actionInterval)
         .Field("maxRefreshesPerBreak", &AutoPlayer::maxRefreshesPerBreak)
         .Field("quitWhenDone", &AutoPlayer::quitWhenDone)
-        .Field("reactionTime", &AutoPlayer::reactionTime);
+        .Field("reactionTime", &AutoPlayer::reactionTime)
+        .Field("waitGiveUp", &AutoPlayer::waitGiveUp)
+        .Field("battlesToPlay", &AutoPlayer::battlesToPlay)
+        .Field("buySupports", &AutoPlayer::buySupports);
 }
 
 }  // namespace cb

@@ -1,17 +1,27 @@
-// The built-in player (--autoplay). It plays a battle through what a person's input reaches and
-// nothing else: the joystick value of the hero's move controller (kiting away from monsters that
-// come close, walking over drops when the way is clear), the start button, the crystal box, the
-// weapon gift of the first battle's guide, the fight-style choice and the style button (AutoSet),
-// the shop's purchase and refresh buttons, and equipping bag weapons into empty or weaker slots.
-// When the battle ends it takes the result (the result screen's commit) and ends the run.
+// The built-in player (--autoplay). It decides from the game's state but acts only the way a person
+// does: the joystick value of the hero's move controller (kiting away from monsters that come
+// close, walking over drops when the way is clear), and for everything else taps and drags at the
+// screen positions of the nodes a person would press, sent through the UI driver into the input
+// queue and routed by the UI like a finger's: the preparation area's start and style buttons,
+// bag weapons dragged onto slots, slot rows dragged over each other, the shop's buy, refresh, lock
+// and close buttons, the result screen's quit button and, at home, the start button. A node that is
+// not on screen or is covered is waited for (logged once); after a few seconds the player gives
+// that step up for the wave break. Screens the game does not show yet are listed in
+// AutoPlayerScreens.h; their steps are skipped.
 //
 // It sits on its own persistent object and finds the battle through the battle manager's accessor,
-// so it waits out start-up and the scene load. In a wave break it takes one action every
-// `actionInterval` seconds of game time, so a watched run shows each choice. It uses no random
-// numbers and no wall clock: a seeded headless run plays the same way every time.
+// so it waits out start-up and the scene loads. In a wave break it takes one action every
+// `actionInterval` seconds of game time, so a watched run shows each choice. A run into one battle
+// (--stage) ends once the start scene is entered after the result; a run from the start scene plays
+// `battlesToPlay` battles first, waiting for energy when there is none (a headless run moves its
+// simulated wall clock on instead of waiting). It uses no random numbers and no wall clock: a
+// seeded headless run plays the same way every time.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +40,9 @@ class HeroLevelManager;
 class HeroBattleShop;
 class HeroWeaponStore;
 class Battle_Main;
+class GameObject;
+class InputSystem;
+class UiDriver;
 
 class AutoPlayer : public Component {
 public:
@@ -37,42 +50,59 @@ public:
     float actionInterval = 0.2f;
     // Refreshes bought at most per wave break.
     int32_t maxRefreshesPerBreak = 3;
-    // Ends the run when the battle is over (off: the player only plays).
+    // Ends the run when its battles are over (off: the player only plays).
     bool quitWhenDone = true;
     // Seconds of game time the player holds the joystick before it looks at the battle again (a
     // person's reaction time; 0 = every frame).
     float reactionTime = 0.2f;
+    // Seconds of game time the player waits for a node to come on screen before it gives the step
+    // up for this wave break (or this visit of the home screen).
+    float waitGiveUp = 5.0f;
+    // Battles to play before the run ends: 1 for a run into one battle (--stage), the --battles
+    // value for a run from the start scene.
+    int32_t battlesToPlay = 1;
+    // Supports are bought on the home screen when the gold allows (off: never).
+    bool buySupports = true;
     SteerTuning steering;
 
-    // Puts a player on its own persistent object "AutoPlayer" of the engine's world.
-    static AutoPlayer* Spawn(Engine& engine);
+    // Puts a player on its own persistent object "AutoPlayer" of the engine's world, with its own
+    // UI driver feeding `input`.
+    static AutoPlayer* Spawn(Engine& engine, InputSystem& input);
+    AutoPlayer();
+    ~AutoPlayer() override;
+    // Acts through `driver` (which must outlive the player) instead of a driver of its own.
+    void UseDriver(UiDriver& driver);
 
-    // --- What it does, one call each (public so a test can drive them one at a time) -------------
+    // --- What it would do now, judged from the game (public so a test can check each choice) --------
     // The joystick value for this frame (zero outside a running wave).
     Vec2 JoystickValue() const;
     // The situation the steering judges, read from the battle.
     SteerSituation ReadSituation() const;
-    // One move of a bag weapon into an empty or weaker slot; false when none helps.
-    bool EquipStep();
-    // One purchase from the shop's stock; false when nothing is worth its price (or no shop).
-    bool BuyStep();
-    // One paid refresh when nothing in the stock is worth buying and the gold allows it.
-    bool RefreshStep();
-    // Picks the unlocked fight style that fits the hero's weapons best, if the choice is open.
-    bool ChooseStyleStep();
-    // The crystal box: pays the gold store out when it holds something (once per wave break).
-    bool CrystalBoxStep();
-    // The first battle's weapon guide: takes the strongest of its gifts.
-    bool GuideGiftStep();
-    // The style button, once per wave break while it would change the row.
-    bool AutoSetStep();
+    // A bag weapon to move into an empty or weaker slot (none when none helps).
+    std::optional<EquipMove> PlanEquip() const;
+    // A slot row to drag to another place so that the row works better (none when none helps).
+    std::optional<RowMove> PlanRowMove() const;
+    // The shop offer to buy (its index in the stock; none when nothing is worth its price).
+    std::optional<int32_t> PlanPurchase() const;
+    // A paid refresh, when nothing in the stock is worth buying and the gold allows it.
+    bool PlanRefresh() const;
+    // The lock, when an offer worth having is just out of reach of the gold (not two breaks running).
+    bool PlanLock() const;
+    // The unlocked fight style that fits the hero's weapons best (none when no style is open).
+    std::optional<int32_t> PlanStyle() const;
+    // The first battle's weapon guide: the index of its strongest gift.
+    int32_t PlanGuideGift() const;
 
     // The strength the player gives a weapon kind (its price, raised by its upgrade entries).
     static float Strength(int32_t weaponId, const HeroWeaponStore* store);
 
-    // What happened so far (for the run's log and tests).
-    int32_t purchases = 0, refreshes = 0, equips = 0, wavesStarted = 0;
-    std::optional<bool> result;  // set when the battle ended: true = victory
+    // What happened so far (for the run's log and tests): actions that took effect.
+    int32_t purchases = 0, refreshes = 0, locks = 0, equips = 0, rowMoves = 0, wavesStarted = 0;
+    int32_t battlesFinished = 0;  // result screens left through their quit button
+    std::optional<bool> result;   // the current battle ended: true = victory
+    // Gestures sent, and steps given up because their node never came on screen.
+    int32_t gestures = 0, givenUp = 0;
+    bool finished() const { return _finished; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -81,25 +111,63 @@ public:
     static void Register();
 
 private:
+    // What one step of the player did.
+    enum class Step { None, Acted, Waiting };
+
     void BindJoystick(HeroCharacter& hero);
-    void BreakStep(HeroLevelManager& level, Battle_Main& screen);
-    void PrepareStep(Battle_Main& screen);
-    void StartWave(Battle_Main& screen);
+    void BattleStep(HeroLevelManager& level, Battle_Main& screen);
+    void HomeStep();
+    Step ArrangeStep(Battle_Main& screen);
+    Step ShopStep(Battle_Main& screen);
+    Step OpenShopStep(Battle_Main& screen);
+    Step StartStep(Battle_Main& screen);
+    Step DialogSteps(Battle_Main& screen);
+    Step ResultStep(Battle_Main& screen);
     void OnGameEvent(const HeroGameEvents& e);
-    bool StyleChoiceOpen(const Battle_Main& screen) const;
     std::vector<RowSlot> CurrentRow() const;
+    void NewVisit();
+
+    // The gestures: a tap on `node` / a drag of `node` onto `onto`, when the node is on screen and
+    // not covered; otherwise Waiting (logged once per node and visit), or None once given up.
+    // `check` runs when the gesture has played and the player's interval has passed; false means
+    // the gesture did not take effect (logged, and the step is not tried again this visit).
+    Step TapNode(GameObject* node, const std::string& key, std::function<bool()> check = {});
+    Step DragNode(GameObject* node, GameObject* onto, const std::string& key, std::function<bool()> check);
+    Step Unreached(const std::string& key, const std::string& what);
+    bool GivenUp(const std::string& key) const { return _givenUp.count(key) > 0; }
+    bool Settled(GameObject& node, const std::string& key);
+    static bool PrepareAreaShown();
 
     EventListener<HeroGameEvents> _events;
     Ref<HeroCharacter> _boundHero;
     mutable Vec2 _stick;  // the joystick value held until _stickUntil
     mutable double _stickUntil = -1;
+    std::unique_ptr<UiDriver> _ownDriver;
+    UiDriver* _driver = nullptr;
     double _nextActionAt = 0;
-    bool _inBreak = false;
-    bool _boxTaken = false, _guideTaken = false, _styleTried = false, _autoSetDone = false;
-    int32_t _breakRefreshes = 0;
-    std::set<int32_t> _failedOffers;  // offers of this stock that would not land
+    // One visit: a wave break, the time before the first wave, a result screen, the home screen.
+    enum class Visit { None, Prepare, Break, Result, Home } _visit = Visit::None;
+    int32_t _visitBreak = -1;  // the wave break count of the screen when the visit began
+    int32_t _breakRefreshes = 0, _shopOpens = 0;
+    bool _autoSetDone = false, _styleTried = false, _guideTaken = false, _boxTaken = false;
+    std::set<int32_t> _failedOffers;    // offers of this stock that would not land
+    std::set<std::string> _givenUp;     // steps given up this visit
+    std::set<std::string> _waitLogged;  // waits logged this visit
+    std::map<std::string, double> _waitingSince;
+    std::map<std::string, Vec2> _lastPlace;  // where each node to press was seen last frame
+    std::function<bool()> _check;            // the effect the last gesture should have had
+    std::string _checkKey;
+    double _checkUntil = 0;  // game time after which a check that still fails counts as failed
     bool _finished = false;
-    double _noBattleSince = -1;
+    Ref<HeroLevelManager> _battle;  // the battle being played
+    int32_t _stockGen = 0;
+    int32_t _lockedBreak = -1;  // the wave break in which the player locked the stock last           //
+                                // counts the shop stocks seen (a refresh makes a new one)
+    double _energyAdvancedAt = -1;
+    bool _energyLogged = false;
+    // Gold plus gold store when the last wave started, and what the last wave brought (the lock's
+    // judgement of what the next wave will bring).
+    int64_t _goldAtWaveStart = -1, _lastWaveGold = 0;
 };
 
 }  // namespace cb

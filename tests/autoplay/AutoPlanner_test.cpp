@@ -139,6 +139,41 @@ TEST(AutoRow, AnAppendedSlotMustWorkWithoutBreakingAnother) {
     EXPECT_FALSE(AppendedSlotWorks({Main(1, 0, true, 0)}, Aux(false), 10)) << "nothing hooks there";
 }
 
+TEST(AutoRow, MovesARowOnlyWhenTheRowThenWorksBetter) {
+    struct Case {
+        const char* name;
+        std::vector<RowSlot> row;
+        std::optional<std::pair<size_t, size_t>> move;  // from, to
+    };
+    const std::vector<Case> cases = {
+        {"aux before its main: it goes behind",
+         {Aux(true), Main(1, 2, true)},
+         std::pair<size_t, size_t>{0, 1}},
+        {"a working row stays", {Main(1, 2, true), Aux(true)}, std::nullopt},
+        {"an empty aux breaks the chain: it goes last",
+         {Main(1, 2, true), Aux(false), Aux(true)},
+         std::pair<size_t, size_t>{1, 2}},
+        {"a main slot that cannot hook, then a working chain",
+         {Main(1, 0, true, 0), Main(1, 2, true), Aux(true), Aux(true)},
+         std::nullopt},
+        {"a lone slot", {Aux(true)}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::optional<RowMove> m = ChooseRowMove(c.row, 10);
+        ASSERT_EQ(m.has_value(), c.move.has_value()) << c.name;
+        if (!m) continue;
+        EXPECT_EQ(m->from, c.move->first) << c.name;
+        EXPECT_EQ(m->to, c.move->second) << c.name;
+        EXPECT_GT(RowWorth(ApplyRowMove(c.row, *m), 10), RowWorth(c.row, 10)) << c.name;
+    }
+    // Picking a row up and putting it down elsewhere closes the gap behind it.
+    std::vector<RowSlot> row = {Main(1, 2, true), Aux(false), Aux(true, 2)};
+    std::vector<RowSlot> moved = ApplyRowMove(row, {0, 2});
+    EXPECT_EQ(moved[0].hasWeapon, false);
+    EXPECT_EQ(moved[1].selfBlock, 2);
+    EXPECT_EQ(moved[2].slotType, 0);
+}
+
 TEST(AutoEquip, FillsAnEmptyMainSlotFirstWithTheStrongestBagWeapon) {
     std::vector<EquipSlot> row = {
         {true, 30.0f, true}, {false, std::nullopt, true}, {true, std::nullopt, true}};
@@ -219,6 +254,22 @@ TEST(AutoShop, RefreshesOnlyWhenNothingIsWorthBuyingAndGoldRemains) {
     EXPECT_FALSE(ShouldRefresh(junk, l, 6, 3, 40)) << "enough refreshes this break";
     l.passiveCount = 0;
     EXPECT_FALSE(ShouldRefresh(junk, l, 6, 0, 10)) << "the passive is worth buying first";
+}
+
+TEST(AutoShop, LocksAWorthwhileOfferJustOutOfReach) {
+    LoadoutView l;
+    l.gold = 40;
+    l.usableEmptySlots = 1;
+    std::vector<OfferView> offers = {Offer(OfferKind::Weapon, 70, 70), Offer(OfferKind::Passive, 10)};
+    l.passiveCount = 4;  // the passive is of no use
+    EXPECT_TRUE(ShouldLock(offers, l, false, 90)) << "70 is out of reach now, within reach next break";
+    EXPECT_FALSE(ShouldLock(offers, l, true, 90)) << "locked already";
+    EXPECT_FALSE(ShouldLock(offers, l, false, 60)) << "out of reach next break too";
+    offers[0].soldOut = true;
+    EXPECT_FALSE(ShouldLock(offers, l, false, 90)) << "nothing left worth keeping";
+    offers[0].soldOut = false;
+    l.gold = 80;
+    EXPECT_FALSE(ShouldLock(offers, l, false, 200)) << "affordable now: bought, not locked";
 }
 
 }  // namespace

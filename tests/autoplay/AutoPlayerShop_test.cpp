@@ -1,6 +1,8 @@
-// The built-in player against the real shop, bag and slot row of a battle (the shop tests' fixture
-// over the game's own tables): it equips bag weapons into empty slots, replaces a clearly weaker
-// weapon, buys what it can afford and nothing it cannot, and refreshes only with gold to spare.
+// The built-in player's choices against the real shop, bag and slot row of a battle (the shop
+// tests' fixture over the game's own tables, no screen): it would equip bag weapons into empty
+// slots, replace a clearly weaker weapon, buy what it can afford and nothing it cannot, and refresh
+// only with gold to spare. The player itself acts through the screen; here each choice is carried
+// out on the shop and row the way the screen's buttons and drags do.
 #include <gtest/gtest.h>
 
 #include "autoplay/AutoPlayer.h"
@@ -16,28 +18,45 @@ AutoPlayer* AddPlayer(ShopWorld& w) {
     return obj->AddComponent<AutoPlayer>();
 }
 
+// The player's equip choice carried out as its drag does (the weapon onto the slot); false when it
+// chose nothing.
+bool Equip(ShopWorld& w, AutoPlayer& p) {
+    std::optional<EquipMove> move = p.PlanEquip();
+    if (!move) return false;
+    auto weapon = w.shop->weaponBag[move->bag];
+    EXPECT_TRUE(w.store().slots[move->slot]->ChangeWeapon(weapon));
+    return true;
+}
+
+// The player's purchase carried out as its tap on the buy button does.
+bool Buy(ShopWorld& w, AutoPlayer& p) {
+    std::optional<int32_t> pick = p.PlanPurchase();
+    if (!pick) return false;
+    EXPECT_EQ(w.shop->BuyBattleShopItem(*pick), HeroBattleShop::PurchaseResult::Bought);
+    return true;
+}
+
 TEST(AutoPlayerShop, EquipsIntoEmptySlotsThenReplacesTheWeakest) {
     ShopWorld w;  // stage 1: three 5001 slots, the first holding 10100
     AutoPlayer* p = AddPlayer(w);
     ASSERT_EQ(w.SlotWeapons(), (std::vector<int32_t>{10100, 0, 0}));
-    EXPECT_FALSE(p->EquipStep()) << "nothing in the bag";
+    EXPECT_FALSE(p->PlanEquip()) << "nothing in the bag";
 
     ASSERT_TRUE(w.shop->AddWeaponToBag(10200));
     ASSERT_TRUE(w.shop->AddWeaponToBag(10400));
-    EXPECT_TRUE(p->EquipStep());
+    EXPECT_TRUE(Equip(w, *p));
     EXPECT_EQ(w.SlotWeapons(), (std::vector<int32_t>{10100, 10400, 0})) << "the stronger one first";
-    EXPECT_TRUE(p->EquipStep());
+    EXPECT_TRUE(Equip(w, *p));
     EXPECT_EQ(w.SlotWeapons(), (std::vector<int32_t>{10100, 10400, 10200}));
     EXPECT_TRUE(w.BagWeapons().empty());
-    EXPECT_FALSE(p->EquipStep());
+    EXPECT_FALSE(Equip(w, *p));
 
     // A much stronger weapon takes the place of the weakest; the weak one goes into the bag.
     ASSERT_TRUE(w.shop->AddWeaponToBag(11100));
-    EXPECT_TRUE(p->EquipStep());
+    EXPECT_TRUE(Equip(w, *p));
     EXPECT_EQ(w.SlotWeapons(), (std::vector<int32_t>{11100, 10400, 10200}));
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10100}));
-    EXPECT_FALSE(p->EquipStep()) << "10100 is weaker than everything in the row";
-    EXPECT_EQ(p->equips, 3);
+    EXPECT_FALSE(Equip(w, *p)) << "10100 is weaker than everything in the row";
 }
 
 TEST(AutoPlayerShop, BuysWhenItCanAffordAndNotBefore) {
@@ -47,21 +66,24 @@ TEST(AutoPlayerShop, BuysWhenItCanAffordAndNotBefore) {
     ASSERT_GE(w.shop->battleShopList.size(), 3u) << test::Describe(w.shop->battleShopList);
 
     w.battle().gold = 5;
-    EXPECT_FALSE(p->BuyStep()) << "five gold buys nothing";
-    EXPECT_FALSE(p->RefreshStep()) << "nor a refresh worth having";
+    EXPECT_FALSE(p->PlanPurchase()) << "five gold buys nothing";
+    EXPECT_FALSE(p->PlanRefresh()) << "nor a refresh worth having";
     EXPECT_EQ(w.battle().gold, 5);
 
     w.battle().gold = 200;
-    EXPECT_TRUE(p->BuyStep());
-    EXPECT_EQ(p->purchases, 1);
+    EXPECT_TRUE(Buy(w, *p));
     EXPECT_LT(w.battle().gold, 200);
     int sold = 0;
     for (const ShopItemInfo& i : w.shop->battleShopList) sold += i.sellout ? 1 : 0;
     EXPECT_EQ(sold, 1);
     // It keeps buying while offers are worth their price, equipping what it bought.
-    for (int i = 0; i < 10 && (p->EquipStep() || p->BuyStep()); ++i) {
+    int bought = 1;
+    for (int i = 0; i < 10; ++i) {
+        if (Equip(w, *p)) continue;
+        if (!Buy(w, *p)) break;
+        ++bought;
     }
-    EXPECT_GE(p->purchases, 2);
+    EXPECT_GE(bought, 2);
     int equipped = 0;
     for (int32_t id : w.SlotWeapons()) equipped += id != 0 ? 1 : 0;
     EXPECT_GE(equipped, 2) << "a bought weapon went into an empty slot";
@@ -71,15 +93,19 @@ TEST(AutoPlayerShop, RefreshesAStockWithNothingWorthBuying) {
     ShopWorld w;
     AutoPlayer* p = AddPlayer(w);
     w.EndWave(1);
-    // Every offer bought already: a refresh, once the gold covers it and a purchase after it.
+    // Every offer bought already: a refresh, once the gold covers it and a purchase after it; none
+    // while the stock is locked for the next break.
     for (ShopItemInfo& i : w.shop->battleShopList) i.SellOut();
     w.battle().gold = w.shop->battleShopPrice;
-    EXPECT_FALSE(p->RefreshStep()) << "no gold left to buy anything after it";
+    EXPECT_FALSE(p->PlanRefresh()) << "no gold left to buy anything after it";
     w.battle().gold = 300;
     const int32_t price = w.shop->battleShopPrice;
-    EXPECT_TRUE(p->RefreshStep());
+    w.shop->ShopLock = true;
+    EXPECT_FALSE(p->PlanRefresh()) << "a refresh would throw the locked stock away";
+    w.shop->ShopLock = false;
+    EXPECT_TRUE(p->PlanRefresh());
+    ASSERT_TRUE(w.shop->BuyRefresh());
     EXPECT_EQ(w.battle().gold, 300 - price);
-    EXPECT_EQ(p->refreshes, 1);
     bool fresh = false;
     for (const ShopItemInfo& i : w.shop->battleShopList) fresh |= !i.sellout;
     EXPECT_TRUE(fresh);

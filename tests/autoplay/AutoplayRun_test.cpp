@@ -1,5 +1,6 @@
-// The game binary played by its built-in player: a whole seeded stage-1 battle, twice, to the same
-// report; and a run that went home instead of into a battle ends by itself.
+// The game binary played by its built-in player through the screens: a whole seeded stage-1 battle,
+// twice, to the same report; a run that goes home starts its battle from the home page; the loop
+// from a fresh record over two battles and a restart; energy waited for on the simulated clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Util.h"
 #include "platform/storage/PreferenceStore.h"
 #include "record/GameRecord.h"
 #include "support/HttpTestServer.h"
@@ -47,6 +49,12 @@ Played PlayStage(int stage, int seed, int64_t maxFrames, const std::string& tele
         p.savedStages = record.unlockStageStates;
     }
     return p;
+}
+
+// The lines of the log from the first one holding `from` on.
+std::string From(const std::string& log, const std::string& from) {
+    const size_t at = log.find(from);
+    return at == std::string::npos ? std::string() : log.substr(at);
 }
 
 TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
@@ -104,6 +112,39 @@ TEST(AutoplayRun, ASeededStageOneBattleEndsAndPlaysTheSameTwice) {
     EXPECT_EQ(ra, rb) << "first:\n" << ra.dump(2) << "\nsecond:\n" << rb.dump(2);
 }
 
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(AutoplayRun, AStageOneBattleIsPlayedThroughTheScreensBackToTheStartScene) {
+    Played p = PlayStage(1, 2, 72000);
+    ASSERT_EQ(p.process.exitCode, 0) << p.process.err;
+    ASSERT_TRUE(p.report.is_object()) << p.log;
+    // Wave 1 and the first three wave breaks: every action a tap or a drag on a screen node.
+    const size_t fourth = p.log.find("Autoplay: wave 4 starts");
+    ASSERT_NE(fourth, std::string::npos) << p.log;
+    const std::string breaks = p.log.substr(0, fourth);
+    EXPECT_EQ(Count(breaks, "/Battle_Prepare/BottomArea/StartBtn/Btn_Standard (start)"), 4u) << breaks;
+    EXPECT_GE(Count(breaks, "Autoplay: tap Main Camera/Canvas/Battle_Shop/"), 3u) << breaks;
+    EXPECT_GE(Count(p.log, "/Btn_Buy (shop buy"), 1u) << p.log;
+    EXPECT_EQ(p.log.find("had no effect"), std::string::npos) << p.log;
+    EXPECT_EQ(p.log.find("did not come on screen"), std::string::npos) << p.log;
+    // The result screen's quit button takes the run to the start scene, where it ends.
+    const std::string end = From(p.log, "Autoplay: battle over");
+    const size_t quit =
+        end.find("Autoplay: tap Main Camera/Canvas/GameOverWindow/GameOver/QuitBtn/Btn_Standard");
+    ASSERT_NE(quit, std::string::npos) << end;
+    const size_t home = end.find("Entered scene StartScene", quit);
+    ASSERT_NE(home, std::string::npos) << end;
+    EXPECT_NE(end.find("Autoplay: 1 battle played; the run ends at the home screen", home),
+              std::string::npos);
+    const int cleared = p.report["waves_cleared"].get<int>();
+    EXPECT_EQ(p.savedGold, 60 + 25 * cleared);
+    EXPECT_EQ(p.savedExp, 20 + 8 * cleared);
+}
+
 TEST(AutoplayRun, TheTelemetryServerCannotChangeASeededRun) {
     // Seed 1 is one whose replay a silent server used to change (25,204 against 25,217 frames):
     // log requests ending at network-dependent frames reordered the game's routines.
@@ -126,20 +167,121 @@ TEST(AutoplayRun, TheTelemetryServerCannotChangeASeededRun) {
     EXPECT_EQ(ra, rb) << "answering:\n" << ra.dump(2) << "\nsilent:\n" << rb.dump(2);
 }
 
-TEST(AutoplayRun, ARunThatWentHomeEndsByItself) {
+// The player record in a data folder (read the way the game reads it at start-up).
+struct SavedRecord {
+    int32_t gold = -1, exp = -1, strength = -1;
+    std::vector<int32_t> stages;
+};
+SavedRecord ReadRecord(const test::TempDir& dir) {
+    SavedRecord r;
+    if (auto store = PreferenceStore::Open(dir.File("prefs.db"), nullptr)) {
+        GameRecord record(store.get());
+        record.Load();
+        r.gold = record.gold;
+        r.exp = record.exp;
+        r.strength = record.strength;
+        r.stages = record.unlockStageStates;
+    }
+    return r;
+}
+
+TEST(AutoplayRun, ARunThatWentHomeStartsItsBattleFromTheHomeScreen) {
     test::TempDir dir;
-    // The first start enters the first battle; the second, without --stage, goes home.
+    // The first start enters the first battle; the second, without --stage, goes home, where the
+    // player taps the start button.
     auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
                                          "--data-dir", dir.Path().string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    const SavedRecord before = ReadRecord(dir);
     std::string report = dir.File("report.json");
-    r = RunProcess(CB_GAME_BINARY, {"--headless", "--autoplay", "--max-frames", "6000", "--telemetry-url", "",
-                                    "--data-dir", dir.Path().string(), "--report", report});
+    r = RunProcess(CB_GAME_BINARY,
+                   {"--headless", "--autoplay", "--seed", "3", "--max-frames", "72000", "--telemetry-url", "",
+                    "--data-dir", dir.Path().string(), "--report", report});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto j = nlohmann::json::parse(test::ReadFile(report));
-    EXPECT_EQ(j["result"], "incomplete");
-    EXPECT_LT(j["frames"].get<int64_t>(), 6000);
-    EXPECT_NE(r.err.find("start it with --stage N"), std::string::npos) << r.err;
+    EXPECT_LT(j["frames"].get<int64_t>(), 72000) << "the run ended by itself";
+    ASSERT_EQ(j["battles"].size(), 1u) << j.dump(2);
+    EXPECT_EQ(j["battles"][0]["stage"], 1);
+    const std::string home = From(r.err, "Entered scene StartScene");
+    EXPECT_NE(home.find("Autoplay: tap Main Camera/Canvas/Home/Home_Main/Btn_Start"), std::string::npos)
+        << r.err;
+    EXPECT_NE(From(home, "Btn_Start").find("Entered scene GameScene"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Autoplay: 1 battle played; the run ends at the home screen"), std::string::npos)
+        << r.err;
+    const SavedRecord after = ReadRecord(dir);
+    EXPECT_EQ(after.gold, before.gold + j["battles"][0]["gold"].get<int32_t>());
+    EXPECT_LT(after.strength, before.strength) << "the battle from home cost energy";
+}
+
+TEST(AutoplayRun, TheWholeLoopFromAFreshRecordSurvivesARestart) {
+    test::TempDir dir;
+    std::string report = dir.File("report.json");
+    // First battle (free, entered at the first start), its result, home, the next stage's battle
+    // from the home page, its result, home again.
+    auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--autoplay", "--battles", "2", "--seed", "4",
+                                         "--max-frames", "150000", "--telemetry-url", "", "--data-dir",
+                                         dir.Path().string(), "--report", report});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(test::ReadFile(report));
+    EXPECT_LT(j["frames"].get<int64_t>(), 150000) << "the run ended by itself";
+    ASSERT_EQ(j["battles"].size(), 2u) << j.dump(2);
+    const nlohmann::json& first = j["battles"][0];
+    const nlohmann::json& second = j["battles"][1];
+    EXPECT_EQ(first["stage"], 1);
+    // The home page shows the newest unlocked stage: stage 2 after a won first battle.
+    EXPECT_EQ(second["stage"], first["result"] == "victory" ? 2 : 1) << j.dump(2);
+    for (const nlohmann::json* b : {&first, &second}) {
+        const std::string result = (*b)["result"];
+        EXPECT_TRUE(result == "victory" || result == "defeat");
+        EXPECT_GT((*b)["gold"].get<int32_t>(), 0);
+        EXPECT_GT((*b)["exp"].get<int32_t>(), 0);
+    }
+
+    // A restart reads what the run left.
+    auto again = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "5", "--telemetry-url", "",
+                                             "--data-dir", dir.Path().string()});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const SavedRecord saved = ReadRecord(dir);
+    EXPECT_EQ(saved.gold, first["gold"].get<int32_t>() + second["gold"].get<int32_t>());
+    EXPECT_EQ(saved.exp, first["exp"].get<int32_t>() + second["exp"].get<int32_t>());
+    EXPECT_EQ(j["final_gold"], saved.gold);
+    EXPECT_EQ(j["final_exp"], saved.exp);
+    EXPECT_GE(j["final_level"].get<int>(), 1);
+    // One paid battle out of the full 30 (the first battle is free); the clock may have given a
+    // unit or two back since.
+    EXPECT_GE(saved.strength, 25);
+    EXPECT_LT(saved.strength, 30);
+    std::vector<int32_t> reported;
+    for (const nlohmann::json& s : j["stage_progress"])
+        reported.push_back(s["stage"].get<int32_t>() * 100 + s["progress"].get<int32_t>());
+    EXPECT_EQ(saved.stages, reported);
+}
+
+TEST(AutoplayRun, WithoutEnergyThePlayerWaitsOnTheSimulatedClock) {
+    test::TempDir dir;
+    auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
+                                         "--data-dir", dir.Path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    {
+        // No energy: five units (half an hour of the clock) short of a battle, more than the
+        // frame cap of the run could wait out.
+        auto store = PreferenceStore::Open(dir.File("prefs.db"), nullptr);
+        ASSERT_TRUE(store);
+        GameRecord record(store.get());
+        record.Load();
+        record.strength = 0;
+        record.strengthCountDownStart = Util::GetCurrentUTCSecond();
+        record.Save();
+    }
+    std::string report = dir.File("report.json");
+    r = RunProcess(CB_GAME_BINARY,
+                   {"--headless", "--autoplay", "--seed", "3", "--max-frames", "72000", "--telemetry-url", "",
+                    "--data-dir", dir.Path().string(), "--report", report});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(test::ReadFile(report));
+    EXPECT_NE(r.err.find("Autoplay: waiting for energy (0/5)"), std::string::npos) << r.err;
+    ASSERT_EQ(j["battles"].size(), 1u) << "the battle came once the energy had filled up\n" << r.err;
+    EXPECT_LT(j["frames"].get<int64_t>(), 72000);
 }
 
 TEST(AutoplayRun, AReportThatCannotBeWrittenIsNamedInTheLog) {

@@ -30,6 +30,11 @@ public:
     double UtcNow() const;
     void UseSimulatedWallClock(double startUtcSeconds);
     void UseRealWallClock() { _simulatedWall = false; }
+    // Moves a simulated wall clock on by `seconds` at once (a headless run skipping a wait that
+    // only the wall clock ends); nothing for the real one or a negative amount.
+    void AdvanceSimulatedWallClock(double seconds) {
+        if (_simulatedWall && seconds > 0) _wallStart += seconds;
+    }
     bool simulatedWallClock() const { return _simulatedWall; }
 
     const double* timePointer() const { return &_time; }

@@ -110,6 +110,7 @@ void UiDraggable::PutBack() {
     transform().SetParent(&parent->transform(), false);
     transform().SetSiblingIndex(_home.sibling);
     RectTransform* rt = rectTransform();
+    if (!rt) return;  // the node is being taken apart (its world destroyed mid-drag)
     rt->anchorMin = _home.anchorMin;
     rt->anchorMax = _home.anchorMax;
     rt->anchoredPosition = _home.anchoredPosition;

@@ -4,8 +4,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiEventRouter.h"
 
 namespace cb {
 
@@ -30,6 +32,57 @@ std::optional<float> UiDriver::ScaleOf(const GameObject& node) {
     const Canvas* canvas = rt ? rt->canvas() : nullptr;
     if (!canvas) return std::nullopt;
     return canvas->scaleFactor();
+}
+
+std::optional<Vec2> UiDriver::ReachPoint(const GameObject& node) {
+    if (!node.activeInHierarchy()) return std::nullopt;
+    const RectTransform* rt = RectTransform::Of(node);
+    const Canvas* canvas = rt ? rt->canvas() : nullptr;
+    if (!canvas) return std::nullopt;
+    if (const Button* button = node.GetComponent<Button>(); button && !button->interactable)
+        return std::nullopt;
+    const Vec2 screen = canvas->screenSize();
+    auto reaches = [&](Vec2 local) -> std::optional<Vec2> {
+        const Vec2 at = canvas->CanvasToScreen(rt->LocalToCanvas(local));
+        if (at.x < 0 || at.y < 0 || at.x >= screen.x || at.y >= screen.y) return std::nullopt;
+        const UiRaycastHit hit = UiEventRouter::Raycast(at);
+        if (hit && (hit.node == &node || hit.node->transform().IsChildOf(&node.transform()))) return at;
+        return std::nullopt;
+    };
+    const UiRect r = rt->rect();
+    if (auto at = reaches(r.center())) return at;
+    constexpr int kGrid = 11;
+    for (int row = 0; row < kGrid; ++row)
+        for (int col = 0; col < kGrid; ++col) {
+            const Vec2 local{r.x + r.width * (static_cast<float>(col) + 0.5f) / kGrid,
+                             r.y + r.height * (static_cast<float>(row) + 0.5f) / kGrid};
+            if (auto at = reaches(local)) return at;
+        }
+    return std::nullopt;
+}
+
+bool UiDriver::TapWhereReachable(const GameObject& node) {
+    const auto at = ReachPoint(node);
+    if (!at) {
+        Log::Errorf("UI driver: node '{}' cannot be reached on screen, nothing tapped",
+                    node.transform().Path());
+        return false;
+    }
+    _frames.push_back({At(InputEventType::PointerDown, *at)});
+    _frames.push_back({At(InputEventType::PointerUp, *at)});
+    return true;
+}
+
+bool UiDriver::DragWhereReachable(const GameObject& node, const GameObject& onto) {
+    const auto from = ReachPoint(node);
+    const auto to = ScreenCentre(onto);
+    if (!from || !to) {
+        Log::Errorf("UI driver: cannot drag '{}' onto '{}': not both on screen", node.transform().Path(),
+                    onto.transform().Path());
+        return false;
+    }
+    QueueDrag(*from, *to);
+    return true;
 }
 
 InputEvent UiDriver::At(InputEventType type, Vec2 screen) const {

@@ -53,6 +53,16 @@ public:
     static std::optional<Vec2> ScreenCentre(const GameObject& node);
     // The number of screen pixels per canvas unit of the node's canvas; empty when not shown.
     static std::optional<float> ScaleOf(const GameObject& node);
+    // A screen point where a finger would reach the node now: on the screen, with the node or one
+    // of its children the top-most raycast target there (nothing covers it, no mask cuts it off).
+    // The centre when it will do, else the first of an 11 × 11 grid over the node's rectangle. Empty
+    // when the node is not shown, no point reaches it, or a button on it is not interactable.
+    static std::optional<Vec2> ReachPoint(const GameObject& node);
+    static bool CanReach(const GameObject& node) { return ReachPoint(node).has_value(); }
+    // A tap at the node's reach point; false (logged) when there is none.
+    bool TapWhereReachable(const GameObject& node);
+    // From the node's reach point to the centre of `onto`; false (logged) when either is missing.
+    bool DragWhereReachable(const GameObject& node, const GameObject& onto);
 
 private:
     InputEvent At(InputEventType type, Vec2 screen) const;

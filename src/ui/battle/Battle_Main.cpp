@@ -60,6 +60,12 @@ void Battle_Main::Init() {
             shopArea = UIAreaBase::Create<BattleShopUI>(shop);
             shopArea->Hide();
         }
+    // The preparation area's shop button opens the shop window again.
+    if (prepareArea && shopArea && !prepareArea->OpenBattleShopUI) {
+        prepareArea->OpenBattleShopUI = [this](const std::any&) {
+            if (shopArea) shopArea->Show();
+        };
+    }
     // Before the first wave the player arranges the row in the preparation area.
     Show(PrepareArea, true);
     if (prepareArea) prepareArea->Refresh();

@@ -116,5 +116,13 @@ TEST_F(DragDrop, DriverTapsButtonsByNodeAndPath) {
     EXPECT_FALSE(driver.Tap(*b));
 }
 
+TEST_F(DragDrop, AWorldTakenApartMidDragDoesNotFall) {
+    ASSERT_TRUE(driver.DragBy(*item, {450, 0}));
+    for (int i = 0; i < 3; ++i) engine.Frame(1.0 / 60);
+    ASSERT_TRUE(driver.busy()) << "the drag is still held";
+    engine.world.DestroyAll();  // the node's parts go while it is being dragged
+    SUCCEED();
+}
+
 }  // namespace
 }  // namespace cb

@@ -1,0 +1,69 @@
+// Where the UI driver's finger can reach a node: not where something covers it, not outside the
+// screen or a mask, not on a button that is switched off; a backdrop mostly covered by a window is
+// still reached where it shows, and a tap there presses the backdrop, not the window.
+#include "UiTestScene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/UiDriver.h"
+
+namespace cb {
+namespace {
+
+class DriverReach : public uitest::UiScene {
+protected:
+    void Play() {
+        for (int i = 0; i < 10 && driver.busy(); ++i) engine.Frame(1.0 / 60);
+        engine.Frame(1.0 / 60);
+    }
+    UiDriver driver{engine, input};
+};
+
+TEST_F(DriverReach, CoveredMaskedOffScreenAndSwitchedOffNodesAreNotReached) {
+    GameObject* button = Box("Button", nullptr, {100, 100, 200, 100});
+    button->AddComponent<Button>();
+    GameObject* label = Box("Label", button, {10, 10, 50, 50});
+    GameObject* offScreen = Box("Far", nullptr, {2000, 100, 100, 100});
+    GameObject* view = Box("View", nullptr, {600, 600, 200, 200});
+    view->AddComponent<RectMask>();
+    GameObject* clipped = Box("Clipped", view, {0, 300, 100, 100});  // outside the mask
+    ui.Layout();
+    EXPECT_TRUE(UiDriver::CanReach(*button));
+    EXPECT_TRUE(UiDriver::CanReach(*label)) << "a child that is hit itself";
+    EXPECT_FALSE(UiDriver::CanReach(*offScreen));
+    EXPECT_FALSE(UiDriver::CanReach(*clipped)) << "the mask cuts it off";
+
+    button->GetComponent<Button>()->interactable = false;
+    EXPECT_FALSE(UiDriver::CanReach(*button)) << "switched off";
+    button->GetComponent<Button>()->interactable = true;
+
+    GameObject* cover = Box("Cover", nullptr, {0, 0, 1080, 400});  // a later sibling on top
+    ui.Layout();
+    EXPECT_FALSE(UiDriver::CanReach(*button)) << "covered";
+    cover->SetActive(false);
+    EXPECT_TRUE(UiDriver::CanReach(*button));
+}
+
+TEST_F(DriverReach, ABackdropIsTappedWhereTheWindowOverItLeavesItBare) {
+    int backdropTaps = 0, windowTaps = 0;
+    GameObject* backdrop = Box("Backdrop", nullptr, {0, 0, 1080, 1920});
+    backdrop->AddComponent<Button>()->onClick.AddListener([&] { ++backdropTaps; });
+    // The window covers everything but a strip at the bottom.
+    GameObject* window = Box("Window", nullptr, {0, 200, 1080, 1720});
+    window->AddComponent<Button>()->onClick.AddListener([&] { ++windowTaps; });
+    ui.Layout();
+    const std::optional<Vec2> at = UiDriver::ReachPoint(*backdrop);
+    ASSERT_TRUE(at);
+    EXPECT_GT(at->y, 960 - 200 * 0.5f) << "in the bare strip (screen y runs down)";
+    ASSERT_TRUE(driver.TapWhereReachable(*backdrop));
+    Play();
+    EXPECT_EQ(backdropTaps, 1);
+    EXPECT_EQ(windowTaps, 0);
+
+    Box("Strip", nullptr, {0, 0, 1080, 200});  // now nothing of the backdrop shows
+    ui.Layout();
+    EXPECT_FALSE(UiDriver::ReachPoint(*backdrop));
+    EXPECT_FALSE(driver.TapWhereReachable(*backdrop));
+}
+
+}  // namespace
+}  // namespace cb

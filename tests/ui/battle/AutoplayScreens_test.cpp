@@ -1,0 +1,97 @@
+// The built-in player on the real battle screen, headless: everything it does reaches the game as
+// taps and drags through the UI driver and the UI's own routing — a bag weapon dragged onto an
+// empty slot, a slot row that cannot work where it is dragged behind the main slot, the start
+// button, the shop's lock and buy buttons.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "autoplay/AutoPlayer.h"
+#include "battle/level/HeroLevelManager.h"
+#include "battle/shop/HeroBattleShop.h"
+#include "config/HeroDataManager.h"
+#include "ui/battle/BattleShopUI.h"
+#include "ui/battle/Battle_Main.h"
+#include "ui/battle/PrepareBattle.h"
+#include "ui/battle/ShopWindowFixture.h"
+
+namespace cb {
+namespace {
+
+AutoPlayer* Player(Engine& engine, UiDriver& driver) {
+    GameObject* obj = engine.world.CreateObject("AutoPlayer");
+    AutoPlayer* p = obj->AddComponent<AutoPlayer>();
+    p->UseDriver(driver);
+    p->quitWhenDone = false;
+    return p;
+}
+
+TEST(AutoplayScreens, ABagWeaponIsDraggedOntoTheEmptySlotThenTheStartButtonTapped) {
+    test::PrepareBattle b;
+    b.SetRow({5001, 5001, 5001}, {10100, 0, 0}, {10400});
+    AutoPlayer* p = Player(b.engine, *b.driver);
+    for (int i = 0; i < 300 && b.SlotWeapons()[1] == 0; ++i) b.Frames(1);
+    EXPECT_EQ(b.SlotWeapons(), (std::vector<int32_t>{10100, 10400, 0}));
+    EXPECT_TRUE(b.BagWeapons().empty());
+    for (int i = 0; i < 300 && b.level->CurrentLevelState == LevelStates::Prepare; ++i) b.Frames(1);
+    EXPECT_EQ(p->equips, 1);
+    EXPECT_EQ(b.level->CurrentLevelState, LevelStates::Running) << "the start button was tapped";
+    EXPECT_EQ(p->gestures, 2) << "one drag, one tap";
+    EXPECT_EQ(p->givenUp, 0);
+}
+
+TEST(AutoplayScreens, ASlotRowThatCannotWorkWhereItIsIsDraggedBehindTheMainSlot) {
+    test::PrepareBattle b;
+    // An auxiliary slot before the main slot it needs: it cannot fire there.
+    b.SetRow({3001, 5001}, {10100, 10400});
+    AutoPlayer* p = Player(b.engine, *b.driver);
+    for (int i = 0; i < 300 && b.SlotIds().front() != 5001; ++i) b.Frames(1);
+    EXPECT_EQ(b.SlotIds(), (std::vector<int64_t>{5001, 3001}));
+    EXPECT_EQ(b.SlotWeapons(), (std::vector<int32_t>{10400, 10100})) << "the weapons moved with their slots";
+    b.Frames(30);
+    EXPECT_EQ(p->rowMoves, 1);
+    EXPECT_EQ(p->givenUp, 0);
+}
+
+TEST(AutoplayScreens, TheShopIsUsedThroughItsLockAndBuyButtons) {
+    test::ShopWindowWorld w;
+    w.level->mainUI = Ref<Battle_Main>(w.screen);
+    w.level->CurrentLevelState = LevelStates::Fix;
+    w.EndWave(2);  // after wave 1 and wave 3 of the first stage its guide may come first
+    ASSERT_TRUE(w.window->isOpen());
+    const ShopItemInfo weapon{.id = 10400, .eType = ShopItemEnum::WEAPON};
+    w.shop->battleShopList = {weapon};
+    w.shop->OnShopChanged();
+    const int32_t price = w.shop->GetItemPrice(0);
+    ASSERT_GT(price, 10);
+
+    // Just short of the price: the stock is kept for the next break.
+    w.data->m_record.gold = price - 5;
+    AutoPlayer* p = Player(w.engine, *w.driver);
+    for (int i = 0; i < 300 && !w.shop->ShopLock; ++i) w.Frames(1);
+    EXPECT_TRUE(w.shop->ShopLock);
+    w.Frames(30);
+    EXPECT_EQ(p->locks, 1);
+    EXPECT_EQ(p->purchases, 0);
+    EXPECT_EQ(w.data->m_record.gold, price - 5);
+
+    // The next break, with the gold: bought through the card's button.
+    // (The player looks away while the test lays the break out.)
+    p->gameObject().SetActive(false);
+    w.shop->ShopLock = false;
+    w.level->CurrentLevelState = LevelStates::Fix;
+    w.EndWave(4);
+    w.shop->battleShopList = {weapon};
+    w.shop->OnShopChanged();
+    const int32_t price2 = w.shop->GetItemPrice(0);
+    w.data->m_record.gold = price2 + 3;
+    p->gameObject().SetActive(true);
+    for (int i = 0; i < 300 && !w.shop->battleShopList[0].sellout; ++i) w.Frames(1);
+    EXPECT_TRUE(w.shop->battleShopList[0].sellout) << w.data->m_record.gold;
+    w.Frames(30);
+    EXPECT_EQ(p->purchases, 1);
+    EXPECT_EQ(w.data->m_record.gold, 3);
+}
+
+}  // namespace
+}  // namespace cb
