@@ -151,7 +151,22 @@ void Battle_Main::PressCrystalBox() {
     if (boxUI) boxUI->Show();
 }
 
+bool Battle_Main::WaveBreakDialogOpen() const {
+    auto open = [](const Ref<GameObject>& root, const char* path) {
+        GameObject* node = root.Get();
+        if (node && path) {
+            Transform* t = node->transform().Find(path);
+            node = t ? &t->gameObject() : nullptr;
+        }
+        return node && node->activeInHierarchy();
+    };
+    return open(FightingStyleWindow, nullptr) || open(AdGetDiamondWindow, nullptr) ||
+           open(ShopGuideWindow, ShopGuideUI::kShop);
+}
+
 void Battle_Main::PressStartKey() {
+    // A dialog over the preparation area covers its start button.
+    if (WaveBreakDialogOpen()) return;
     GameObject* prepareRoot = prepareArea ? prepareArea->root.Get() : nullptr;
     if (prepareRoot && prepareRoot->activeInHierarchy())
         prepareArea->PressStart();
@@ -232,6 +247,8 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
             for (UIAreaBase* area :
                  std::initializer_list<UIAreaBase*>{shopGuideUI.get(), selectStyleUI.get(), boxUI.get()})
                 if (area) area->Hide();
+            if (GameObject* reward = rewardWindow.Get()) Destroy(reward);
+            rewardWindow = {};
             waveBreakOpen = false;
             waveBreakWindow = WaveBreakWindow::None;
             SetColdDown(e.GameSec);

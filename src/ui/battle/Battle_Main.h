@@ -109,8 +109,11 @@ public:
     static constexpr int32_t kQuitQuestionText = 304;
 
     // Return / Space: in a wave break the preparation area's start button (notice 305 for a row
-    // that cannot fight), before the first wave the next wave directly.
+    // that cannot fight), before the first wave the next wave directly. Nothing while a dialog that
+    // covers the start button is open (WaveBreakDialogOpen).
     void PressStartKey();
+    // The fight style choice, the crystal box dialog or the guide's gifts are on the screen.
+    bool WaveBreakDialogOpen() const;
 
     void OnEnable() override;
     void Update() override;

@@ -8,7 +8,6 @@
 #include "battle/shop/HeroBattleShop.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
-#include "platform/ui/Button.h"
 #include "record/GameRecord.h"
 #include "ui/battle/BattleDialogs.h"
 
@@ -62,9 +61,8 @@ void SelectStyleUI::Show(const std::any& o) {
         SetShown(btn, id != chosen);
         const bool unlocked = shop && shop->IsFightStyleUnlocked(id);
         SetShown(Child(row, kSelected), unlocked && id == chosen);
+        // The lock sign covers the row: neither a tap nor the keyboard's focus reaches its button.
         SetShown(Child(row, kLocked), !unlocked);
-        // The lock sign covers the row; the keyboard cannot reach under it either.
-        if (Button* b = btn ? btn->GetComponent<Button>() : nullptr) b->interactable = unlocked;
         BattleDialogs::SetTap(row, kRowButton, [this, id] {
             BattleDialogs::PlayDecide();
             Choose(id);

@@ -136,6 +136,8 @@ TEST_F(WaveBreak, OpensTheGuideTheStyleChoiceOrTheShopByStageWaveAndGuideSteps) 
         EXPECT_EQ(Shown(S().FightingStyleWindow), c.window == WaveBreakWindow::SelectStyle);
         EXPECT_EQ(S().shopArea->isOpen(), c.window == WaveBreakWindow::Shop);
         EXPECT_TRUE(Raised(HeroGameEventTypes::GoldStoreNotice));
+        EXPECT_EQ(S().WaveBreakDialogOpen(),
+                  c.window == WaveBreakWindow::GuideBuyWeapon || c.window == WaveBreakWindow::SelectStyle);
         EndBreak();
         EXPECT_FALSE(Shown(S().ShopGuideWindow));
         EXPECT_FALSE(Shown(S().FightingStyleWindow));
@@ -216,6 +218,7 @@ TEST_F(WaveBreak, TheCrystalBoxPaysTheStoreIntoTheBattleGoldAndShowsTheReward) {
     ASSERT_TRUE(Below(S().shopArea->root, "BgBlack")->GetComponent<Button>()->Press());
     w.Frames(20);
     ASSERT_FALSE(S().shopArea->isOpen());
+    EXPECT_TRUE(Focusable(S().CollectBtn.Get()));
     ASSERT_TRUE(w.Tap(S().CollectBtn.Get()));
     ASSERT_TRUE(Shown(S().AdGetDiamondWindow));
     EXPECT_EQ(TextOf(Below(S().AdGetDiamondWindow, BoxGetDiamondUI::kValue)), "120");
@@ -224,6 +227,8 @@ TEST_F(WaveBreak, TheCrystalBoxPaysTheStoreIntoTheBattleGoldAndShowsTheReward) {
     EXPECT_FALSE(Shown(S().AdGetDiamondWindow, BoxGetDiamondUI::kLoading));
     EXPECT_TRUE(Focusable(Below(S().AdGetDiamondWindow, BoxGetDiamondUI::kCollectButton)));
 
+    S().PressStartKey();  // Return / Space: the dialog covers the start button
+    EXPECT_EQ(w.level->CurrentLevelState, LevelStates::Fix);
     raised.clear();
     ASSERT_TRUE(w.Tap(Below(S().AdGetDiamondWindow, BoxGetDiamondUI::kCollectButton)));
     EXPECT_EQ(battle->gold, 125);
@@ -238,6 +243,10 @@ TEST_F(WaveBreak, TheCrystalBoxPaysTheStoreIntoTheBattleGoldAndShowsTheReward) {
     EXPECT_EQ(reward->rewardList, (std::vector<std::string>{"100_0_120"}));
     EXPECT_TRUE(S().rewardWindow->activeInHierarchy());
     EXPECT_EQ(S().rewardWindow->transform().parent(), S().CollectBtn->transform().parent());  // the canvas
+    // The window belongs to the wave break: the next wave's start takes it away.
+    const Ref<GameObject> window = S().rewardWindow;
+    EndBreak();
+    EXPECT_FALSE(window);
 }
 
 TEST_F(WaveBreak, TheBoxDialogsBackdropAndEscapeCloseItWithoutPaying) {
@@ -420,6 +429,16 @@ TEST_F(WaveBreak, TheSlotGuideGivesASlotAndTheSwapArrowStandsBesideTheFourthRow)
     EXPECT_FLOAT_EQ(RectTransform::Of(*node)->anchoredPosition.x, ShopGuideUI::kSwapArrowX);
     HeroGameEvents::Trigger(HeroGameEventTypes::HideGuideUI);
     EXPECT_FALSE(Shown(g));
+}
+
+TEST_F(WaveBreak, TheDevelopersShopRefreshRollsANewStockAndOpensTheShop) {
+    ASSERT_NE(w.screen, nullptr);
+    w.SetRow({5001}, {10100});
+    w.shop->battleShopList.clear();
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToolRefreshBattleShop);
+    w.Frames(2);
+    EXPECT_GE(w.shop->battleShopList.size(), 3u);
+    EXPECT_TRUE(S().shopArea->isOpen());
 }
 
 TEST_F(WaveBreak, DefeatInTheFirstWaveReachesTheResultScreen) {
