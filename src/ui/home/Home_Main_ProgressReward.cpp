@@ -114,6 +114,11 @@ void Home_Main_ProgressReward::RefreshInfo() {
         if (GameObject* received = FindNode(*module, "Sign_Received")) received->SetActive(k == 0);
     }
 
+    // The arrows between the modules go with the module on their far side from the current one.
+    for (size_t k : {0, 2})
+        if (GameObject* arrow = FindNode(gameObject(), k == 0 ? kArrowBefore : kArrowAfter))
+            arrow->SetActive(k < points.size() && !points[k].empty());
+
     if (GameObject* list = rewardListParent.Get()) {
         const std::vector<Transform*> rows = list->transform().children();
         for (Transform* row : rows) row->gameObject().SetActive(false);

@@ -33,6 +33,8 @@ public:
     static constexpr const char* kToBeContinued = "Panel/Sign_ToBeContinued";
     static constexpr const char* kRewardList = "Panel/RewardList";
     static constexpr const char* kModules = "Panel/ProgressList/Content";
+    static constexpr const char* kArrowBefore = "Panel/ProgressList/Arrow_0";
+    static constexpr const char* kArrowAfter = "Panel/ProgressList/Arrow_1";
     static constexpr const char* kItemIcon = "Other/Item_Other/Img_Icon";
     static constexpr const char* kItemNum = "Other/Item_Other/Txt_Num";
     static constexpr int32_t kStageText = 100;   // "Stage %s"
