@@ -209,10 +209,7 @@ void Home_Main_StageSelect::BtnHide() {
 }
 
 void Home_Main_StageSelect::GlideTo(int32_t index) {
-    AutoAdsorbScroll* scroll = autoAdsorbScroll.Get();
-    if (!scroll || scroll->eachItemPosRatio.empty()) return;
-    const int32_t last = static_cast<int32_t>(scroll->eachItemPosRatio.size()) - 1;
-    scroll->GlideTo(std::clamp(index, 0, last));
+    if (AutoAdsorbScroll* scroll = autoAdsorbScroll.Get()) scroll->GlideTo(index);
 }
 
 void Home_Main_StageSelect::Step(int32_t by) {

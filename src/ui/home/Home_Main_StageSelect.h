@@ -64,7 +64,7 @@ public:
     // The carousel settled on card `index`: the select button shows when that is an unlocked stage.
     void BtnShow(int32_t index);
     void BtnHide();
-    // Glides the carousel to card `index` (held to the cards there are).
+    // Glides the carousel to card `index`; nothing for an index beyond the cards.
     void GlideTo(int32_t index);
     // Glides one card left (−1) or right (+1) of the selected card (of the nearest one while the
     // content moves).

@@ -12,8 +12,10 @@
 #include "platform/anim/UiAnimator.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiEventRouter.h"
 #include "ui/framework/WindowReward.h"
 #include "ui/home/HomeStageFixture.h"
 
@@ -172,6 +174,36 @@ TEST(ProgressClaim, PaysGoldAndEnergyBeyondTheMaximumOpensTheWindowAndMovesOn) {
     EXPECT_FALSE(panel->activeSelf());
     EXPECT_FALSE(
         h.HomeNode("Home_Main/TreasureBox/EffectControl")->GetComponent<UiAnimator>()->GetBool("jump"));
+}
+
+TEST(ProgressKeys, TheArrowsReachTheTreasureBoxAndReturnClaims) {
+    HomeStageWorld h("en");
+    h.record().unlockStageStates = {104};
+    h.record().gold = 0;
+    h.ShowHome();
+    FocusNavigator& focus = h.w.ui->router().focus();
+    Button* treasure = h.HomeNode("Home_Main/TreasureBox/Btn")->GetComponent<Button>();
+    Button* stages = h.HomeNode("Home_Main/StageSelect/Btn_StageSelect")->GetComponent<Button>();
+    EXPECT_TRUE(FocusNavigator::Reachable(*treasure));
+    EXPECT_TRUE(FocusNavigator::Reachable(*stages));
+    // From the start button up to the treasure box, which opens the panel.
+    focus.SetFocus(h.HomeNode("Home_Main/Btn_Start")->GetComponent<Button>());
+    h.Key("Up");
+    ASSERT_EQ(focus.focused(), treasure);
+    h.Key("Return");
+    h.Frames(15);
+    GameObject* panel = h.HomeNode("Home_Main_ProgressReward");
+    ASSERT_TRUE(panel->activeSelf());
+    EXPECT_EQ(focus.focused(), nullptr) << "the panel covers the treasure box";
+    // In the panel: the close button first (the top-most), then down to the claim button.
+    h.Key("Down");
+    EXPECT_EQ(focus.focused(), panel->GetComponent<Home_Main_ProgressReward>()->closeCornerBtn.Get());
+    h.Key("Down");
+    ASSERT_NE(focus.focused(), nullptr);
+    EXPECT_EQ(focus.focused()->gameObject().name, "Btn_Standard");
+    h.Key("Return");
+    EXPECT_EQ(h.record().gold, 200);
+    EXPECT_EQ(h.record().progressRewardsGeted, std::vector<std::string>{"1_3"});
 }
 
 }  // namespace
