@@ -156,6 +156,8 @@ void Home_Main_StageSelect::Init(const std::vector<StageShowInfo>& list) {
     c->sizeDelta = {ContentWidth(static_cast<int>(cards().size())), c->sizeDelta.y};
     if (AutoAdsorbScroll* scroll = autoAdsorbScroll.Get()) {
         scroll->Init();
+        // The jump onto the selected stage shows nothing by itself: the button follows it here.
+        BtnHide();
         if (scroll->CurSelectedIndex() >= 0) BtnShow(scroll->CurSelectedIndex());
     }
 }

@@ -198,6 +198,29 @@ TEST_F(StageSelect, ClosingKeepsTheStageAndDropsTheCards) {
     EXPECT_TRUE(select->cards().empty());
 }
 
+TEST_F(StageSelect, ReopeningStartsAgainOnTheSelectedStageWithItsButton) {
+    h.Tap("Home_Main_StageSelect/Panel/Btn_Next");
+    h.Tap("Home_Main_StageSelect/Panel/Btn_Next");
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(SelectShown());
+    h.Tap("Home_Main_StageSelect/Panel/Btn_Close");
+    h.Tap("Home_Main/StageSelect/Btn_StageSelect");
+    ASSERT_TRUE(panel->activeSelf());
+    EXPECT_EQ(select->cards().size(), 3u);
+    EXPECT_EQ(scroll->CurSelectedIndex(), 0);
+    EXPECT_FLOAT_EQ(pos(), 0);
+    EXPECT_TRUE(SelectShown());
+}
+
+TEST(StageSelectWithoutAStage, OpensWithoutASelectButton) {
+    HomeStageWorld h("en", 2);
+    h.record().unlockStageStates = {111, 201};
+    h.ShowHome();
+    h.game->SelectMapIndex = -1;  // none chosen
+    h.Tap("Home_Main/StageSelect/Btn_StageSelect");
+    EXPECT_FALSE(h.HomeNode("Home_Main_StageSelect/Panel/Btn/Btn_Standard")->activeSelf());
+}
+
 TEST_F(StageSelect, ArrowKeysAndReturnChooseAStage) {
     // Nothing focused: the first arrow focuses the top-most button, the close button.
     FocusNavigator& focus = h.w.ui->router().focus();
