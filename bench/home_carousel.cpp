@@ -8,6 +8,7 @@
 //
 //   /0  drawing into a renderer that only counts (the game's and the UI's own share)
 //   /1  drawing the pixels in software at the default window size (540 × 960)
+//   /2  as /1 with the finger still: the same screen standing, for the drawing's own share
 //
 //   build/release/bench_home_carousel   (Release build, next to res.pakvoab)
 #include <benchmark/benchmark.h>
@@ -151,7 +152,7 @@ void BM_CarouselDragFrame(benchmark::State& state) {
     int drags = 0;
     double worst = 0;
     for (auto _ : state) {
-        if (home.Settled()) {
+        if (state.range(0) != 2 && home.Settled()) {
             // Back at either end: turn round.
             const int at = home.scroll->CurSelectedIndex();
             if (at == 0) direction = -1;
@@ -169,7 +170,7 @@ void BM_CarouselDragFrame(benchmark::State& state) {
     state.counters["worst_us"] = worst;
     state.counters["cards"] = static_cast<double>(home.select->cards().size());
 }
-BENCHMARK(BM_CarouselDragFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarouselDragFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
