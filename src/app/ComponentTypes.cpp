@@ -2,6 +2,7 @@
 
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
+#include "app/PlayerSettings.h"
 #include "app/TestUI.h"
 #include "battle/characters/BloodBar.h"
 #include "battle/characters/CharacterAttribute.h"
@@ -49,9 +50,13 @@
 #include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/SettingsPanel.h"
 #include "ui/framework/WindowRemind.h"
 #include "ui/home/Home_BottomNavigationBar.h"
+#include "ui/home/Home_Connecting.h"
 #include "ui/home/Home_Main.h"
+#include "ui/home/Home_Support.h"
+#include "ui/home/Home_SupportItem.h"
 #include "ui/home/Home_TopResourcesBar.h"
 #include "ui/home/StartScene.h"
 
@@ -83,6 +88,7 @@ void RegisterGameComponentTypes() {
     HeroGameManager::Register();
     TestUI::Register();
     HttpManager::Register();
+    PlayerSettings::Register();
     ResourceManager::Register();
     ComponentRegistry::Instance().Register<HeroDataManager>("HeroDataManager");
 
@@ -127,8 +133,12 @@ void RegisterGameComponentTypes() {
     Home_Main::Register();
     Home_TopResourcesBar::Register();
     Home_BottomNavigationBar::Register();
+    Home_Support::Register();
+    Home_SupportItem::Register();
+    Home_Connecting::Register();
     WindowRemind::Register();
     SText::Register();
+    SettingsPanel::Register();
     AutoAdsorbScroll::Register();
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/ComponentTypes.h"
 #include "config/ConfigLoader.h"
+#include "platform/anim/AnimLibrary.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -38,6 +39,9 @@ UiFrameworkWorld::UiFrameworkWorld(const char* scene, const char* language) {
             if (auto text = ReadFile(Content() / "templates" / folder / (name + ".json"))) return text;
         return std::nullopt;
     });
+    // Animators read their controllers and clips from content/anim.
+    AnimLibrary::Default().SetSource(
+        [](const std::string& name) { return ReadFile(Content() / "anim" / (name + ".json")); });
     std::string error;
     archive = Archive::Open(CB_ARCHIVE_PATH, &error);
     EXPECT_TRUE(archive) << error;
@@ -68,6 +72,7 @@ UiFrameworkWorld::~UiFrameworkWorld() {
     ui.reset();
     input.reset();
     AudioClipLibrary::Default().SetSource(nullptr);
+    AnimLibrary::Default().SetSource(nullptr);
 }
 
 void UiFrameworkWorld::Tap(GameObject* node) {

@@ -39,8 +39,8 @@ protected:
         w.manager->Init();
         home = Node("Main Camera/Canvas/Home");
         scene = home ? home->GetComponent<StartScene>() : nullptr;
-        // The hero's entrance (1.5 s) and the tap mask going off.
-        w.Frames(100, kFrame);
+        // The hero's entrance (1.5 s), its "step" clips and the tap mask going off.
+        for (int i = 0; i < 600 && scene && !scene->entered(); ++i) w.Frames(1, kFrame);
     }
     GameRecord& record() { return w.data->m_gameData; }
     GameObject* Node(const std::string& path) {
@@ -146,8 +146,8 @@ TEST_F(HomeScreen, TappingTheSelectedNavigationButtonDoesNothing) {
     EXPECT_TRUE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Battle/Selected")->activeSelf());
     EXPECT_FALSE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Battle/NotSelected")->activeSelf());
     EXPECT_FALSE(w.manager->tapMask->activeSelf()) << "no fade started";
-    // The scene has no support page yet, so it has no button that would lead nowhere.
-    EXPECT_FALSE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Support")->activeSelf());
+    EXPECT_FALSE(HomeNode("Home_Support")->activeSelf());
+    EXPECT_TRUE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Support")->activeSelf());
 }
 
 TEST_F(HomeScreen, AWonStageShowsItsClearTagAndOneAtItsLastWaveItsUnlocks) {
