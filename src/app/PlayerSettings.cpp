@@ -52,11 +52,6 @@ bool PlayerSettings::SetFullscreen(bool on) {
     return Save();
 }
 
-std::string PlayerSettings::shownLanguage() const {
-    const HeroDataManager* data = HeroDataManager::Instance();
-    return data && data->UsesChineseText() ? "zh" : "en";
-}
-
 bool PlayerSettings::Save() {
     if (file.empty()) return false;
     return _saved.Save(file);

@@ -42,9 +42,6 @@ public:
     bool SetLanguage(const std::string& language);
     bool SetFullscreen(bool on);
 
-    // The language the texts are shown in now: "zh" or "en".
-    std::string shownLanguage() const;
-
     // A volume moved by `steps` volume steps, held within 0..1 and kept on whole steps.
     static float StepVolume(float volume, int steps);
 

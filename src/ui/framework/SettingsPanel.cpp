@@ -6,6 +6,7 @@
 
 #include "app/PlayerSettings.h"
 #include "app/ProgressReset.h"
+#include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
@@ -87,7 +88,8 @@ void SettingsPanel::Refresh() {
     const Settings shown = settings ? settings->effective : Settings{};
     SetText(self, kMusicValue, Percent(shown.musicVolume));
     SetText(self, kSoundValue, Percent(shown.soundVolume));
-    const bool chinese = settings && settings->shownLanguage() == "zh";
+    const HeroDataManager* data = HeroDataManager::Instance();
+    const bool chinese = data && data->UsesChineseText();
     ShowChosen(self, kEnglish, !chinese);
     ShowChosen(self, kChinese, chinese);
     if (GameObject* n = Below(self, kFullscreenText))

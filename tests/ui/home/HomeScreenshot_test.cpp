@@ -16,9 +16,11 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/ScreenshotService.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/TempDir.h"
+#include "ui/framework/SettingsPanel.h"
 #include "ui/framework/UiFrameworkFixture.h"
 #include "ui/home/MiniMapPictures.h"
 #include "ui/home/StartScene.h"
@@ -158,6 +160,45 @@ TEST_P(HomeShot, TheSupportPageIsDrawnInItsLanguage) {
     EXPECT_LE(window.y + window.height, bottom.y + 1);
     EXPECT_GE(card.y, top.y + top.height - 1);
     EXPECT_GE(window.y, card.y + card.height);
+}
+
+TEST_P(HomeShot, TheSettingsPanelIsDrawnInItsLanguage) {
+    w.Tap(HomeNode("Home_BottomNavigationBar/Btn_Settings"));
+    Transform* panelNode = w.canvas()->Find(std::string(SettingsPanel::kTemplate) + "/Panel");
+    ASSERT_NE(panelNode, nullptr);
+    const Image p = Shoot(std::string("settings_") + GetParam() + ".png");
+    // The panel lies whole on the screen, over a dimmed home screen.
+    const UiRect panel = ScreenRect(&panelNode->gameObject());
+    EXPECT_GE(panel.x, 0);
+    EXPECT_GE(panel.y, 0);
+    EXPECT_LE(panel.x + panel.width, 540);
+    EXPECT_LE(panel.y + panel.height, 960);
+    const UiRect start = ScreenRect(HomeNode("Home_Main/Btn_Start"));
+    EXPECT_EQ(
+        Count(p, {start.x, start.y + start.height - 4, 4, 4}, [](Rgba c) { return c.g > 140 && c.r < 120; }),
+        0)
+        << "the start button behind is dimmed";
+    // The title in the current language, white on its banner; the volumes' figures drawn dark.
+    GameObject* title = &panelNode->Find("Title/Txt_Title")->gameObject();
+    EXPECT_EQ(title->GetComponent<Text>()->text, w.data->GetCurText(990804));
+    EXPECT_GT(Count(p, ScreenRect(title), [](Rgba c) { return c.r > 235 && c.g > 235 && c.b > 235; }), 40);
+    const UiRect value = ScreenRect(&panelNode->Find("Sound/Txt_Value")->gameObject());
+    EXPECT_GT(Count(p, value, [](Rgba c) { return c.r < 90 && c.g < 90 && c.b < 110; }), 40);
+    // The language shown is the one marked chosen.
+    const bool chinese = std::string(GetParam()) == "zh";
+    EXPECT_EQ(panelNode->Find("Language/Btn_Chinese")->gameObject().GetComponent<UiImage>()->sprite,
+              chinese ? SettingsPanel::kSelectedSprite : SettingsPanel::kUnselectedSprite);
+    EXPECT_EQ(panelNode->Find("Language/Btn_English")->gameObject().GetComponent<UiImage>()->sprite,
+              chinese ? SettingsPanel::kUnselectedSprite : SettingsPanel::kSelectedSprite);
+    // Every control is inside the panel.
+    for (const char* control : {"Music/Btn_Up", "Sound/Btn_Down", "Language/Btn_Chinese",
+                                "Fullscreen/Btn_Toggle", "Btn_Reset", "Btn_Close"}) {
+        const UiRect r = ScreenRect(&panelNode->Find(control)->gameObject());
+        EXPECT_GE(r.x, panel.x) << control;
+        EXPECT_LE(r.x + r.width, panel.x + panel.width) << control;
+        EXPECT_GE(r.y, panel.y) << control;
+        EXPECT_LE(r.y + r.height, panel.y + panel.height) << control;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HomeShot, ::testing::Values("en", "zh"));

@@ -141,8 +141,9 @@ TEST_F(SettingsScreen, ResetProgressAsksFirstAndThenStartsTheRecordOver) {
     record().progressRewardsGeted = {"1_3"};
     ASSERT_TRUE(record().Save());
 
-    GameObject* panel = OpenPanel();
-    w.Tap(Below(panel, SettingsPanel::kReset));
+    const Ref<GameObject> panel(OpenPanel());
+    w.Tap(Below(panel.Get(), SettingsPanel::kReset));
+    ASSERT_TRUE(panel) << "the panel stays while it asks";
     SettingsPanel* p = panel->GetComponent<SettingsPanel>();
     GameObject* question = p->resetQuestion();
     ASSERT_NE(question, nullptr);
@@ -152,7 +153,7 @@ TEST_F(SettingsScreen, ResetProgressAsksFirstAndThenStartsTheRecordOver) {
     EXPECT_EQ(p->resetQuestion(), nullptr);
     ASSERT_NE(w.canvas()->Find(SettingsPanel::kTemplate), nullptr);
 
-    w.Tap(Below(panel, SettingsPanel::kReset));
+    w.Tap(Below(panel.Get(), SettingsPanel::kReset));
     w.Tap(Below(p->resetQuestion(), HeroUIManager::kMessageYesButton));
     // The stored record starts over; the first start stays handled.
     GameRecord reloaded;
