@@ -16,6 +16,7 @@
 #include "platform/anim/UiAnimator.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FocusNavigator.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -307,8 +308,22 @@ TEST_F(SupportPage, TheNavigationOpensAndClosesThePageAndTheDotFollowsWhatCanBeB
     w.Frames(1, kFrame);
     EXPECT_TRUE(dot->activeSelf());
 
-    OpenPage();
+    // The page fades in under the tap mask.
+    GameObject* support = HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Support");
+    w.Tap(support);
+    CanvasGroup* group = HomeNode("Home_Support")->GetComponent<CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_LT(group->alpha, 1.0f);
+    EXPECT_TRUE(w.manager->tapMask->activeSelf());
+    for (int i = 0; i < 60 && w.manager->tapMask->activeSelf(); ++i) w.Frames(1, kFrame);
+    page = HomeNode("Home_Support")->GetComponent<Home_Support>();
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
     EXPECT_EQ(scene->curNaviSelected, StartScene::Buttons::Support);
+    EXPECT_TRUE(HomeNode("Home_Support")->activeSelf());
+    // Tapping the selected page's button again does nothing.
+    w.Tap(support);
+    EXPECT_FALSE(w.manager->tapMask->activeSelf());
+    EXPECT_FLOAT_EQ(group->alpha, 1.0f);
     EXPECT_TRUE(HomeNode("Home_Support")->activeSelf());
     EXPECT_TRUE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Support/Selected")->activeSelf());
     w.Tap(&Tile(1)->gameObject());
