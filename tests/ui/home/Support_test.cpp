@@ -221,6 +221,13 @@ TEST_F(SupportPage, LockedAndNotUpgradableFaces) {
     EXPECT_FALSE(Shown(page, "InfoWindow/Normal"));
     EXPECT_EQ(TextAt(page, "InfoWindow/Locked/Txt_ConditionLv"), "Unlocks at account level 3");
     EXPECT_EQ(TextAt(page, "InfoWindow/Txt_Name"), w.data->GetCurText(800002));
+    EXPECT_FALSE(Shown(page, "InfoWindow/Txt_Lv")) << "level 0 shows no level";
+    // The bought one's window shows its level and, below its unlock level, the condition too.
+    w.Tap(&bought->gameObject());
+    EXPECT_TRUE(Shown(page, "InfoWindow/Txt_Lv"));
+    EXPECT_EQ(TextAt(page, "InfoWindow/Txt_Lv"), "Lv.2/5");
+    EXPECT_TRUE(Shown(page, "InfoWindow/Locked"));
+    EXPECT_EQ(TextAt(page, "InfoWindow/Locked/Txt_ConditionLv"), "Unlocks at account level 5");
 }
 
 TEST_F(SupportPage, TappingTheSelectedTileAgainRedrawsTheInfoWindowWithoutTheSound) {
