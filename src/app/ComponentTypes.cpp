@@ -2,6 +2,7 @@
 
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
+#include "app/PlayerSettings.h"
 #include "app/TestUI.h"
 #include "battle/characters/BloodBar.h"
 #include "battle/characters/CharacterAttribute.h"
@@ -49,12 +50,16 @@
 #include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/SettingsPanel.h"
 #include "ui/framework/WindowRemind.h"
 #include "ui/framework/WindowReward.h"
 #include "ui/home/Home_BottomNavigationBar.h"
+#include "ui/home/Home_Connecting.h"
 #include "ui/home/Home_Main.h"
 #include "ui/home/Home_Main_ProgressReward.h"
 #include "ui/home/Home_Main_StageSelect.h"
+#include "ui/home/Home_Support.h"
+#include "ui/home/Home_SupportItem.h"
 #include "ui/home/Home_TopResourcesBar.h"
 #include "ui/home/StartScene.h"
 
@@ -86,6 +91,7 @@ void RegisterGameComponentTypes() {
     HeroGameManager::Register();
     TestUI::Register();
     HttpManager::Register();
+    PlayerSettings::Register();
     ResourceManager::Register();
     ComponentRegistry::Instance().Register<HeroDataManager>("HeroDataManager");
 
@@ -132,9 +138,13 @@ void RegisterGameComponentTypes() {
     Home_Main_ProgressReward::Register();
     Home_TopResourcesBar::Register();
     Home_BottomNavigationBar::Register();
+    Home_Support::Register();
+    Home_SupportItem::Register();
+    Home_Connecting::Register();
     WindowRemind::Register();
     WindowReward::Register();
     SText::Register();
+    SettingsPanel::Register();
     AutoAdsorbScroll::Register();
 }
 

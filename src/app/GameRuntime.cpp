@@ -6,6 +6,7 @@
 #include "app/Const.h"
 #include "app/HeroGameEvents.h"
 #include "app/HeroGameManager.h"
+#include "app/PlayerSettings.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/shop/HeroBattleShop.h"
 #include "battle/weapons/HeroWeaponStore.h"
@@ -155,6 +156,15 @@ void GameRuntime::CreateManagers() {
     auto* http = root->AddComponent<HttpManager>();
     http->base_url = _app.settings().telemetryUrl;
     http->dataFolder = _app.dataFolder();
+
+    auto* settings = root->AddComponent<PlayerSettings>();
+    settings->Bind(_app.dataFolder() / kSettingsFileName, _app.settings());
+    if (_window) {
+        std::weak_ptr<Window> weak = _window;
+        settings->applyFullscreen = [weak](bool on) {
+            if (auto w = weak.lock()) w->SetFullscreen(on);
+        };
+    }
 
     auto* game = root->AddComponent<HeroGameManager>();
     if (_app.options().stage) game->launchStage = *_app.options().stage;

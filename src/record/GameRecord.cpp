@@ -96,6 +96,21 @@ std::optional<std::string> GameRecord::LoadText(const char* key, const std::stri
     return text;
 }
 
+bool GameRecord::ResetProgress() {
+    const int32_t played = gameCount;
+    PreferenceStore* store = _store;
+    // Broken stored values still get their backup copies with this save.
+    std::vector<PendingBackup> backups = std::move(_pendingBackups);
+    *this = GameRecord();
+    _store = store;
+    _pendingBackups = std::move(backups);
+    gameCount = played;
+    strength = GameConst().MAX_STRENGTH_COUNT;
+    strengthCountDownStart = Util::GetCurrentUTCSecond();
+    unlockStageStates = {100};
+    return Save();
+}
+
 bool GameRecord::Load() {
     const Const& c = GameConst();
     const int64_t now = Util::GetCurrentUTCSecond();

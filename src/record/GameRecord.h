@@ -114,6 +114,10 @@ public:
     // Writes every key from the fields in one transaction. False (and the stored record unchanged)
     // when the store is missing or the transaction failed; the store has logged why.
     bool Save();
+    // Starts the player over: every field as a new record has it (full energy, stage 1 unlocked,
+    // no gold, experience, supports, guide steps or claimed rewards), except that the first start
+    // stays handled, so the free first battle is not played again. Saves.
+    bool ResetProgress();
 
     // --- Stage progress -------------------------------------------------------------------------
     // Raises the first entry of stage `mapID` whose progress is below `wave` to `wave` (progress

@@ -58,6 +58,9 @@ public:
     // Handled requests in flight: URL → what to do with the answer. Log requests never enter it.
     std::map<std::string, WebEvent> evtMap;
 
+    // Set once the home screen has sent the version check of this run (it asks only once).
+    bool versionCheckStarted = false;
+
     // The telemetry server's base URL, ending in "/" (one is added when missing). Empty: off.
     std::string base_url;
 

@@ -117,6 +117,9 @@ TEST_F(GameManagerTest, TheEnteredBattleAnswersTheCurrentStageLookups) {
 }
 
 TEST_F(GameManagerTest, StageChoiceFollowsTheUnlockedListAndRestartsDoNotLoadAgain) {
+    // The home screen's version check, whose answer sends a Login of its own, counts as done for
+    // this run (the connecting indicator's tests cover it).
+    http->versionCheckStarted = true;
     Start();
     Frames(5);
     ASSERT_TRUE(gm->OK);

@@ -3,6 +3,7 @@
 #include "app/HeroGameEvents.h"
 #include "platform/ui/Button.h"
 #include "ui/battle/BattleDialogs.h"
+#include "ui/framework/SettingsPanel.h"
 
 namespace cb {
 
@@ -17,6 +18,10 @@ void PauseUI::Show(const std::any& o) {
     BattleDialogs::SetTap(*node, kHomeButton, [this] {
         BattleDialogs::PlayDecide();
         if (onHome) onHome();
+    });
+    BattleDialogs::SetTap(*node, kSettingsButton, [] {
+        BattleDialogs::PlayDecide();
+        SettingsPanel::Open();
     });
 }
 

@@ -3,11 +3,27 @@
 #include "config/HeroDataManager.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Button.h"
+#include "presentation/HeroSoundManager.h"
+#include "ui/framework/HeroUIManager.h"
+#include "ui/framework/SettingsPanel.h"
 
 namespace cb {
 
 void Home_BottomNavigationBar::open_home_Support() {
     if (GameObject* page = home_Support.Get()) page->SetActive(true);
+}
+
+void Home_BottomNavigationBar::Awake() {
+    Transform* t = transform().Find(kSettingsButton);
+    Button* settings = t ? t->gameObject().GetComponent<Button>() : nullptr;
+    if (!settings) return;
+    settingsBtn = Ref<Button>(settings);
+    settings->onClick.AddListener([] {
+        if (HeroSoundManager* sound = HeroSoundManager::Instance())
+            sound->PlaySoundEffects(HeroUIManager::kDecideSound);
+        SettingsPanel::Open();
+    });
 }
 
 void Home_BottomNavigationBar::Update() {

@@ -5,13 +5,13 @@
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
 #include "config/HeroDataManager.h"
+#include "platform/anim/UiAnimator.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "presentation/HeroSoundManager.h"
@@ -26,6 +26,14 @@ GameObject* Below(GameObject& root, std::string_view path) {
 }
 void SetActive(const Ref<GameObject>& node, bool on) {
     if (GameObject* g = node.Get()) g->SetActive(on);
+}
+void SetStep(const Ref<UiAnimator>& animator, int step) {
+    if (UiAnimator* a = animator.Get()) a->SetInteger(StartScene::kStepParameter, step);
+}
+// The state a "step" has led to has played to its end (an absent animator holds nothing up).
+bool StepDone(const Ref<UiAnimator>& animator) {
+    const UiAnimator* a = animator.Get();
+    return !a || !a->gameObject().activeInHierarchy() || a->normalizedTime() >= 1;
 }
 void PlayDecide() {
     if (HeroSoundManager* sound = HeroSoundManager::Instance())
@@ -66,6 +74,16 @@ void StartScene::Awake() {
     curNaviSelected = Buttons::Fight;
     roleHero = Ref<GameObject>(Below(self, kHero));
     roleMask = Ref<GameObject>(Below(self, kHeroMask));
+    battleUI = Ref<UiAnimator>(self.GetComponent<UiAnimator>());
+    // The hero figure plays its own clips; the figure of the main page may come without them.
+    if (GameObject* hero = roleHero.Get()) {
+        UiAnimator* animator = hero->GetComponent<UiAnimator>();
+        if (!animator) {
+            animator = hero->AddComponent<UiAnimator>();
+            animator->SetController(kHeroController);
+        }
+        roleAnimator = Ref<UiAnimator>(animator);
+    }
     if (GameObject* mask = roleMask.Get())
         if (RectMask* m = mask->GetComponent<RectMask>()) m->SetEnabled(false);
 }
@@ -104,7 +122,10 @@ Routine StartScene::HeroEntrance() {
             }
         }
     }
+    SetStep(battleUI, kStepEntered);
+    SetStep(roleAnimator, kStepEntered);
     co_await NextFrame();
+    while (!StepDone(battleUI)) co_await NextFrame();
     if ((ui = HeroUIManager::Instance())) ui->TapMaskOff();
     _entering = false;
 }
@@ -140,24 +161,17 @@ void StartScene::BattleStart(int32_t heroId, int32_t mapId) {
     if (HeroUIManager* ui = HeroUIManager::Instance()) ui->TapMaskOn();
     if (GameObject* mask = roleMask.Get())
         if (RectMask* m = mask->GetComponent<RectMask>()) m->SetEnabled(true);
+    SetStep(battleUI, kStepWarp);
     StartRoutine(Warp());
 }
 
 Routine StartScene::Warp() {
     _warping = true;
     co_await NextFrame();
-    // The hero rises out of the picture while it fades.
-    GameObject* hero = roleHero.Get();
-    RectTransform* rt = hero ? hero->GetComponent<RectTransform>() : nullptr;
-    CanvasGroup* group = hero ? hero->GetComponent<CanvasGroup>() : nullptr;
-    const Vec2 from = rt ? rt->anchoredPosition : Vec2{};
-    for (double t = 0; t < kWarpSeconds && roleHero;) {
-        t = std::min(kWarpSeconds, t + Time::unscaledDeltaTime());
-        const float share = static_cast<float>(t / kWarpSeconds);
-        if (rt) rt->anchoredPosition = {from.x, from.y + 600 * share * share};
-        if (group) group->alpha = 1 - share;
-        co_await NextFrame();
-    }
+    while (!StepDone(battleUI)) co_await NextFrame();
+    SetStep(roleAnimator, kStepWarp);
+    co_await NextFrame();
+    while (!StepDone(roleAnimator)) co_await NextFrame();
     if (HeroUIManager* ui = HeroUIManager::Instance()) ui->TapMaskOff();
     EnterBattle();
 }

@@ -14,6 +14,8 @@
 
 namespace cb {
 
+class UiAnimator;
+
 class StartScene : public Component {
 public:
     enum class Buttons : int32_t { Fight = 0, Support = 1, Max = 2 };
@@ -29,8 +31,12 @@ public:
     static constexpr float kHeroStartX = -680;
     static constexpr float kHeroTargetX = -180;
     static constexpr float kHeroMoveSpeed = 500.0f / 1.5f;
-    // The warp: the hero rises and fades out over this many seconds, in two halves.
-    static constexpr double kWarpSeconds = 0.4;
+    // The "step" of both animators: 1 once the hero has come in, 2 for the warp into battle (the
+    // screen's animator first, then the hero's).
+    static constexpr const char* kStepParameter = "step";
+    static constexpr int kStepEntered = 1;
+    static constexpr int kStepWarp = 2;
+    static constexpr const char* kHeroController = "Home_RoleHero";
 
     Ref<GameObject> home_Support;
     Buttons curNaviSelected = Buttons::Fight;
@@ -38,6 +44,9 @@ public:
     std::array<Ref<GameObject>, 2> SelectSign, NoSelectSign;
     Ref<GameObject> roleHero;
     Ref<GameObject> roleMask;
+    // The screen's own animator (on this node) and the hero figure's.
+    Ref<UiAnimator> battleUI;
+    Ref<UiAnimator> roleAnimator;
 
     // The home page's start button (always hero 1). Without energy a notice (text 990117) and
     // nothing else; otherwise the battle is chosen, the tap mask goes on and the warp runs, at the
@@ -50,6 +59,8 @@ public:
 
     // The phases of the screen, for the screen's own tests and the autoplay.
     bool entering() const { return _entering; }
+    // The hero's entrance has played to its end.
+    bool entered() const { return _entranceStarted && !_entering; }
     bool warping() const { return _warping; }
 
     void Awake() override;

@@ -8,10 +8,12 @@
 #include "app/HeroGameEvents.h"
 #include "battle/level/BattleEnd.h"
 #include "platform/app/Engine.h"
+#include "platform/core/Transform.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "ui/battle/BattleDialogsWorld.h"
+#include "ui/framework/SettingsPanel.h"
 
 namespace cb {
 namespace {
@@ -90,13 +92,30 @@ TEST_F(BattleDialogs, PauseShowsTheDialogContinueAndEscapeHideIt) {
     EXPECT_NE(std::find(raised.begin(), raised.end(), HeroGameEventTypes::GameUnPause), raised.end());
 }
 
+TEST_F(BattleDialogs, ThePauseDialogsSettingsButtonOpensTheSettingsOverIt) {
+    ASSERT_NE(b.screen, nullptr);
+    b.screen->PressPause();
+    b.w.Frames(1);
+    b.w.Tap(b.Below(b.screen->PauseWindow, PauseUI::kSettingsButton));
+    Transform* panel = b.w.canvas()->Find(SettingsPanel::kTemplate);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->gameObject().activeInHierarchy());
+    EXPECT_GT(panel->GetSiblingIndex(), b.screen->PauseWindow->transform().GetSiblingIndex())
+        << "drawn over it";
+    EXPECT_TRUE(b.screen->PauseWindow->activeSelf()) << "the battle stays paused behind it";
+    // Escape closes the settings first, then the pause dialog.
+    b.Key("Escape");
+    EXPECT_EQ(b.w.canvas()->Find(SettingsPanel::kTemplate), nullptr);
+    EXPECT_TRUE(b.screen->PauseWindow->activeSelf());
+}
+
 TEST_F(BattleDialogs, DefeatInWaveOneShowsItsRewardsAtTheirTimesAndCommitsOnce) {
     ASSERT_NE(b.screen, nullptr);
     b.AtWave(1);
     // Stage 1 pays "60|25" gold and "20|8" experience: a defeat in wave 1 counts no wave.
     HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed);
     HeroGameEvents::Trigger(HeroGameEventTypes::GameWin);  // a second end changes nothing
-    b.screen->gameOverUI->Show(std::any(true));               // nor a second start of the routine
+    b.screen->gameOverUI->Show(std::any(true));            // nor a second start of the routine
     ASSERT_TRUE(Window()->activeSelf());
     EXPECT_FALSE(b.screen->gameOverWin);
     EXPECT_TRUE(b.Shown(b.screen->GameOverWindow, GameOverUI::kFail));

@@ -39,6 +39,9 @@ UiFrameworkWorld::UiFrameworkWorld(const char* scene, const char* language) {
             if (auto text = ReadFile(Content() / "templates" / folder / (name + ".json"))) return text;
         return std::nullopt;
     });
+    // Animators read their controllers and clips from content/anim.
+    AnimLibrary::Default().SetSource(
+        [](const std::string& name) { return ReadFile(Content() / "anim" / (name + ".json")); });
     std::string error;
     archive = Archive::Open(CB_ARCHIVE_PATH, &error);
     EXPECT_TRUE(archive) << error;

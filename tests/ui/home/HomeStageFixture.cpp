@@ -10,6 +10,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
+#include "ui/home/StartScene.h"
 
 namespace cb::test {
 
@@ -49,7 +50,11 @@ HomeStageWorld::HomeStageWorld(const char* language, int stages) : w("StartScene
 
 void HomeStageWorld::ShowHome() {
     w.manager->Init();
-    Frames(100);  // the hero's entrance (1.5 s) and the tap mask going off
+    // The hero's entrance and the screen's step clip, then the tap mask going off.
+    GameObject* home = HomeNode("");
+    StartScene* scene = home ? home->GetComponent<StartScene>() : nullptr;
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return scene->entered() && !w.manager->tapMask->activeSelf(); }, 600));
 }
 
 GameObject* HomeStageWorld::HomeNode(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "ui/home/ResourcesBarValues.h"
 
 #include "record/RecordFixture.h"
+#include "record/RecordText.h"
 
 namespace cb {
 namespace {
@@ -20,6 +21,11 @@ protected:
         RecordTest::SetUp();
         data = MakeData({{"AccountLv", kAccountLevels}});
         record = Loaded();
+    }
+    // The countdown start as the store holds it now (read without loading a record, which saves).
+    int64_t StoredCountdownStart() {
+        return record_text::DecodeInt64(store->GetString(GameRecordKeys::strengthCountDownStart))
+            .value_or(-1);
     }
     std::unique_ptr<HeroDataManager> data;
     GameRecord record;
@@ -69,6 +75,28 @@ TEST_F(ResourcesBarTest, EnergyOneShortWithItsCountdownRunOutFillsUpAndHidesTheC
     v = ResourcesBarValues::Tick(record, *data);
     EXPECT_FALSE(v.countdownShown);
     EXPECT_EQ(record.strengthCountDownStart, Now());
+}
+
+TEST_F(ResourcesBarTest, WhileFullTheBarWritesNothingAndAUnitEarnedIsWritten) {
+    record.strength = 30;
+    record.strengthCountDownStart = Now();
+    ASSERT_TRUE(record.Save());
+    const int64_t stored = StoredCountdownStart();
+    // A minute of frames at the maximum: the countdown start follows the clock in memory only.
+    for (int i = 0; i < 60; ++i) {
+        Advance(1);
+        ResourcesBarValues::Tick(record, *data);
+    }
+    EXPECT_EQ(record.strengthCountDownStart, Now());
+    EXPECT_EQ(StoredCountdownStart(), stored) << "no write while nothing stored changed";
+    // Spent below the maximum: the payment writes the countdown start of that moment, and a
+    // countdown that runs out writes the unit.
+    ASSERT_TRUE(record.PayBattleCost());
+    EXPECT_EQ(StoredCountdownStart(), Now());
+    Advance(360);
+    ResourcesBarValues::Tick(record, *data);
+    EXPECT_EQ(store->GetInt("GameRecord_strength"), 26);
+    EXPECT_EQ(StoredCountdownStart(), Now());
 }
 
 TEST_F(ResourcesBarTest, EnergyExactlyTheBattleCostStartsABattleAndTheCountdownShows) {

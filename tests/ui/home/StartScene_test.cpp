@@ -11,6 +11,7 @@
 #include "app/Const.h"
 #include "app/Util.h"
 #include "config/ConfigLoader.h"
+#include "platform/anim/UiAnimator.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
@@ -39,8 +40,8 @@ protected:
         w.manager->Init();
         home = Node("Main Camera/Canvas/Home");
         scene = home ? home->GetComponent<StartScene>() : nullptr;
-        // The hero's entrance (1.5 s) and the tap mask going off.
-        w.Frames(100, kFrame);
+        // The hero's entrance (1.5 s), its "step" clips and the tap mask going off.
+        for (int i = 0; i < 600 && scene && !scene->entered(); ++i) w.Frames(1, kFrame);
     }
     GameRecord& record() { return w.data->m_gameData; }
     GameObject* Node(const std::string& path) {
@@ -91,6 +92,31 @@ TEST_F(HomeScreen, StartWithExactlyTheCostPaysItAndLoadsTheBattle) {
         w.Frames(1, kFrame);
     EXPECT_EQ(w.engine.scenes.activeScene(), StartScene::kGameScene);
     EXPECT_EQ(record().strength, 0);
+}
+
+TEST_F(HomeScreen, TheWarpPlaysTheScreensClipThenTheHerosAndOnlyThenPays) {
+    ASSERT_NE(scene->battleUI.Get(), nullptr);
+    ASSERT_NE(scene->roleAnimator.Get(), nullptr);
+    EXPECT_EQ(scene->battleUI->GetInteger(StartScene::kStepParameter), StartScene::kStepEntered);
+    EXPECT_EQ(scene->roleAnimator->GetInteger(StartScene::kStepParameter), StartScene::kStepEntered);
+    const int32_t before = record().strength;
+    w.Tap(HomeNode("Home_Main/Btn_Start"));
+    EXPECT_EQ(scene->battleUI->GetInteger(StartScene::kStepParameter), StartScene::kStepWarp);
+    EXPECT_TRUE(w.manager->tapMask->activeSelf());
+    int screenDone = -1, heroStep = -1, paid = -1;
+    // The battle scene replaces the home screen once paid: read the animators only while they live.
+    const Ref<UiAnimator> screen = scene->battleUI, hero = scene->roleAnimator;
+    for (int frame = 0; frame < 300 && paid < 0; ++frame) {
+        if (screen && screenDone < 0 && screen->IsInState("Warp") && screen->finished()) screenDone = frame;
+        if (hero && heroStep < 0 && hero->GetInteger(StartScene::kStepParameter) == StartScene::kStepWarp)
+            heroStep = frame;
+        if (record().strength != before) paid = frame;
+        w.Frames(1, kFrame);
+    }
+    ASSERT_GE(screenDone, 0);
+    EXPECT_GE(heroStep, screenDone) << "the hero warps once the screen's clip has played";
+    EXPECT_GT(paid, heroStep + static_cast<int>(0.4 / kFrame) - 2) << "paid after the hero's clip";
+    EXPECT_EQ(record().strength, before - GameConst().BATTLE_COST_STRENGTH);
 }
 
 TEST_F(HomeScreen, StartShortOfEnergyShowsTheNoticeAndStaysHome) {
@@ -146,8 +172,8 @@ TEST_F(HomeScreen, TappingTheSelectedNavigationButtonDoesNothing) {
     EXPECT_TRUE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Battle/Selected")->activeSelf());
     EXPECT_FALSE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Battle/NotSelected")->activeSelf());
     EXPECT_FALSE(w.manager->tapMask->activeSelf()) << "no fade started";
-    // The scene has no support page yet, so it has no button that would lead nowhere.
-    EXPECT_FALSE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Support")->activeSelf());
+    EXPECT_FALSE(HomeNode("Home_Support")->activeSelf());
+    EXPECT_TRUE(HomeNode("Home_BottomNavigationBar/ButtonList/Btn_Support")->activeSelf());
 }
 
 TEST_F(HomeScreen, AWonStageShowsItsClearTagAndOneAtItsLastWaveItsUnlocks) {
@@ -196,6 +222,9 @@ TEST_F(HomeScreen, ArrowsReachEveryHomeButtonAndEnterStartsTheBattle) {
     EXPECT_NE(std::find(focusable.begin(), focusable.end(), fight), focusable.end());
     EXPECT_TRUE(FocusNavigator::Reachable(*start));
     EXPECT_TRUE(FocusNavigator::Reachable(*fight));
+    for (const char* other :
+         {"Home_BottomNavigationBar/ButtonList/Btn_Support", "Home_BottomNavigationBar/Btn_Settings"})
+        EXPECT_TRUE(FocusNavigator::Reachable(*HomeNode(other)->GetComponent<Button>())) << other;
     // From the fight button up to the start button, and pressed there.
     FocusNavigator focus;
     focus.SetFocus(fight);
