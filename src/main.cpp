@@ -9,6 +9,7 @@
 #include "platform/app/Application.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "services/HttpManager.h"
 
 int main(int argc, char** argv) {
     cb::Application app;
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     if (app.options().report) report = std::make_unique<cb::RunReport>(app.engine());
 
     cb::FrameStats stats = app.Run();
+    // The run's last telemetry record (a victory, defeat or quit) is usually still on its way.
+    if (cb::HttpManager* http = cb::HttpManager::Instance()) http->DeliverBeforeExit();
     if (report)
         report->Write(*app.options().report, stats, app.engine().clock.time(),
                       cb::Random::Instance().SeedValue(), app.options().stage);
