@@ -31,7 +31,9 @@
 #include "battle/weapons/HeroWeaponStore.h"
 #include "platform/app/Application.h"
 #include "platform/app/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
@@ -181,13 +183,29 @@ void BM_BattleScreenStressFrame(benchmark::State& state) {
         }
         state.PauseTiming();
         RenderSystem* render = RenderSystem::Current();
+        const double texts = render ? render->lastStats().texts : 0;
+        const double sprites = render ? render->lastStats().sprites : 0;
+        // The same battle with the battle screen's canvas switched off: the UI's share.
+        std::vector<double> noUi;
+        if (GameObject* canvas = game.app.engine().world.Find("Main Camera/Canvas")) {
+            canvas->SetActive(false);
+            for (int i = 0; i < kMeasuredFrames / 2; ++i) {
+                for (int n = alive(); n < kMonsters; ++n) spawn();
+                const auto a = std::chrono::steady_clock::now();
+                game.Frame();
+                const auto b = std::chrono::steady_clock::now();
+                noUi.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+            }
+            canvas->SetActive(true);
+        }
+        state.counters["no_ui_mean_ms"] = Mean(noUi);
         state.counters["mean_ms"] = Mean(ms);
         state.counters["p99_ms"] = Percentile(ms, 0.99);
         state.counters["max_ms"] = Percentile(ms, 1.0);
         state.counters["peak_bullets"] = static_cast<double>(peakBullets);
         state.counters["monsters"] = alive();
-        state.counters["texts"] = render ? render->lastStats().texts : 0;
-        state.counters["sprites"] = render ? render->lastStats().sprites : 0;
+        state.counters["texts"] = texts;
+        state.counters["sprites"] = sprites;
         state.counters["state_running"] = level->CurrentLevelState == LevelStates::Running;
         state.ResumeTiming();
     }

@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "battle/weapons/WeaponTestMode.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/battle/BattleDialogs.h"
 
@@ -47,6 +50,15 @@ void WeaponTestPanel::Open(WeaponTestMode& mode) {
             }
             row->transform().SetLocalScale({1, 1, 1});
             row->SetActive(true);
+        }
+        // The panel is as tall as its rows.
+        auto* grid = list->gameObject().GetComponent<GridLayout>();
+        auto* listRect = list->gameObject().GetComponent<RectTransform>();
+        auto* panelRect = panel->GetComponent<RectTransform>();
+        if (grid && listRect && panelRect) {
+            const float rows = static_cast<float>(mode.weaponTestInfos.size());
+            const float height = std::max(1.0f, rows) * (grid->cellSize.y + grid->spacing.y);
+            panelRect->sizeDelta.y = -listRect->anchoredPosition.y + height + kBottomMargin;
         }
     }
     Draw(mode);

@@ -27,11 +27,13 @@ public:
     static constexpr const char* kList = "WeaponDataList";
     static constexpr const char* kExitButton = "TestModeExitBtn";
     static constexpr const char* kDpsText = "Txt_DpsData";
+    // Below the last row, in canvas units.
+    static constexpr float kBottomMargin = 24;
 
     Ref<GameObject> top;  // TestModeTop
     Ref<GameObject> dps;  // TestModeDps
 
-    // Builds one row per entry of the test's infos and draws them.
+    // Builds one row per entry of the test's infos (the panel grows to hold them) and draws them.
     void Open(WeaponTestMode& mode);
     // Draws the test's samples: the exit button's handler (`onExit`), the rows and the figure.
     void Draw(const WeaponTestMode& mode);
