@@ -243,6 +243,20 @@ void BM_PrepareAreaRedraw(benchmark::State& state) {
             totalMs.push_back(std::chrono::duration<double, std::milli>(c - a).count());
         }
     }
+    // The same screen drawn again without a rebuild.
+    std::vector<double> steadyMs;
+    for (int i = 0; i < kRedraws; ++i) {
+        const auto a = std::chrono::steady_clock::now();
+        game.Frame();
+        steadyMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+    }
+    state.counters["steady_frame_ms"] = Mean(steadyMs);
+    if (RenderSystem* render = RenderSystem::Current()) {
+        state.counters["drawn_sprites"] = render->lastStats().sprites;
+        state.counters["drawn_texts"] = render->lastStats().texts;
+        state.counters["drawn_rects"] = render->lastStats().rects;
+    }
     // The same frames without the canvas: what the field alone costs.
     std::vector<double> fieldMs;
     if (GameObject* canvas = game.app.engine().world.Find("Main Camera/Canvas")) {
