@@ -72,7 +72,7 @@ void WeaponTestPanel::Draw(const WeaponTestMode& mode) {
             if (exit) exit();
         });
     Text* figure = dps ? At<Text>(*dps.Get(), kDpsText) : nullptr;
-    if (figure) figure->text = "0";
+    if (figure) figure->text = std::string(1, '0');
     int64_t total = 0;
     for (const auto& info : mode.weaponTestInfos)
         if (info) total += QueuedSum(*info);
@@ -91,7 +91,7 @@ void WeaponTestPanel::Draw(const WeaponTestMode& mode) {
             if (rate) rate->text = RateText(share);
         } else {
             if (bar) bar->fillAmount = 0;
-            if (rate) rate->text = "0";
+            if (rate) rate->text = std::string(1, '0');
         }
     }
     if (figure) figure->text = std::to_string(total / 10);
