@@ -10,6 +10,7 @@
 #include "platform/app/Application.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "services/HttpManager.h"
 
 int main(int argc, char** argv) {
     cb::Application app;
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     }
 
     cb::FrameStats stats = app.Run();
+    // The run's last telemetry record (a victory, defeat or quit) is usually still on its way.
+    if (cb::HttpManager* http = cb::HttpManager::Instance()) http->DeliverBeforeExit();
     if (report)
         report->Write(*app.options().report, stats, app.engine().clock.time(),
                       cb::Random::Instance().SeedValue(), app.options().stage);

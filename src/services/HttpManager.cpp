@@ -1,5 +1,6 @@
 #include "services/HttpManager.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/HeroGameManager.h"
@@ -157,6 +158,16 @@ void HttpManager::Update() {
 }
 
 // Deactivation stops the routines; an offline check they were passing is no longer pending.
+bool HttpManager::DeliverBeforeExit(std::chrono::milliseconds limit, const HttpClient::Clock& clock) {
+    if (!_client || _client->PendingCount() == 0) return true;
+    const std::chrono::milliseconds bound = std::min(limit, kExitWaitLimit);
+    const bool delivered = _client->WaitForAll(bound, clock);
+    if (!delivered)
+        Log::Warningf("Telemetry: requests still unanswered {} ms after the run ended are dropped",
+                      bound.count());
+    return delivered;
+}
+
 void HttpManager::OnDisable() {
     _offlineCheckPending = false;
 }

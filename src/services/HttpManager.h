@@ -13,6 +13,7 @@
 // sent and one info line says so.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -121,6 +122,15 @@ public:
     TelemetryFacts CurrentFacts();
     // "zh" → "ChineseSimplified", anything else → "English".
     static std::string SystemLanguageName(std::string_view language);
+
+    // The longest the end of a run waits for the records still on their way.
+    static constexpr std::chrono::milliseconds kExitWaitLimit{2000};
+    // At the end of the run: waits for the requests in flight (the run's last record, a victory,
+    // defeat or quit) for at most `limit`, never longer than kExitWaitLimit, on `clock` (the
+    // steady clock when empty); whatever has not arrived by then is dropped. True when nothing
+    // was left undelivered.
+    bool DeliverBeforeExit(std::chrono::milliseconds limit = kExitWaitLimit,
+                           const HttpClient::Clock& clock = {});
 
     // Whether a base URL is set.
     bool TelemetryOn() const { return !base_url.empty(); }

@@ -481,5 +481,42 @@ TEST_F(HttpManagerTest, AnEndlessAnswerFailsTheCheckInsteadOfGrowingForever) {
     EXPECT_TRUE(http->evtMap.empty());
 }
 
+TEST_F(HttpManagerTest, TheLastRecordIsDeliveredBeforeTheRunEnds) {
+    http->currentLevelId = [] { return std::int64_t{3}; };
+    http->currentWave = [] { return 5; };
+    http->SendVictory();
+    // No frame runs any more: the run has ended and only the wait at its end moves the request.
+    EXPECT_TRUE(http->DeliverBeforeExit());
+    ASSERT_EQ(server.RequestCount(), 1u);
+    const std::string record = DecodedRecord(server.Requests().at(0));
+    EXPECT_NE(record.find("|Stage|Victory|StageId=3|Phase=5"), std::string::npos) << record;
+    EXPECT_EQ(http->PendingCount(), 0u);
+    EXPECT_TRUE(http->DeliverBeforeExit()) << "nothing left: nothing to wait for";
+}
+
+TEST_F(HttpManagerTest, ASilentServerHoldsTheEndOfTheRunNoLongerThanTheBound) {
+    server.SetReply(HttpTestReply::Never());
+    http->SendFailed();
+    ASSERT_TRUE(RunUntil([&] { return server.RequestCount() == 1; }));
+    // The wait reads this clock: every look at it moves it on by 100 ms.
+    const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    auto now = start;
+    int reads = 0;
+    auto clock = [&] {
+        ++reads;
+        now += std::chrono::milliseconds(100);
+        return now;
+    };
+    LogCapture log;
+    // Asked for ten seconds, it waits two at most.
+    EXPECT_FALSE(http->DeliverBeforeExit(std::chrono::seconds(10), clock));
+    const auto waited = now - start;
+    EXPECT_GE(waited, HttpManager::kExitWaitLimit);
+    EXPECT_LE(waited, HttpManager::kExitWaitLimit + std::chrono::milliseconds(100));
+    EXPECT_LE(reads, 21);
+    EXPECT_EQ(http->PendingCount(), 0u) << "the unanswered request is dropped";
+    EXPECT_TRUE(log.ContainsText("dropped"));
+}
+
 }  // namespace
 }  // namespace cb

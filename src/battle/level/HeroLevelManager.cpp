@@ -22,6 +22,7 @@
 #include "platform/render/Camera2D.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
+#include "platform/ui/UiCamera.h"
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
 #include "services/HttpManager.h"
@@ -677,6 +678,11 @@ Vec3 HeroLevelManager::ScreenToWorldPoint(Vec3 screen) const {
         return {w.x, w.y, screen.z};
     }
     return Vec3(CameraView{}.ScreenToWorld(screen.xy()), screen.z);
+}
+
+Vec2 HeroLevelManager::WorldToCanvasPoint(Vec3 world, const Canvas& canvas) const {
+    Camera2D* cam = FollowCamera(mainCamera.Get());
+    return WorldToCanvas(canvas, cam ? cam->ViewFor(PixelSizeOf(canvas)) : CameraView{}, world.xy());
 }
 
 void HeroLevelManager::Register() {

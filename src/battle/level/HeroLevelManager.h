@@ -33,6 +33,7 @@ namespace cb {
 class HeroCharacter;
 class Battle_Main;
 class BloodText;
+class Canvas;
 class DropItem;
 class RefreshNotice;
 class GameRecord;
@@ -175,6 +176,8 @@ public:
     // --- Screen points of the world camera (drop collection) ------------------------------------
     Vec3 WorldToScreenPoint(Vec3 world) const;
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
+    // A world point as `canvas` sees it through the world camera (floating numbers).
+    Vec2 WorldToCanvasPoint(Vec3 world, const Canvas& canvas) const;
 
     // --- Component ------------------------------------------------------------------------------
     void OnEnable() override;

@@ -68,6 +68,11 @@ bool WeaponTestMode::OnTestMode() {
             static_cast<int>(from));
         return false;
     }
+    // The wave's end is still collecting its drops: the break (and its test button) is not open yet.
+    if (level->CollectingDrops()) {
+        Log::Warning("The weapon test starts once the wave's drops have been collected");
+        return false;
+    }
     _returnState = from;
     // 1.
     level->CurrentLevelState = LevelStates::Test_Running;
@@ -98,6 +103,9 @@ bool WeaponTestMode::OnTestMode() {
     Transform* levelRoot = level->Level ? &level->Level->transform() : nullptr;
     GameObject* nodes = LoadLevelAsset(HeroLevelManager::kTestNodesTemplate, levelRoot);
     testNodes = Ref<GameObject>(nodes);
+    // The layout is drawn around the hero's check point, where the hero stands for the test.
+    Transform* checkPoint = levelRoot ? levelRoot->Find(HeroLevelManager::kPlayerCheckPoint) : nullptr;
+    if (nodes && checkPoint) nodes->transform().SetPosition(checkPoint->position());
     if (nodes) {
         std::vector<Vec2> positions;
         for (Transform* child : nodes->transform().children()) positions.push_back(child->position().xy());
@@ -107,9 +115,7 @@ bool WeaponTestMode::OnTestMode() {
                     HeroLevelManager::kTestNodesTemplate);
     }
     // 5.
-    if (hero && levelRoot)
-        if (Transform* cp = levelRoot->Find(HeroLevelManager::kPlayerCheckPoint))
-            hero->transform().SetPosition(cp->position());
+    if (hero && checkPoint) hero->transform().SetPosition(checkPoint->position());
     // 6.
     HeroGameEvents::Trigger(HeroGameEventTypes::GameTestModeUIUpdate);
     TestModeRun = true;

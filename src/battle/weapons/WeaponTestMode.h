@@ -42,10 +42,11 @@ public:
     Ref<GameObject> TestModeTop, TestModeDps, TestModeText;
     std::function<void()> UpdateTestModeUI;  // set by the battle screen; called after every sample
 
-    // Enters the test from Prepare or Fix: state Test_Running, one info per weapon in the hero's
-    // slots (its emitter reports to it), the displays, the target monsters at the "TestNodes"
-    // children, the hero at its check point, then GameTestModeUIUpdate. False (nothing changed)
-    // without a battle manager or in any other state (logged).
+    // Enters the test from Prepare or Fix (once the wave's drops are collected): state
+    // Test_Running, one info per weapon in the hero's slots (its emitter reports to it), the
+    // displays, the target monsters at the "TestNodes" children (the layout is placed at the
+    // hero's check point), the hero at its check point, then GameTestModeUIUpdate. False (nothing
+    // changed) without a battle manager or in any other state (logged).
     bool OnTestMode();
     // Leaves a running test: back to the state it started from (Prepare or Fix), monsters and
     // bullets cleared, the hero idle, displays hidden, the targets' layout destroyed. Does nothing

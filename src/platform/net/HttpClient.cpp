@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include <algorithm>
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -239,6 +241,27 @@ bool HttpClient::Cancel(std::uint64_t id) {
             return true;
         }
     }
+    return false;
+}
+
+bool HttpClient::WaitForAll(std::chrono::milliseconds limit, const Clock& clock) {
+    using std::chrono::steady_clock;
+    auto now = [&clock] { return clock ? clock() : steady_clock::now(); };
+    const steady_clock::time_point deadline = now() + limit;
+    // The longest single sleep, so that the deadline is seen soon after it has passed.
+    constexpr std::chrono::milliseconds kStep{50};
+    Poll();
+    while (PendingCount() > 0) {
+        const steady_clock::time_point at = now();
+        if (at >= deadline) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - at);
+        const int waitMs = static_cast<int>(std::max<int64_t>(1, std::min(left, kStep).count()));
+        if (_multi != nullptr && !_transfers.empty() && _finished.empty())
+            curl_multi_poll(Multi(_multi), nullptr, 0, waitMs, nullptr);
+        Poll();
+    }
+    if (PendingCount() == 0) return true;
+    CancelAll();
     return false;
 }
 

@@ -13,6 +13,7 @@
 // requests or cancel others; they must not destroy the client.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,6 +60,14 @@ public:
     // finished, in the order they finished. Requests finished by those callbacks wait for the
     // next Poll().
     void Poll();
+
+    // The clock a bounded wait reads; the steady clock when empty.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Blocks for the requests in flight: moves them on (as Poll does, callbacks included) until
+    // none is left or `limit` has passed on `clock` since the call. Requests still unfinished at
+    // the deadline are dropped without their callbacks. True when every request finished.
+    // For the end of a run only: a frame must never wait here.
+    bool WaitForAll(std::chrono::milliseconds limit, const Clock& clock = {});
 
     // Forgets a request: its callback will not run. False when the id is unknown or its
     // callback has already run.

@@ -14,6 +14,7 @@
 
 #include "battle/characters/HeroCharacter.h"
 #include "battle/level/HeroLevelManager.h"
+#include "battle/weapons/WeaponTestMode.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -90,6 +91,20 @@ void Battle_Main::Init() {
         level->AdGetDiamondWindow = AdGetDiamondWindow;
         level->FightingStyleWindow = FightingStyleWindow;
     }
+    // The weapon test's two displays, on the canvas; the preparation area then offers the test.
+    testPanel = std::make_unique<WeaponTestPanel>();
+    testPanel->top = BattleDialogs::PlaceOnCanvas(FindBelow(root, WeaponTestPanel::kTopTemplate),
+                                                  WeaponTestPanel::kTopTemplate);
+    testPanel->dps = BattleDialogs::PlaceOnCanvas(FindBelow(root, WeaponTestPanel::kDpsTemplate),
+                                                  WeaponTestPanel::kDpsTemplate);
+    testPanel->onExit = [] { HeroGameEvents::Trigger(HeroGameEventTypes::ExitTestMode); };
+    Show(testPanel->top, false);
+    Show(testPanel->dps, false);
+    if (WeaponTestMode* mode = WeaponTestMode::Instance()) {
+        mode->TestModeTop = testPanel->top;
+        mode->TestModeDps = testPanel->dps;
+    }
+    if (prepareArea) prepareArea->testModeAvailable = testPanel->top && testPanel->dps;
     // Before the first wave the player arranges the row in the preparation area.
     Show(PrepareArea, true);
     if (prepareArea) prepareArea->Refresh();
@@ -183,6 +198,8 @@ void Battle_Main::OnEnable() {
 
 void Battle_Main::Update() {
     if (boxUI) boxUI->OnUpdate();
+    if (runTestMode)
+        if (WeaponTestMode* mode = WeaponTestMode::Instance()) mode->UpdateTestData();
     if (prepareArea) prepareArea->OnUpdate();
     if (shopArea && shopArea->root && shopArea->root->activeInHierarchy()) shopArea->OnUpdate();
 }
@@ -194,7 +211,54 @@ void Battle_Main::OnDisable() {
 void Battle_Main::SetHeroStopped(bool stopped) {
     HeroLevelManager* level = HeroLevelManager::Instance();
     HeroCharacter* hero = level ? level->_character.Get() : nullptr;
+    _heroStopped = stopped;
     if (hero && hero->StopMovement) hero->StopMovement(stopped);
+}
+
+void Battle_Main::OpenTestPanel() {
+    WeaponTestMode* mode = WeaponTestMode::Instance();
+    if (!mode || !testPanel) return;
+    auto shown = [](const Ref<GameObject>& node) { return node && node->activeSelf(); };
+    if (!_beforeTest.open)
+        _beforeTest = {true,
+                       shown(TopArea),
+                       shown(PrepareArea),
+                       shown(CollectBtn),
+                       shopArea && shopArea->isOpen(),
+                       _heroStopped};
+    SetHeroStopped(false);
+    if (topArea) topArea->Hide();
+    Show(PrepareArea, false);
+    Show(CollectBtn, false);
+    if (shopArea) shopArea->Hide();
+    Ref<Battle_Main> self(this);
+    mode->UpdateTestModeUI = [self] {
+        Battle_Main* screen = self.Get();
+        WeaponTestMode* m = WeaponTestMode::Instance();
+        if (screen && screen->testPanel && m) screen->testPanel->Draw(*m);
+    };
+    testPanel->onExit = [self] {
+        if (Battle_Main* screen = self.Get()) screen->runTestMode = false;
+        HeroGameEvents::Trigger(HeroGameEventTypes::ExitTestMode);
+    };
+    testPanel->Open(*mode);
+    runTestMode = true;
+}
+
+void Battle_Main::CloseTestPanel() {
+    // Only a panel that is open closes: an exit outside the test changes nothing on screen.
+    if (!_beforeTest.open) return;
+    const BeforeTest before = _beforeTest;
+    _beforeTest = {};
+    runTestMode = false;
+    if (WeaponTestMode* mode = WeaponTestMode::Instance()) mode->UpdateTestModeUI = {};
+    if (testPanel) testPanel->Close();
+    Show(TopArea, before.top);
+    Show(CollectBtn, before.collect);
+    Show(PrepareArea, before.prepare);
+    if (before.prepare && prepareArea) prepareArea->Refresh();
+    if (before.shop && shopArea) shopArea->Show(false);
+    SetHeroStopped(before.heroStopped);
 }
 
 void Battle_Main::SetColdDown(float gameSec) {
@@ -312,6 +376,11 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
         case HeroGameEventTypes::ToolRefreshBattleShop:
             if (HeroBattleShop* shop = HeroBattleShop::Instance()) shop->RefreshBattleShop(false);
             if (prepareArea && prepareArea->OpenBattleShopUI) prepareArea->OpenBattleShopUI({});
+        case HeroGameEventTypes::GameTestModeUIUpdate:
+            OpenTestPanel();
+            break;
+        case HeroGameEventTypes::ExitTestMode:
+            CloseTestPanel();
             break;
         default:
             break;

@@ -25,6 +25,7 @@
 #include "ui/battle/SelectStyleUI.h"
 #include "ui/battle/ShopGuideUI.h"
 #include "ui/battle/TopArea.h"
+#include "ui/battle/WeaponTestPanel.h"
 
 namespace cb {
 
@@ -80,6 +81,8 @@ public:
     bool pauseShown = false;
     std::string shownReward;  // reward text of the last crystal box payout ("100_0_<gold>")
     bool initialised = false;
+    // The weapon test panel (its two displays are placed on the canvas by Init).
+    std::unique_ptr<WeaponTestPanel> testPanel;
     // The pause dialog and the result screen (made by Init).
     std::unique_ptr<PauseUI> pauseUI;
     std::unique_ptr<GameOverUI> gameOverUI;
@@ -131,6 +134,14 @@ private:
     void SetColdDown(float gameSec);
     void SetWave(int32_t wave, int32_t maxWave);
     void SetHeroStopped(bool stopped);
+    void OpenTestPanel();
+    void CloseTestPanel();
+    // What the screen showed when the weapon test started; leaving it brings that back.
+    struct BeforeTest {
+        bool open = false;
+        bool top = false, prepare = false, collect = false, shop = false, heroStopped = false;
+    } _beforeTest;
+    bool _heroStopped = false;
     static void Show(const Ref<GameObject>& node, bool shown);
 
     EventListener<HeroGameEvents> _events;

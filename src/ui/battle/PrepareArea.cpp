@@ -550,7 +550,7 @@ void PrepareArea::Refresh() {
     SetShown(Find(kMaster), static_cast<bool>(OpenSelectStyleUI) && record && record->styleId == 0 &&
                                 record->QueryGuideComplated(GuideEnum::EQUIP));
     SetShown(Find(kShopButton), static_cast<bool>(OpenBattleShopUI));
-    // Test mode has no panel on this screen yet: its button stays hidden until one exists.
+    // The test mode button only where the screen has the weapon test panel.
     SetShown(Find(kTestModeButton), testModeAvailable);
 
     // Slot rows.

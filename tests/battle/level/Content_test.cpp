@@ -10,6 +10,7 @@
 #include "config/HeroDataManager.h"
 #include "pathgrid/LevelTilemap.h"
 #include "pathgrid/PathFinder.h"
+#include "platform/anim/AnimLibrary.h"
 #include "platform/archive/Archive.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PolygonCollider2D.h"
@@ -29,7 +30,11 @@ protected:
             [a](const std::string& n) { return a->ReadText(AssetKind::Template, n); });
         w->engine.scenes.SetSource([a](const std::string& n) { return a->ReadText(AssetKind::Scene, n); });
         LevelGrid::MapSource = [a](const std::string& n) { return a->ReadText(AssetKind::Map, n); };
+        // The floating numbers' templates carry their animators.
+        AnimLibrary::Default().SetSource(
+            [a](const std::string& n) { return a->ReadText(AssetKind::Anim, n); });
     }
+    void TearDown() override { AnimLibrary::Default().SetSource(nullptr); }
     std::unique_ptr<Archive> archive;
     std::unique_ptr<test::LevelWorld> w;
 };
@@ -87,11 +92,11 @@ TEST_F(BattleContentTest, EveryStageMapGivesAWalkableGridAndTheBattleMarkers) {
 TEST_F(BattleContentTest, TheBattleSceneHoldsTheNodesTheBattleFinds) {
     ASSERT_TRUE(w->engine.scenes.LoadScene("GameScene"));
     for (const char* path :
-         {"HeroLevelManager", "Main Camera/virtualcamera", "BloodTextRoot", "Floating Joystick",
-          "UICanvas/Battle_Main/CrystalBoxBtn/Img_icon/Sweep", "UICanvas/Battle_Main/WaveClear",
-          "Main Camera/Canvas/TopArea/PauseBtn", "Main Camera/Canvas/TopArea/Wave/Txt_Wave",
-          "Main Camera/Canvas/TopArea/Time/Txt_Time", "Main Camera/Canvas/TopArea/Currency/Txt_Value",
-          "UICanvas/Battle_Main/Preparation"}) {
+         {"HeroLevelManager", "Main Camera/virtualcamera", "Main Camera/Canvas/BloodTextRoot",
+          "Floating Joystick", "UICanvas/Battle_Main/CrystalBoxBtn/Img_icon/Sweep",
+          "UICanvas/Battle_Main/WaveClear", "Main Camera/Canvas/TopArea/PauseBtn",
+          "Main Camera/Canvas/TopArea/Wave/Txt_Wave", "Main Camera/Canvas/TopArea/Time/Txt_Time",
+          "Main Camera/Canvas/TopArea/Currency/Txt_Value", "UICanvas/Battle_Main/Preparation"}) {
         GameObject* root = w->engine.world.Find(std::string(path).substr(0, std::string(path).find('/')));
         ASSERT_NE(root, nullptr) << path;
         const std::string rest = std::string(path).find('/') == std::string::npos
