@@ -45,6 +45,7 @@
 #include "services/HttpManager.h"
 #include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/HomeAttributeWindows.h"
 #include "ui/battle/PrepareArea.h"
 #include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/HeroUIManager.h"
@@ -96,6 +97,7 @@ void RegisterGameComponentTypes() {
     Battle_Main::Register();
     PrepareArea::RegisterTypes();
     Shop_Window::Register();
+    RegisterHomeAttributeWindows();
 
     // Combatants.
     HeroCharacter::Register();

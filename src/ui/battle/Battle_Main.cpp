@@ -60,6 +60,7 @@ void Battle_Main::Init() {
             shopArea = UIAreaBase::Create<BattleShopUI>(shop);
             shopArea->Hide();
         }
+    AttachAttributeWindows(*this);
     initialised = true;
 }
 
