@@ -58,8 +58,8 @@ def close_button(y):
                                                   {"type": "Button", "isBack": True}],
                 [node("Txt", (0, 0), (320, 84), [text("990601", 44)])])
 
-def icon(name):
-    return node(name, (-330, 565), (200, 200), [image("UI_Shop_IconFrame")], [
+def icon(name, y):
+    return node(name, (-330, y), (200, 200), [image("UI_Shop_IconFrame")], [
         node("Img_Icon", (0, 0), (150, 150), [image("Icon_Weapon_RivetGun", aspect=True)], [
             node("Txt_Lv", (10, -48), (120, 50), [text("", 40, "#2F7A24", align=5, stext=False)])])])
 
@@ -87,7 +87,7 @@ def type_tag(name, x, label, colour):
 
 def weapon_window(name, comps):
     return node(name, (0, 0), (0, 0), comps, [
-        backdrop(), panel((980, 1440)), icon("WeaponIcon"),
+        backdrop(), panel((980, 1440)), icon("WeaponIcon", 565),
         node("Txt_Name", (110, 615), (620, 80), [text("0", 52, DARK, align=3)]),
         node("WeaponType", (110, 525), (620, 64), None, [
             type_tag("Type", -210, "990011", "#D9862B"), type_tag("Type1", 0, "990014", "#3B7FC4")]),
@@ -102,12 +102,13 @@ def weapon_window(name, comps):
         close_button(-630)], amin=(0, 0), amax=(1, 1))
 
 def passive_window(name, comps):
+    # Passives take at most a few entries: a shorter panel than the weapon's.
     return node(name, (0, 0), (0, 0), comps, [
-        backdrop(), panel((980, 1440)), icon("PassiveIcon"),
-        node("Txt_Name", (110, 565), (620, 80), [text("0", 52, DARK, align=3)]),
-        node("Txt_Desc", (0, 320), (880, 210), [text("0", 34, BROWN, align=0)]),
-        upgrade_effect(-185, 750),
-        close_button(-630)], amin=(0, 0), amax=(1, 1))
+        backdrop(), panel((980, 1000)), icon("PassiveIcon", 365),
+        node("Txt_Name", (110, 365), (620, 80), [text("0", 52, DARK, align=3)]),
+        node("Txt_Desc", (0, 165), (880, 150), [text("0", 34, BROWN, align=0)]),
+        upgrade_effect(-145, 430),
+        close_button(-425)], amin=(0, 0), amax=(1, 1))
 
 def slot_frame(name, tint, shown):
     return node(name, (0, 0), (200, 200), None, [
@@ -117,14 +118,14 @@ def slot_frame(name, tint, shown):
 
 def slot_window():
     return node("Window_Slot", (0, 0), (0, 0), [{"type": "Window_Slot"}], [
-        backdrop(), panel((900, 1000)),
-        node("SlotIcon", (0, 320), (200, 200), None, [
+        backdrop(), panel((900, 860)),
+        node("SlotIcon", (0, 270), (200, 200), None, [
             slot_frame("BattleElement_Slot_Main", "#FFD27A", True),
             slot_frame("BattleElement_Slot_Aux", "#7DD3F0", False)]),
-        node("Txt_Name", (0, 165), (800, 70), [text("0", 50, DARK)]),
-        node("Txt_Value", (0, 95), (800, 56), [text("", 34, DARK, stext=False)]),
-        node("Txt_Desc", (0, -90), (800, 280), [text("0", 34, BROWN, align=1)]),
-        close_button(-390)], amin=(0, 0), amax=(1, 1))
+        node("Txt_Name", (0, 115), (800, 70), [text("0", 50, DARK)]),
+        node("Txt_Value", (0, 45), (800, 56), [text("", 34, DARK, stext=False)]),
+        node("Txt_Desc", (0, -115), (800, 220), [text("0", 34, BROWN, align=1)]),
+        close_button(-325)], amin=(0, 0), amax=(1, 1))
 
 def write(name, root):
     with open("content/templates/%s.json" % name, "w") as f:
