@@ -461,6 +461,14 @@ TEST_F(BattleWindows, KeysReachTheCloseButton) {
     EXPECT_FALSE(weapon->isShown());
 }
 
+TEST_F(BattleWindows, AWindowOpensOverWhateverWasPutOnTheCanvasAfterIt) {
+    GameObject* later = w.engine.world.CreateObject("LaterDialog", w.canvas());
+    later->AddComponent<RectTransform>();
+    ASSERT_GT(later->transform().GetSiblingIndex(), weapon->root->transform().GetSiblingIndex());
+    weapon->Show(std::string("10100,0"));
+    EXPECT_GT(weapon->root->transform().GetSiblingIndex(), later->transform().GetSiblingIndex());
+}
+
 TEST_F(BattleWindows, AWaveThatStartsTakesTheWindowAway) {
     passive->Show(std::string("801,0"));
     ASSERT_TRUE(passive->isShown());
