@@ -10,9 +10,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/UiEventRouter.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/HeroSoundManager.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
@@ -49,6 +52,11 @@ void SetLiteral(GameObject* node, const std::string& s) {
 
 void SetSprite(GameObject* node, const std::string& sprite) {
     if (auto* img = node ? node->GetComponent<UiImage>() : nullptr) img->sprite = sprite;
+}
+
+FocusNavigator* Focus() {
+    UiSystem* ui = UiSystem::Current();
+    return ui ? &ui->router().focus() : nullptr;
 }
 
 }  // namespace
@@ -117,6 +125,24 @@ void FillSlot(GameObject& root, const WeaponSlot& slot) {
     SetShown(Find(root, kSlotAux), !main);
     SetShown(Below(shown, "Img_Plug_Bottom"), slot.Hookable == 1);
     SetSprite(Below(shown, "Img_TypeIcon"), slot.Icon);
+}
+
+Ref<Button> FocusedButton() {
+    FocusNavigator* focus = Focus();
+    return Ref<Button>(focus ? focus->focused() : nullptr);
+}
+
+void FocusCloseButton(GameObject& root, const Ref<Button>& had) {
+    FocusNavigator* focus = Focus();
+    GameObject* close = Find(root, kCloseButton);
+    if (!focus || !had || !close) return;
+    if (Button* b = close->GetComponent<Button>()) focus->SetFocus(b);
+}
+
+void GiveFocusBack(const Ref<Button>& previous) {
+    FocusNavigator* focus = Focus();
+    Button* b = previous.Get();
+    if (focus && b && b->isActiveAndEnabled()) focus->SetFocus(b);
 }
 
 void BindClose(GameObject& root, std::function<void()> close) {

@@ -8,10 +8,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Ref.h"
+
 #include "ui/battle/AttributeRows.h"
 
 namespace cb {
 
+class Button;
 class GameObject;
 struct Passive;
 struct Weapon;
@@ -54,6 +57,14 @@ void FillUpgradeList(GameObject& root, const UpgradeList& list);
 // The backdrop and the close button run `close` (the close button after the decide sound); the
 // handlers they had are dropped.
 void BindClose(GameObject& root, std::function<void()> close);
+
+// The button that has the keys' focus now, if any: call before the window is shown.
+Ref<Button> FocusedButton();
+// Once the window is on screen its close button takes the focus from `had` (when the keys were
+// steering it), so Return closes the window instead of reaching what lies under it.
+void FocusCloseButton(GameObject& root, const Ref<Button>& had);
+// Hands the focus back to `previous` when it can take it again.
+void GiveFocusBack(const Ref<Button>& previous);
 
 }  // namespace AttributeWindowNodes
 

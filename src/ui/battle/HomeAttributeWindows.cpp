@@ -8,6 +8,7 @@
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "ui/battle/AttributeRows.h"
 #include "ui/battle/AttributeWindowNodes.h"
@@ -87,9 +88,11 @@ void RegisterHomeAttributeWindows() {
 
 GameObject* OpenHomeAttributeWindow(const char* name, Transform& parent, int64_t id) {
     HeroUIManager* ui = HeroUIManager::Instance();
+    const Ref<Button> had = AttributeWindowNodes::FocusedButton();
     GameObject* window = ui ? ui->OpenUI(name, &parent) : nullptr;
     if (!window) return nullptr;
     window->transform().SetAsLastSibling();
+    AttributeWindowNodes::FocusCloseButton(*window, had);
     window->transform().SetLocalScale({1, 1, 1});
     if (auto* rt = window->GetComponent<RectTransform>()) rt->anchoredPosition = {0, 0};
     if (auto* w = window->GetComponent<Window_WeaponAttribute>())

@@ -14,6 +14,7 @@
 #include "config/TableText.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Button.h"
 #include "ui/battle/AttributeWindowNodes.h"
 #include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
@@ -80,6 +81,9 @@ void AttributeWindowArea::Init() {
 
 void AttributeWindowArea::PressClose() {
     Hide();
+    // The keys go on from where they opened the window.
+    AttributeWindowNodes::GiveFocusBack(_focusBefore);
+    _focusBefore = {};
 }
 
 bool AttributeWindowArea::isShown() const {
@@ -88,8 +92,14 @@ bool AttributeWindowArea::isShown() const {
 }
 
 void AttributeWindowArea::ShowOnTop(const std::any& o) {
-    if (GameObject* r = root.Get()) r->transform().SetAsLastSibling();
+    GameObject* r = root.Get();
+    if (!r) return;
+    const bool wasShown = isShown();
+    const Ref<Button> had = AttributeWindowNodes::FocusedButton();
+    if (!wasShown) _focusBefore = had;
+    r->transform().SetAsLastSibling();
     UIAreaBase::Show(o);
+    AttributeWindowNodes::FocusCloseButton(*r, had);
 }
 
 // --- WeaponAttributeUI ---------------------------------------------------------------------------

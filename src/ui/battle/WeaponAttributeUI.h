@@ -15,6 +15,8 @@
 #include <string>
 
 #include "app/HeroGameEvents.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/Button.h"
 #include "ui/framework/UIAreaBase.h"
 
 namespace cb {
@@ -33,11 +35,13 @@ public:
 
 protected:
     void Init() override;
-    // Shows the root above everything else on the canvas.
+    // Shows the root above everything else on the canvas (the close button taking the focus from
+    // the keys).
     void ShowOnTop(const std::any& o);
 
 private:
     EventListener<HeroGameEvents> _events;
+    Ref<Button> _focusBefore;  // had the focus when the window opened
 };
 
 class WeaponAttributeUI : public AttributeWindowArea {

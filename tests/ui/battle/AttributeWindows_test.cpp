@@ -28,6 +28,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiEventRouter.h"
+#include "platform/ui/UiSystem.h"
 #include "ui/battle/AttributeRows.h"
 #include "ui/battle/AttributeWindowNodes.h"
 #include "ui/battle/BattleShopUI.h"
@@ -459,6 +461,23 @@ TEST_F(BattleWindows, KeysReachTheCloseButton) {
     Key("Down");
     Key("Return");
     EXPECT_FALSE(weapon->isShown());
+}
+
+TEST_F(BattleWindows, ReturnOnAFocusedCardIconOpensTheWindowOnItsCloseButtonAndReturnGoesBack) {
+    SetStock({{.id = 10200, .eType = ShopItemEnum::WEAPON}});
+    w.ui->Layout();
+    Button* icon = w.Node("EffectControl/RewardList/Content/Card_0/Weapon&Passive/RewardIcon/Btn")
+                       ->GetComponent<Button>();
+    const std::vector<Button*> focusable = FocusNavigator::Focusable();
+    ASSERT_NE(std::find(focusable.begin(), focusable.end(), icon), focusable.end());
+    FocusNavigator& focus = w.ui->router().focus();
+    focus.SetFocus(icon);
+    Key("Return");
+    ASSERT_TRUE(weapon->isShown());
+    EXPECT_EQ(focus.focused(), W("Btn_Close")->GetComponent<Button>());
+    Key("Return");
+    EXPECT_FALSE(weapon->isShown());
+    EXPECT_EQ(focus.focused(), icon);
 }
 
 TEST_F(BattleWindows, AWindowOpensOverWhateverWasPutOnTheCanvasAfterIt) {

@@ -18,6 +18,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiEventRouter.h"
+#include "platform/ui/UiSystem.h"
 #include "ui/battle/AttributeRows.h"
 #include "ui/battle/HomeAttributeWindows.h"
 #include "ui/framework/UiFrameworkFixture.h"
@@ -150,19 +152,23 @@ TEST_F(HomeWindows, EveryUnlockEntryAndTheCloseButtonAreReachableByKeys) {
         ASSERT_NE(b, nullptr);
         EXPECT_NE(std::find(focusable.begin(), focusable.end(), b), focusable.end()) << i;
     }
-    // Focus the first entry, press it, then Return on the window's close button.
-    FocusNavigator focus;
+    // Return on the focused first entry opens its window with the focus on the close button.
+    FocusNavigator& focus = w.ui->router().focus();
     focus.SetFocus(UnlockItem(0)->GetComponent<Button>());
-    ASSERT_TRUE(focus.PressFocused());
-    w.Frames(1);
+    Key("Return");
     GameObject* window = Window("Window_Slot");
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(focus.focused(), Below(window, "Btn_Close")->GetComponent<Button>());
     w.ui->Layout();
     const std::vector<Button*> inWindow = FocusNavigator::Focusable();
     Button* close = Below(window, "Btn_Close")->GetComponent<Button>();
     EXPECT_NE(std::find(inWindow.begin(), inWindow.end(), close), inWindow.end());
     EXPECT_EQ(std::find(inWindow.begin(), inWindow.end(), UnlockItem(0)->GetComponent<Button>()),
               inWindow.end());
+    // Return again closes it.
+    Key("Return");
+    w.Frames(1);
+    EXPECT_EQ(Window("Window_Slot"), nullptr);
 }
 
 struct SlotCase {
