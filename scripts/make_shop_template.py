@@ -68,7 +68,7 @@ def card(i):
             node("Txt_Name", (0, 225), (420, 56), [text("0", 40, "#2B2F3D")]),
             node("Txt_RewardType", (0, 180), (420, 40), [text("990003", 30, "#5A5F73")]),
             node("RewardIcon", (0, 75), (160, 160), None, [
-                node("Btn", (0, 0), (160, 160), [image("UI_Shop_IconFrame", raycast=True), button(navigable=False)]),
+                node("Btn", (0, 0), (160, 160), [image("UI_Shop_IconFrame", raycast=True), button()]),
                 node("Img_Icon", (0, 0), (120, 120), [image("Icon_Passive_Amplifier")])]),
             node("LvUp", (0, 225), (300, 56), None, [
                 node("Txt_LvOld", (-90, 0), (110, 56), [text("+0", 44, "#7D6F5C", stext=False)]),

@@ -46,6 +46,7 @@
 #include "services/HttpManager.h"
 #include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/HomeAttributeWindows.h"
 #include "ui/battle/PrepareArea.h"
 #include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/HeroUIManager.h"
@@ -105,6 +106,7 @@ void RegisterGameComponentTypes() {
     Battle_Main::Register();
     PrepareArea::RegisterTypes();
     Shop_Window::Register();
+    RegisterHomeAttributeWindows();
 
     // Combatants.
     HeroCharacter::Register();

@@ -105,6 +105,7 @@ void Battle_Main::Init() {
         mode->TestModeDps = testPanel->dps;
     }
     if (prepareArea) prepareArea->testModeAvailable = testPanel->top && testPanel->dps;
+    AttachAttributeWindows(*this);
     // Before the first wave the player arranges the row in the preparation area.
     Show(PrepareArea, true);
     if (prepareArea) prepareArea->Refresh();
@@ -197,11 +198,11 @@ void Battle_Main::OnEnable() {
 }
 
 void Battle_Main::Update() {
-    if (boxUI) boxUI->OnUpdate();
     if (runTestMode)
         if (WeaponTestMode* mode = WeaponTestMode::Instance()) mode->UpdateTestData();
-    if (prepareArea) prepareArea->OnUpdate();
+    if (boxUI) boxUI->OnUpdate();
     if (shopArea && shopArea->root && shopArea->root->activeInHierarchy()) shopArea->OnUpdate();
+    if (prepareArea) prepareArea->OnUpdate();
 }
 
 void Battle_Main::OnDisable() {
@@ -376,6 +377,7 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
         case HeroGameEventTypes::ToolRefreshBattleShop:
             if (HeroBattleShop* shop = HeroBattleShop::Instance()) shop->RefreshBattleShop(false);
             if (prepareArea && prepareArea->OpenBattleShopUI) prepareArea->OpenBattleShopUI({});
+            break;
         case HeroGameEventTypes::GameTestModeUIUpdate:
             OpenTestPanel();
             break;

@@ -22,9 +22,11 @@
 #include "ui/battle/GameOverUI.h"
 #include "ui/battle/PauseUI.h"
 #include "ui/battle/PrepareArea.h"
+#include "ui/battle/BattleShopUI.h"
 #include "ui/battle/SelectStyleUI.h"
 #include "ui/battle/ShopGuideUI.h"
 #include "ui/battle/TopArea.h"
+#include "ui/battle/WeaponAttributeUI.h"
 #include "ui/battle/WeaponTestPanel.h"
 
 namespace cb {
@@ -67,6 +69,9 @@ public:
     std::unique_ptr<cb::TopArea> topArea;
     // The wave-break shop window (made by Init from its template over the canvas).
     std::unique_ptr<BattleShopUI> shopArea;
+    // The weapon and passive attribute windows (made by Init over the canvas).
+    std::unique_ptr<WeaponAttributeUI> weaponAttributeUI;
+    std::unique_ptr<PassiveAttributeUI> passiveAttributeUI;
 
     // What the screen shows, as the areas would draw it.
     int64_t shownColdDown = 0;  // countdown seconds on the top bar

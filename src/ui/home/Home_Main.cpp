@@ -17,6 +17,7 @@
 #include "platform/ui/RectTransform.h"
 #include "presentation/HeroSoundManager.h"
 #include "record/GameRecord.h"
+#include "ui/battle/HomeAttributeWindows.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
 #include "ui/home/Home_Main_ProgressReward.h"
@@ -245,6 +246,18 @@ void Home_Main::SelectStage(int32_t index) {
         if (GameObject* main = FindNode(*item, "Bg_Main"))
             main->SetActive(e.kind == UnlockEntry::Kind::Slot && !e.auxSlot);
         if (GameObject* plug = FindNode(*item, "Img_Plug_Bottom")) plug->SetActive(e.hookable);
+        if (Button* tap = item->GetComponent<Button>()) {
+            Ref<GameObject> page(&gameObject());
+            tap->onClick.AddListener([page, e] {
+                if (HeroSoundManager* sound = HeroSoundManager::Instance())
+                    sound->PlaySoundEffects(HeroUIManager::kDecideSound);
+                const char* window = e.kind == UnlockEntry::Kind::Slot ? Window_Slot::kTemplate
+                                     : e.kind == UnlockEntry::Kind::Weapon
+                                         ? Window_WeaponAttribute::kTemplate
+                                         : Window_PassiveAttribute::kTemplate;
+                if (GameObject* p = page.Get()) OpenHomeAttributeWindow(window, p->transform(), e.id);
+            });
+        }
     }
     if (_shownUnlocks.empty()) unlock->SetActive(false);
 }

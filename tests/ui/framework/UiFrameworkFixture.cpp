@@ -14,6 +14,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/home/StartScene.h"
 
 namespace cb::test {
 
@@ -91,6 +92,18 @@ void UiFrameworkWorld::Frames(int n, double seconds) {
         engine.Frame(seconds);
         ui->Layout();
     }
+}
+
+bool UiFrameworkWorld::EnterHome(int limit, double seconds) {
+    manager->Init();
+    Transform* home = canvas() ? canvas()->Find("Home") : nullptr;
+    StartScene* scene = home ? home->gameObject().GetComponent<StartScene>() : nullptr;
+    if (!scene) return false;
+    for (int i = 0; i < limit; ++i) {
+        if (scene->entered() && !(manager->tapMask && manager->tapMask->activeSelf())) return true;
+        Frames(1, seconds);
+    }
+    return false;
 }
 
 Transform* UiFrameworkWorld::canvas() const {

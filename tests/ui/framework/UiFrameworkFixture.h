@@ -23,6 +23,9 @@ public:
     ~UiFrameworkWorld();
 
     void Frames(int n, double seconds = 1.0 / 60);
+    // Shows the home screen (the panel manager's Init) and runs frames until the start scene's
+    // entrance clips have played and the tap mask is off; false when that takes over `limit` frames.
+    bool EnterHome(int limit = 600, double seconds = 1.0 / 60);
     // Taps `node` the way a finger does (through the UI driver) and runs the frames it takes.
     void Tap(GameObject* node);
     // The scene's canvas node ("Main Camera/Canvas").

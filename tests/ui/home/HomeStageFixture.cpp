@@ -10,7 +10,6 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
-#include "ui/home/StartScene.h"
 
 namespace cb::test {
 
@@ -49,12 +48,7 @@ HomeStageWorld::HomeStageWorld(const char* language, int stages) : w("StartScene
 }
 
 void HomeStageWorld::ShowHome() {
-    w.manager->Init();
-    // The hero's entrance and the screen's step clip, then the tap mask going off.
-    GameObject* home = HomeNode("");
-    StartScene* scene = home ? home->GetComponent<StartScene>() : nullptr;
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(FramesUntil([&] { return scene->entered() && !w.manager->tapMask->activeSelf(); }, 600));
+    ASSERT_TRUE(w.EnterHome());
 }
 
 GameObject* HomeStageWorld::HomeNode(const std::string& path) {

@@ -225,10 +225,24 @@ TEST_F(HomeScreen, ArrowsReachEveryHomeButtonAndEnterStartsTheBattle) {
     for (const char* other :
          {"Home_BottomNavigationBar/ButtonList/Btn_Support", "Home_BottomNavigationBar/Btn_Settings"})
         EXPECT_TRUE(FocusNavigator::Reachable(*HomeNode(other)->GetComponent<Button>())) << other;
-    // From the fight button up to the start button, and pressed there.
+    // From the fight button up to the stage's unlock entries, along them to the first and back to the
+    // last, down to the start button, and pressed there.
+    GameObject* list = HomeNode("Home_Main/StageSelect/Unlock/List");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->transform().childCount(), 3u);
+    auto entry = [&](size_t i) { return list->transform().GetChild(i)->gameObject().GetComponent<Button>(); };
     FocusNavigator focus;
     focus.SetFocus(fight);
     EXPECT_TRUE(focus.Move({0, 1}));
+    EXPECT_TRUE(focus.focused() == entry(0) || focus.focused() == entry(1) || focus.focused() == entry(2));
+    focus.Move({-1, 0});
+    focus.Move({-1, 0});
+    EXPECT_EQ(focus.focused(), entry(0));
+    EXPECT_TRUE(focus.Move({1, 0}));
+    EXPECT_EQ(focus.focused(), entry(1));
+    EXPECT_TRUE(focus.Move({1, 0}));
+    EXPECT_EQ(focus.focused(), entry(2));
+    EXPECT_TRUE(focus.Move({0, -1}));
     EXPECT_EQ(focus.focused(), start);
     EXPECT_TRUE(focus.PressFocused());
     EXPECT_TRUE(scene->warping());

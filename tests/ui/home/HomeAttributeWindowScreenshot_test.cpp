@@ -1,0 +1,139 @@
+// The home screen's slot window over the main page as a player sees it: a --screenshot style
+// picture (software renderer, 540 × 960) in English and Chinese, opened by tapping the stage's first
+// unlock entry, with checks that its named nodes are drawn where their rectangles are. Set
+// CB_KEEP_SCREENSHOTS to a folder to keep the pictures for a look.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/core/Transform.h"
+#include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/ScreenshotService.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "support/TempDir.h"
+#include "ui/battle/HomeAttributeWindows.h"
+#include "ui/framework/UiFrameworkFixture.h"
+#include "ui/home/MiniMapPictures.h"
+
+namespace cb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::UiFrameworkWorld;
+
+std::optional<std::string> ContentText(const char* folder, const std::string& name, const char* ext) {
+    std::ifstream in(fs::path(CB_SOURCE_DIR) / "content" / folder / (name + ext), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HomeWindowShot : public ::testing::TestWithParam<const char*> {
+protected:
+    HomeWindowShot() : w("StartScene", GetParam()) {
+        render = std::make_unique<RenderSystem>(w.engine);
+        render->SetRenderer(std::make_unique<NullRenderer>(PixelSize{540, 960}));
+        Archive* a = w.archive.get();
+        render->fonts().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Font, n); });
+        render->sprites().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Sprite, n); });
+        w.ui->Attach(render.get(), w.input.get());
+        MiniMapPictures::Register(
+            *w.data, render->sprites(),
+            [](const std::string& n) { return ContentText("templates", n, ".json"); },
+            [](const std::string& n) { return ContentText("maps", n, ".tmj"); });
+        w.data->m_gameData.strength = 25;
+        w.data->m_gameData.gold = 1234;
+        w.data->m_gameData.unlockStageStates = {101};
+        EXPECT_TRUE(w.EnterHome());
+    }
+    ~HomeWindowShot() override {
+        w.ui->Detach();
+        render.reset();
+    }
+    Image Shoot(const std::string& name) {
+        const std::string file = dir.File(name);
+        {
+            ScreenshotService shots(
+                *render, {ScreenshotRequest{static_cast<int64_t>(w.engine.clock.frameCount()), file}});
+            w.engine.Frame(1.0 / 60);
+        }
+        if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
+            fs::copy_file(file, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+        std::string error;
+        auto picture = LoadPng(file, &error);
+        EXPECT_TRUE(picture) << error;
+        return picture.value_or(Image{});
+    }
+    GameObject* HomeNode(const char* path) {
+        Transform* t = w.canvas()->Find(std::string("Home/") + path);
+        return t ? &t->gameObject() : nullptr;
+    }
+    static UiRect ScreenRect(GameObject* node) {
+        const RectTransform* rt = RectTransform::Of(*node);
+        const Canvas* c = rt->canvas();
+        const UiRect b = rt->CanvasBounds();
+        const float s = c->scaleFactor();
+        return {b.x * s, c->screenSize().y - (b.y + b.height) * s, b.width * s, b.height * s};
+    }
+    template <typename P>
+    static int Count(const Image& p, UiRect r, P pred) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
+                if (p.Contains(x, y) && pred(p.At(x, y))) ++n;
+        return n;
+    }
+
+    UiFrameworkWorld w;
+    std::unique_ptr<RenderSystem> render;
+    test::TempDir dir;
+};
+
+TEST_P(HomeWindowShot, TheSlotWindowOfAnUnlockEntry) {
+    GameObject* list = HomeNode("Home_Main/StageSelect/Unlock/List");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->transform().childCount(), 0u);
+    w.Tap(&list->transform().GetChild(0)->gameObject());
+    GameObject* page = HomeNode("Home_Main");
+    GameObject* window = &page->transform().GetChild(page->transform().childCount() - 1)->gameObject();
+    ASSERT_NE(window->GetComponent<Window_Slot>(), nullptr);
+    auto at = [&](const char* path) {
+        Transform* t = window->transform().Find(path);
+        EXPECT_NE(t, nullptr) << path;
+        return ScreenRect(&t->gameObject());
+    };
+    const Image p = Shoot(std::string("home_slot_") + GetParam() + ".png");
+    ASSERT_EQ(p.width, 540);
+    auto dark = [](Rgba c) { return c.r < 90 && c.g < 90 && c.b < 110; };
+    auto brown = [](Rgba c) {
+        return c.r > 95 && c.r < 160 && c.g > 85 && c.g < 140 && c.b > 60 && c.b < 120 && c.r > c.b + 15;
+    };
+    const UiRect panel = at("Bg");
+    EXPECT_GT(Count(p, panel, [](Rgba c) { return c.r > 215 && c.g > 205 && c.b > 180; }),
+              panel.width * panel.height / 3);
+    EXPECT_GT(Count(p, at("Txt_Name"), dark), 60);
+    EXPECT_GT(Count(p, at("Txt_Value"), dark), 40);
+    EXPECT_GT(Count(p, at("Txt_Desc"), brown), 60);
+    // Stage 1's first entry is an auxiliary slot: its blue frame around the type icon.
+    const UiRect frame = at("SlotIcon/BattleElement_Slot_Aux/Img_Frame");
+    EXPECT_GT(Count(p, frame, [](Rgba c) { return c.b > 200 && c.g > 180 && c.r < 150; }),
+              frame.width * frame.height / 8);
+    const UiRect icon = at("SlotIcon/BattleElement_Slot_Aux/Img_TypeIcon");
+    EXPECT_GT(Count(p, icon, [](Rgba c) { return !(c.b > 200 && c.g > 180 && c.r < 150); }),
+              icon.width * icon.height / 5);
+    EXPECT_GT(Count(p, at("Btn_Close/Txt"), [](Rgba c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HomeWindowShot, ::testing::Values("en", "zh"));
+
+}  // namespace
+}  // namespace cb
