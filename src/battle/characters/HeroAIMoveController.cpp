@@ -28,7 +28,7 @@ bool HeroIsDead(const HeroCharacter& hero) {
 }  // namespace
 
 void HeroAIMoveController::Awake() {
-    auto& level = CharacterLinks::Get().level;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
     if (!pathfinder && level.Grid) pathfinder = level.Grid();
 }
 

@@ -62,7 +62,7 @@ float Now() {
 // --- Init -------------------------------------------------------------------------------------
 
 void HeroCharacter::Init() {
-    auto& links = CharacterLinks::Get();
+    auto& links = CharacterLinks::Of(gameObject().world());
     GameObject& go = gameObject();
     HeroDataManager* data = HeroDataManager::Instance();
     const bool hero = CharacterType == HeroCharacterType::Player;
@@ -239,7 +239,7 @@ bool HeroCharacter::ApplyRowBuff(int64_t buffId, int32_t source) {
 }
 
 void HeroCharacter::SetSupportBuff() {
-    auto& record = CharacterLinks::Get().record;
+    auto& record = CharacterLinks::Of(gameObject().world()).record;
     HeroDataManager* data = HeroDataManager::Instance();
     if (!record.SupportLevels || !data) return;
     for (auto [supportId, level] : record.SupportLevels()) {
@@ -285,7 +285,7 @@ const HeroCharacter::PassiveEntries* HeroCharacter::GetPassives(int32_t pid) con
 // --- Pick-ups -------------------------------------------------------------------------------------
 
 void HeroCharacter::PickUp(const BattleReward& data) {
-    auto& links = CharacterLinks::Get();
+    auto& links = CharacterLinks::Of(gameObject().world());
     if (data.Type == kRewardGold) {
         if (links.record.AddBattleGold)
             links.record.AddBattleGold(data.Parameter);
@@ -305,7 +305,7 @@ void HeroCharacter::PickUp(const BattleReward& data) {
 void HeroCharacter::ChangeState(HeroCharacterState s) {
     if (s == State) return;
     State = s;
-    auto& presentation = CharacterLinks::Get().presentation;
+    auto& presentation = CharacterLinks::Of(gameObject().world()).presentation;
     if (presentation.AnimationExcute) presentation.AnimationExcute(*this);
     if (s == HeroCharacterState::IDLE && RefreshRandomMove) RefreshRandomMove();
 }
@@ -314,12 +314,12 @@ void HeroCharacter::SetMove(Vec2 start, Vec2 end) {
     if (State != HeroCharacterState::WALKING && State != HeroCharacterState::PREPARE_SKILL &&
         State != HeroCharacterState::USE_SKILL)
         return;
-    auto& level = CharacterLinks::Get().level;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
     const float dt = Time::deltaTime();
     const Vec2 position = transform().position().xy();
 
     if (!bForward) {
-        if (level.CurrentLevelState && level.CurrentLevelState() == LevelStateValue::Prepare) {
+        if (level.CurrentLevelState && level.CurrentLevelState() == LevelStates::Prepare) {
             if (level.RemovePrepareUI) level.RemovePrepareUI();
             HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
         }
@@ -448,7 +448,7 @@ void HeroCharacter::SetModelAlpha(float a) {
 }
 
 void HeroCharacter::UseSkill(HeroSkillAnimations* anim) {
-    auto& presentation = CharacterLinks::Get().presentation;
+    auto& presentation = CharacterLinks::Of(gameObject().world()).presentation;
     if (presentation.UseSkill) presentation.UseSkill(*this, anim);
 }
 
@@ -484,7 +484,7 @@ void HeroCharacter::Death(bool drop) {
     if (StopMovement) StopMovement(true);
     DestroyBody();
 
-    auto& weapons = CharacterLinks::Get().weapons;
+    auto& weapons = CharacterLinks::Of(gameObject().world()).weapons;
     if (weapons.Slots) {
         for (const TriggerSlotView& slot : weapons.Slots(*this)) {
             if (slot.triggerType != kDeathTrigger) continue;
@@ -506,10 +506,10 @@ void HeroCharacter::DestroyBody() {
 }
 
 Routine HeroCharacter::DeathRoutine(bool drop) {
-    auto& level = CharacterLinks::Get().level;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
     if (CharacterType == HeroCharacterType::Player) {
         ChangeState(HeroCharacterState::DEATH);
-        if (level.SetLevelState) level.SetLevelState(LevelStateValue::End);
+        if (level.SetLevelState) level.SetLevelState(LevelStates::End);
         co_await Seconds(3.5);
         if (level.GameFailed)
             level.GameFailed();

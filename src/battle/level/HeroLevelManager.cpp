@@ -13,6 +13,7 @@
 #include "battle/level/DropItem.h"
 #include "battle/level/LevelAssets.h"
 #include "battle/level/RefreshNotice.h"
+#include "battle/weapons/WeaponStoreLinks.h"
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
 #include "pathgrid/PathFinder.h"
@@ -96,13 +97,12 @@ void HeroLevelManager::OnDestroy() {
 
 void HeroLevelManager::BindLinks() {
     Ref<HeroLevelManager> self(this);
-    CharacterLinks::Level& level = CharacterLinks::Get().level;
+    CharacterLinks& links = CharacterLinks::Of(gameObject().world());
+    CharacterLinks::Level& level = links.level;
     level.GetMonsterUnique = [self]() -> int64_t { return self ? self->GetMonsterUnique() : 0; };
-    level.CurrentLevelState = [self]() -> int32_t {
-        return self ? static_cast<int32_t>(self->CurrentLevelState) : LevelStateValue::None;
-    };
-    level.SetLevelState = [self](int32_t s) {
-        if (self) self->CurrentLevelState = static_cast<LevelStates>(s);
+    level.CurrentLevelState = [self]() { return self ? self->CurrentLevelState : LevelStates::None; };
+    level.SetLevelState = [self](LevelStates s) {
+        if (self) self->CurrentLevelState = s;
     };
     level.RemovePrepareUI = [self]() {
         if (self) self->RemovePrepareUI();
@@ -143,7 +143,11 @@ void HeroLevelManager::BindLinks() {
     };
     level.Grid = [self]() -> std::shared_ptr<const WanderGrid> { return self ? self->_wanderGrid : nullptr; };
 
-    CharacterLinks::Record& record = CharacterLinks::Get().record;
+    WeaponStoreLinks::Of(gameObject().world()).CurrentLevelId = [self]() -> int32_t {
+        return self ? self->CurrentLevelId : 0;
+    };
+
+    CharacterLinks::Record& record = links.record;
     if (!record.AddBattleGold) {
         record.AddBattleGold = [](int64_t amount) {
             if (LevelRecord* r = CurrentLevelRecord()) r->AddGold(amount);
@@ -176,9 +180,11 @@ void HeroLevelManager::BindLinks() {
 }
 
 void HeroLevelManager::UnbindLinks() {
-    CharacterLinks::Get().level = {};
-    if (_boundGoldLink) CharacterLinks::Get().record.AddBattleGold = {};
-    if (_boundSupportLink) CharacterLinks::Get().record.SupportLevels = {};
+    CharacterLinks& links = CharacterLinks::Of(gameObject().world());
+    links.level = {};
+    if (_boundGoldLink) links.record.AddBattleGold = {};
+    if (_boundSupportLink) links.record.SupportLevels = {};
+    WeaponStoreLinks::Of(gameObject().world()).CurrentLevelId = {};
     _boundGoldLink = _boundSupportLink = false;
     if (_boundTelemetry) {
         if (HttpManager* http = HttpManager::Instance()) {

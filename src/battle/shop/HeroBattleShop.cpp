@@ -33,7 +33,7 @@ HeroBattleShop::~HeroBattleShop() = default;
 void HeroBattleShop::Bind() {
     Ref<HeroBattleShop> self(this);
     if (!_boundStore) {
-        WeaponStoreLinks& links = WeaponStoreLinks::Get();
+        WeaponStoreLinks& links = WeaponStoreLinks::Of(gameObject().world());
         links.AddWeaponToBag = [self](std::shared_ptr<CharacterWeapon> w) {
             if (HeroBattleShop* s = self.Get()) s->AddWeaponToBag(std::move(w));
         };
@@ -69,7 +69,7 @@ void HeroBattleShop::Unbind() {
     HeroBattleShop* current = Instance();
     const bool mine = current == nullptr || current == this;
     if (_boundStore && mine) {
-        WeaponStoreLinks& links = WeaponStoreLinks::Get();
+        WeaponStoreLinks& links = WeaponStoreLinks::Of(gameObject().world());
         links.AddWeaponToBag = {};
         links.RemoveWeaponFromBag = {};
         links.UpdateFightStyle = {};

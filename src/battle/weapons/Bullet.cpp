@@ -239,8 +239,9 @@ void Bullet::AutoTrigger() {
 }
 
 void Bullet::PlaySound(const std::string& name) const {
-    if (name.empty()) return;
-    auto& presentation = CharacterLinks::Get().presentation;
+    GameObject* bullet = _bullet.Get();
+    if (name.empty() || !bullet) return;
+    auto& presentation = CharacterLinks::Of(bullet->world()).presentation;
     if (presentation.PlaySound) presentation.PlaySound(name);
 }
 

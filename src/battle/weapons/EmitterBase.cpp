@@ -472,7 +472,7 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
         ++_spawned;
     }
     if (!_bullet.FireSound.empty()) {
-        auto& presentation = CharacterLinks::Get().presentation;
+        auto& presentation = CharacterLinks::Of(owner->gameObject().world()).presentation;
         if (presentation.PlaySound) presentation.PlaySound(_bullet.FireSound);
     }
 }

@@ -36,11 +36,9 @@ int32_t ClampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int32_t CurrentLevelId() {
-    auto& links = WeaponStoreLinks::Get();
-    if (links.CurrentLevelId) return links.CurrentLevelId();
-    HeroLevelManager* level = HeroLevelManager::Instance();
-    return level ? level->CurrentLevelId : 0;
+int32_t CurrentLevelId(World& world) {
+    auto& links = WeaponStoreLinks::Of(world);
+    return links.CurrentLevelId ? links.CurrentLevelId() : 0;
 }
 
 // The "|" list of a starting row field, one optional id per position (none for a piece that is not
@@ -108,7 +106,7 @@ void HeroWeaponStore::Init(HeroCharacter& ch, Transform* player, CharacterAttrib
     }
 
     // The first stage gives the hero two more main slots.
-    if (hero && CurrentLevelId() == 1)
+    if (hero && CurrentLevelId(gameObject().world()) == 1)
         for (int32_t k = 0; k < kFirstStageExtraSlots; ++k) Add(kFirstStageSlotId);
 
     // Set last: the checks above ran before it.
@@ -231,7 +229,7 @@ void HeroWeaponStore::CheckSlots() {
     // are armed during a wave).
     const HeroCharacter* ch = _character.Get();
     if (ch && ch->CharacterType == HeroCharacterType::Player)
-        if (auto update = WeaponStoreLinks::Get().UpdateFightStyle) update();
+        if (auto update = WeaponStoreLinks::Of(gameObject().world()).UpdateFightStyle) update();
 }
 
 // --- Shoot positions -------------------------------------------------------------------------------
@@ -280,7 +278,7 @@ void HeroWeaponStore::ChangeSlotPositon(CharacterWeaponSlot& first, CharacterWea
 }
 
 void HeroWeaponStore::AutoSet() {
-    auto& links = WeaponStoreLinks::Get();
+    auto& links = WeaponStoreLinks::Of(gameObject().world());
     if (!links.FightStyleList) return;
     std::vector<FightStyleSlotWeapon> nodes = links.FightStyleList();
     if (nodes.empty() || !nodes.front().weapon) return;
@@ -481,9 +479,9 @@ void HeroWeaponStore::RunFrame() {
 }
 
 void HeroWeaponStore::Update() {
-    auto& level = CharacterLinks::Get().level;
-    int32_t state = level.CurrentLevelState ? level.CurrentLevelState() : LevelStateValue::None;
-    if (state != LevelStateValue::Running && state != LevelStateValue::Test_Running) return;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
+    LevelStates state = level.CurrentLevelState ? level.CurrentLevelState() : LevelStates::None;
+    if (state != LevelStates::Running && state != LevelStates::Test_Running) return;
     RunFrame();
 }
 
@@ -504,7 +502,7 @@ void HeroWeaponStore::Register() {
 }
 
 void HeroWeaponStore::Install() {
-    auto& weapons = CharacterLinks::Get().weapons;
+    auto& weapons = CharacterLinks::Installed().weapons;
     weapons.Attach = [](HeroCharacter& ch, Transform* weaponAttachment, CharacterAttribute& attr) {
         GameObject& go = ch.gameObject();
         HeroWeaponStore* store = go.GetComponent<HeroWeaponStore>();

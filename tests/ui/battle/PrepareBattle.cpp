@@ -104,7 +104,6 @@ PrepareBattle::~PrepareBattle() {
     LevelGrid::MapSource = {};
     HeroLevelManager::GameRecordSource = {};
     HeroLevelManager::LevelRecordSource = {};
-    CharacterLinks::Reset();
     AudioClipLibrary::Default().SetSource(nullptr);
 }
 

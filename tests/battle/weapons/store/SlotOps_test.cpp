@@ -191,7 +191,7 @@ TEST_F(StoreWorld, WithoutABagWeaponsStayInTheirSlots) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{M, true}});
-    WeaponStoreLinks::Get().AddWeaponToBag = nullptr;
+    WeaponStoreLinks::Of(engine.world).AddWeaponToBag = nullptr;
     LogCapture log;
     EXPECT_FALSE(store.slots[0]->UnEquip());
     EXPECT_TRUE(store.slots[0]->weapon);
@@ -335,7 +335,7 @@ TEST_F(StoreWorld, AutoSetPutsTheStylePositionsFirst) {
     bag.push_back(fromBag);
 
     std::vector<FightStyleSlotWeapon> style = {{d, fromBag}, {b, aWeapon}, {nullptr, dWeapon}, {c, nullptr}};
-    WeaponStoreLinks::Get().FightStyleList = [&] { return style; };
+    WeaponStoreLinks::Of(engine.world).FightStyleList = [&] { return style; };
     store.AutoSet();
     EXPECT_EQ(store.slots, (std::vector<std::shared_ptr<CharacterWeaponSlot>>{d, b, a, c}));
     EXPECT_EQ(d->weapon, fromBag);
@@ -361,7 +361,7 @@ TEST_F(StoreWorld, AutoSetIgnoresSlotsOutsideTheRowAndRepeats) {
     auto a = store.slots[0], b = store.slots[1];
     auto stranger = std::make_shared<CharacterWeaponSlot>();
     std::vector<FightStyleSlotWeapon> style = {{stranger, a->weapon}, {b, b->weapon}, {b, a->weapon}};
-    WeaponStoreLinks::Get().FightStyleList = [&] { return style; };
+    WeaponStoreLinks::Of(engine.world).FightStyleList = [&] { return style; };
     store.AutoSet();
     EXPECT_EQ(store.slots, (std::vector<std::shared_ptr<CharacterWeaponSlot>>{b, a}));
     EXPECT_EQ(stranger->weapon, nullptr);
@@ -376,7 +376,7 @@ TEST_F(StoreWorld, TheCombatantSeamDescribesTheSlots) {
     BuildRow(store, {{M, true}, {SlotId::BeHit, true}, {M, false}});
     ASSERT_TRUE(store.AddWeapon(1, kWeaponTwo));
     store.AddWeaponPassive(kWeaponOne, kEntryRate);
-    auto& weapons = CharacterLinks::Get().weapons;
+    auto& weapons = CharacterLinks::Of(engine.world).weapons;
     std::vector<TriggerSlotView> views = weapons.Slots(*hero);
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[1].triggerType, 2);
