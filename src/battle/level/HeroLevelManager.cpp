@@ -17,6 +17,7 @@
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
 #include "pathgrid/PathFinder.h"
+#include "pathgrid/PathGridLinks.h"
 #include "platform/app/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PolygonCollider2D.h"
@@ -143,6 +144,11 @@ void HeroLevelManager::BindLinks() {
     };
     level.Grid = [self]() -> std::shared_ptr<const WanderGrid> { return self ? self->_wanderGrid : nullptr; };
 
+    PathGridLinks::Of(gameObject().world()).GridBuilt = [self](const std::shared_ptr<const TileArray>& grid) {
+        if (!self || self->tiles == grid) return;
+        self->tiles = grid;
+        self->GetBounds();
+    };
     WeaponStoreLinks::Of(gameObject().world()).CurrentLevelId = [self]() -> int32_t {
         return self ? self->CurrentLevelId : 0;
     };
@@ -185,6 +191,7 @@ void HeroLevelManager::UnbindLinks() {
     if (_boundGoldLink) links.record.AddBattleGold = {};
     if (_boundSupportLink) links.record.SupportLevels = {};
     WeaponStoreLinks::Of(gameObject().world()).CurrentLevelId = {};
+    PathGridLinks::Of(gameObject().world()).GridBuilt = {};
     _boundGoldLink = _boundSupportLink = false;
     if (_boundTelemetry) {
         if (HttpManager* http = HttpManager::Instance()) {

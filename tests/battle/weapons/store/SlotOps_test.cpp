@@ -57,6 +57,18 @@ TEST_F(StoreWorld, TheFirstStageGivesTheHeroTwoMoreSlots) {
     EXPECT_EQ(StoreOf(SpawnMonster(2)).slots.size(), 1u) << "monsters get no extra slots";
 }
 
+TEST_F(StoreWorld, TheStoreReadsTheStageFromTheBattleManagerOfItsOwnBattle) {
+    PlayerRow()["WeaponSlot"] = "100001";
+    Load();
+    // The battle manager's own binding, as in the game: it binds its links when it is enabled.
+    level->gameObject().SetActive(false);
+    level->gameObject().SetActive(true);
+    level->CurrentLevelId = 1;
+    EXPECT_EQ(StoreOf(SpawnHero()).slots.size(), 3u) << "stage 1: two more main slots";
+    level->CurrentLevelId = 2;
+    EXPECT_EQ(StoreOf(SpawnHero()).slots.size(), 1u);
+}
+
 TEST_F(StoreWorld, MonstersTakeTheirRowFromTheMonsterTable) {
     AddMonsterRow(2, "100001|110001", "1");
     Load();
