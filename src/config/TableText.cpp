@@ -313,6 +313,20 @@ std::vector<IdCount> ReadIdCounts(std::string_view text, const TextSource& sourc
     return ReadLenient<IdCount>(text, '|', source, pair, "two whole numbers joined by \"_\"");
 }
 
+std::vector<std::optional<int32_t>> ReadIdsAt(std::string_view text, char separator,
+                                              const TextSource& source) {
+    std::vector<std::optional<int32_t>> out;
+    for (const std::string& piece : ReadPieces(text, separator)) {
+        out.push_back(ParseInt32(piece));
+        if (!out.back())
+            RepeatedLog::Errorf(
+                "config: table {}, ID {}, field {}: piece \"{}\" is not a whole number; that position is "
+                "empty",
+                source.table, source.row, source.field, piece);
+    }
+    return out;
+}
+
 double ReadDecimalOr(std::string_view text, double fallback, const TextSource& source) {
     if (std::optional<double> v = ParseDecimal(text)) return *v;
     RepeatedLog::Errorf("config: table {}, ID {}, field {}: \"{}\" is not a number; {} is used", source.table,

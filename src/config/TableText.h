@@ -142,6 +142,11 @@ struct IdCount {
 };
 std::vector<IdCount> ReadIdCounts(std::string_view text, const TextSource& source);
 
+// Ids (32-bit) joined by `separator`, one entry per piece: a piece that is not a number leaves its
+// position empty (logged: ... piece "<piece>" is not a whole number; that position is empty).
+std::vector<std::optional<int32_t>> ReadIdsAt(std::string_view text, char separator,
+                                              const TextSource& source);
+
 // Pieces joined by `separator` as they stand, for fields whose pieces are read one by one.
 inline std::vector<std::string> ReadPieces(std::string_view text, char separator) {
     if (text.empty()) return {};

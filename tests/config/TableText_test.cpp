@@ -179,5 +179,32 @@ TEST(TableTextLenient, DecimalPiecesAndOneDecimal) {
     RepeatedLog::Flush();
 }
 
+TEST(TableTextLenient, IdsKeepTheirPositions) {
+    struct Case {
+        const char* text;
+        std::vector<std::optional<int32_t>> ids;
+        std::vector<std::string> bad;
+    };
+    const std::vector<Case> cases = {
+        {"", {}, {}},
+        {"5001|0|6001", {5001, 0, 6001}, {}},
+        {"5001|x|6001", {5001, std::nullopt, 6001}, {"x"}},
+        {"|7", {std::nullopt, 7}, {""}},
+        {"2147483648", {std::nullopt}, {"2147483648"}},  // ids are 32-bit
+    };
+    const TextSource source{"Player", 1, "WeaponSlot"};
+    for (const Case& c : cases) {
+        RepeatedLog::Flush();
+        LogCapture log;
+        EXPECT_EQ(ReadIdsAt(c.text, '|', source), c.ids) << c.text;
+        std::vector<std::string> expected;
+        for (const std::string& p : c.bad)
+            expected.push_back("config: table Player, ID 1, field WeaponSlot: piece \"" + p +
+                               "\" is not a whole number; that position is empty");
+        EXPECT_EQ(log.Messages(LogLevel::Error), expected) << c.text;
+    }
+    RepeatedLog::Flush();
+}
+
 }  // namespace
 }  // namespace cb

@@ -41,21 +41,6 @@ int32_t CurrentLevelId(World& world) {
     return links.CurrentLevelId ? links.CurrentLevelId() : 0;
 }
 
-// The "|" list of a starting row field, one optional id per position (none for a piece that is not
-// a number, which is logged).
-std::vector<std::optional<int32_t>> StartingIds(const std::string& text, const char* field, int64_t rowId) {
-    std::vector<std::optional<int32_t>> ids;
-    if (text.empty()) return ids;
-    for (const std::string& piece : SplitText(text, '|')) {
-        std::optional<int32_t> id = ParseInt32(piece);
-        if (!id)
-            Log::Warningf("Row {}: {} piece \"{}\" is not a number; that position is skipped", rowId, field,
-                          piece);
-        ids.push_back(id);
-    }
-    return ids;
-}
-
 }  // namespace
 
 // --- Building the row ------------------------------------------------------------------------------
@@ -96,8 +81,10 @@ void HeroWeaponStore::Init(HeroCharacter& ch, Transform* player, CharacterAttrib
         slotText = row->WeaponSlot;
         weaponText = row->Weapon;
     }
-    std::vector<std::optional<int32_t>> slotIds = StartingIds(slotText, "WeaponSlot", rowId);
-    std::vector<std::optional<int32_t>> weaponIds = StartingIds(weaponText, "Weapon", rowId);
+    // One optional id per position; a piece that is not a number leaves its position empty (logged).
+    const char* table = hero ? "Player" : "Monster";
+    std::vector<std::optional<int32_t>> slotIds = ReadIdsAt(slotText, '|', {table, rowId, "WeaponSlot"});
+    std::vector<std::optional<int32_t>> weaponIds = ReadIdsAt(weaponText, '|', {table, rowId, "Weapon"});
     for (size_t i = 0; i < slotIds.size(); ++i) {
         if (!slotIds[i]) continue;
         std::shared_ptr<CharacterWeaponSlot> slot = Add(*slotIds[i]);
