@@ -97,10 +97,8 @@ struct Battle {
         const auto content = bench::ContentFolder();
         if (content.empty()) return;
         RegisterGameComponentTypes();
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
         HeroWeaponStore::Install();
-        CharacterLinks::Get().presentation.PlaySound = [](const std::string&) {};
+        CharacterLinks::Of(engine.world).presentation.PlaySound = [](const std::string&) {};
 
         bench::BattleWorld world;
         if (!bench::BuildBattleWorld(engine, content, 7, world)) return;
@@ -156,8 +154,6 @@ struct Battle {
     }
     ~Battle() {
         engine.world.DestroyAll();
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
         EmitterBase::skill_anims().clear();
     }
 

@@ -63,17 +63,12 @@ constexpr int kMonsters = 120;
 constexpr int kWarmUpFrames = 120;
 constexpr int kMeasuredFrames = 60 * 40;  // 40 game seconds per seed
 constexpr uint64_t kSeeds[] = {3, 7, 11};
-constexpr float kWidth = 32, kHeight = 48;
 
-
-struct SlotWeapon {
-    int32_t slot, weapon;
-};
 constexpr int32_t kMain = 5001, kHit = 6001, kDisappear = 7001;
 constexpr int32_t kWeaponA = 10100, kWeaponB = 10200, kWeaponC = 10300;
 
 enum Layout : int { Chained = 0, Unchained = 1, MainAlone = 2 };
-std::vector<SlotWeapon> RowFor(int layout) {
+std::vector<bench::SlotWeapon> RowFor(int layout) {
     switch (layout) {
         case Chained:
             return {{kMain, kWeaponA}, {kHit, kWeaponB}, {kDisappear, kWeaponC}};
@@ -90,59 +85,15 @@ const char* LayoutName(int layout) {
 // Monsters of the first stage (crawlers, rats, spitters, puffballs, golems).
 constexpr int32_t kMonsterRows[] = {2, 3, 4, 5, 6};
 
-struct Battle {
-    Engine engine;
-    std::unique_ptr<PhysicsWorld> physics;
-    HeroDataManager* data = nullptr;
-    HeroLevelManager* level = nullptr;
-    HeroCharacter* hero = nullptr;
+struct Battle : bench::ArmedBattle {
     uint64_t damage = 0, kills = 0;
-    bool ok = false;
 
     Battle(int layout, uint64_t seed) {
-        const auto content = bench::ContentFolder();
-        if (content.empty()) return;
-        RegisterGameComponentTypes();
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
-        HeroWeaponStore::Install();
-
-        bench::BattleWorld world;
-        if (!bench::BuildBattleWorld(engine, content, seed, world)) return;
-        physics = std::move(world.physics);
-        data = world.data;
-        level = world.level;
-        level->CurrentLevelId = 0;
-        auto grid = std::make_shared<TileArray>(static_cast<size_t>(kWidth));
-        for (int x = 0; x < kWidth; ++x)
-            for (int y = 0; y < kHeight; ++y)
-                (*grid)[static_cast<size_t>(x)].emplace_back(true, Vec3(x + 0.5f, y + 0.5f, 0));
-        level->tiles = grid;
-        level->GetBounds();
-        level->EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies")->transform());
-
-        GameObject* heroObj = engine.Instantiate("Tinker");
-        if (!heroObj) return;
-        heroObj->transform().SetPosition({kWidth / 2, kHeight / 2, 0});
-        hero = heroObj->GetComponent<HeroCharacter>();
-        hero->RoleID = 1;
-        if (auto* controller = heroObj->GetComponent<PlayerMoveController>())
-            controller->joystick = [] { return Vec2{}; };
-        hero->Init();
-        level->_character = Ref<HeroCharacter>(hero);
-        HeroWeaponStore* store = hero->weapons.Get();
-        if (!store) return;
-        store->slots.clear();
-        for (const SlotWeapon& sw : RowFor(layout)) {
-            auto slot = store->Add(sw.slot);
-            if (!slot || !slot->AddWeapon(hero, sw.weapon)) return;
-        }
-        for (const auto& s : store->slots)
-            if (!s->IsNormal()) return;
-        hero->Health()->Init(1000000000);
-
+        if (!Build(seed, RowFor(layout),
+                   std::vector<int32_t>(std::begin(kMonsterRows), std::end(kMonsterRows))))
+            return;
         // Every damage number shown on a monster is damage the hero's weapons dealt.
-        auto& links = CharacterLinks::Get().level;
+        auto& links = CharacterLinks::Of(engine.world).level;
         if (!links.ShowBloodText) return;
         links.ShowBloodText = [this, show = links.ShowBloodText](BloodTextKind kind, Vec3 position,
                                                                  int32_t amount) {
@@ -151,43 +102,10 @@ struct Battle {
             if (kind != BloodTextKind::Health && !onHero) damage += static_cast<uint64_t>(amount);
             show(kind, position, amount);
         };
-
-        for (int i = 0; i < kMonsters; ++i) Spawn();
-        level->CurrentLevelState = LevelStates::Running;
-        level->waveSec = 1e9f;
-        ok = true;
-    }
-    ~Battle() {
-        engine.world.DestroyAll();
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
-        EmitterBase::skill_anims().clear();
+        Start(kMonsters);
     }
 
-    void Spawn() {
-        Vec2 p;
-        do {
-            p = Vec2(Util::Random(1.0f, kWidth - 1), Util::Random(1.0f, kHeight - 1));
-        } while (Vec2::Distance(p, {kWidth / 2, kHeight / 2}) < 4);
-        const int32_t row = kMonsterRows[Util::Random(0, static_cast<int32_t>(std::size(kMonsterRows)))];
-        level->CreateMonster(p, row);
-    }
-
-    int Alive() const {
-        int n = 0;
-        for (Transform* c : level->EnemiesRoot->children())
-            if (auto* m = c->gameObject().GetComponent<HeroCharacter>())
-                if (m->State != HeroCharacterState::DEATH) ++n;
-        return n;
-    }
-
-    void Frame() {
-        for (int n = Alive(); n < kMonsters; ++n) {
-            Spawn();
-            ++kills;
-        }
-        engine.Frame(1.0 / 60);
-    }
+    void Frame() { kills += static_cast<uint64_t>(ArmedBattle::Frame(kMonsters)); }
 };
 
 void BM_Chains(benchmark::State& state) {

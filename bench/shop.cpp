@@ -37,8 +37,6 @@ struct ShopBattle {
     explicit ShopBattle(int32_t styleId) {
         const auto content = bench::ContentFolder();
         if (content.empty()) return;
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
         HeroWeaponStore::Install();
         Random::Instance().Seed(11);
 
@@ -85,11 +83,7 @@ struct ShopBattle {
         shop->UpdateFightStyle();
         ok = true;
     }
-    ~ShopBattle() {
-        engine.world.DestroyAll();
-        WeaponStoreLinks::Reset();
-        CharacterLinks::Reset();
-    }
+    ~ShopBattle() { engine.world.DestroyAll(); }
 };
 
 void BM_RefreshBattleShop(benchmark::State& state) {

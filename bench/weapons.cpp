@@ -69,8 +69,6 @@ struct StoreBench {
     explicit StoreBench(int chain, int32_t wid) {
         Log::SetMinimumStderrLevel(LogLevel::Error);
         Log::SetStderrEnabled(false);
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
         Layers::Reset();
         Layers::Define(8, "Player");
         Layers::Define(9, "Enemy");
@@ -130,7 +128,7 @@ struct StoreBench {
         level = engine.world.CreateObject("Level")->AddComponent<HeroLevelManager>();
         level->EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies")->transform());
         level->CurrentLevelState = LevelStates::Test_Running;
-        CharacterLinks::Get().level.ShowBloodText = nullptr;
+        CharacterLinks::Of(engine.world).level.ShowBloodText = nullptr;
 
         GameObject* heroObject = engine.Instantiate("Hero");
         hero = heroObject ? heroObject->GetComponent<HeroCharacter>() : nullptr;
@@ -152,8 +150,6 @@ struct StoreBench {
     ~StoreBench() {
         engine.world.DestroyAll();
         physics.reset();
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
         Layers::Reset();
         Log::SetStderrEnabled(true);
     }

@@ -59,111 +59,30 @@ using namespace cb;
 constexpr int kMonsters = 300;
 constexpr int kWarmUpFrames = 180;
 constexpr int kMeasuredFrames = 1000;
-constexpr float kWidth = 32, kHeight = 48;
-
 
 // The two chains: a main slot, then HIT / DISAPEAR slots alternating, each holding a weapon.
-struct SlotWeapon {
-    int32_t slot, weapon;
-};
-constexpr SlotWeapon kRow[] = {
+constexpr bench::SlotWeapon kRow[] = {
     {5003, 10100}, {6003, 10200}, {7003, 11400}, {6002, 11700}, {7002, 11500},  // power 5 of 5
     {5003, 10300}, {6001, 10400}, {7001, 10900}, {6003, 10800}, {7003, 10700},  // power 5 of 5
 };
 // Monsters of the first stages (crawlers, rats, spitters, puffballs, golems, beetles, shamans).
 constexpr int32_t kMonsterRows[] = {2, 3, 4, 5, 6, 7, 8, 14, 15, 17};
 
-struct Battle {
-    Engine engine;
-    std::unique_ptr<PhysicsWorld> physics;
-    HeroDataManager* data = nullptr;
-    HeroLevelManager* level = nullptr;
-    HeroCharacter* hero = nullptr;
+struct Battle : bench::ArmedBattle {
     uint64_t hits = 0;
-    bool ok = false;
 
     Battle() {
-        const auto content = bench::ContentFolder();
-        if (content.empty()) return;
-        RegisterGameComponentTypes();
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
-        HeroWeaponStore::Install();
         // Every resolved hit plays its hit sound: count them.
-        CharacterLinks::Get().presentation.PlaySound = [this](const std::string& s) {
+        CharacterLinks::Of(engine.world).presentation.PlaySound = [this](const std::string& s) {
             if (s.rfind("SE_Battle_Hit", 0) == 0) ++hits;
         };
-
-        bench::BattleWorld world;
-        if (!bench::BuildBattleWorld(engine, content, 7, world)) return;
-        physics = std::move(world.physics);
-        data = world.data;
-        level = world.level;
-        level->CurrentLevelId = 0;
-        auto grid = std::make_shared<TileArray>(static_cast<size_t>(kWidth));
-        for (int x = 0; x < kWidth; ++x)
-            for (int y = 0; y < kHeight; ++y)
-                (*grid)[static_cast<size_t>(x)].emplace_back(true, Vec3(x + 0.5f, y + 0.5f, 0));
-        level->tiles = grid;
-        level->GetBounds();
-        level->EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies")->transform());
-
-        GameObject* heroObj = engine.Instantiate("Tinker");
-        if (!heroObj) return;
-        heroObj->transform().SetPosition({kWidth / 2, kHeight / 2, 0});
-        hero = heroObj->GetComponent<HeroCharacter>();
-        hero->RoleID = 1;
-        if (auto* controller = heroObj->GetComponent<PlayerMoveController>())
-            controller->joystick = [] { return Vec2{}; };
-        hero->Init();
-        level->_character = Ref<HeroCharacter>(hero);
-        HeroWeaponStore* store = hero->weapons.Get();
-        if (!store) return;
-        // Replace the starting row by the two chains.
-        store->slots.clear();
-        for (const SlotWeapon& sw : kRow) {
-            auto slot = store->Add(sw.slot);
-            if (!slot || !slot->AddWeapon(hero, sw.weapon)) return;
-        }
-        for (const auto& s : store->slots)
-            if (!s->IsNormal()) return;
-        // The hero outlasts the benchmark.
-        hero->Health()->Init(1000000000);
-
-        for (int i = 0; i < kMonsters; ++i) Spawn();
-        level->CurrentLevelState = LevelStates::Running;
-        level->waveSec = 1e9f;
-        ok = true;
-    }
-    ~Battle() {
-        engine.world.DestroyAll();
-        CharacterLinks::Reset();
-        WeaponStoreLinks::Reset();
-        EmitterBase::skill_anims().clear();
+        if (!Build(7, std::vector<bench::SlotWeapon>(std::begin(kRow), std::end(kRow)),
+                   std::vector<int32_t>(std::begin(kMonsterRows), std::end(kMonsterRows))))
+            return;
+        Start(kMonsters);
     }
 
-    void Spawn() {
-        // Around the hero, at least 4 units away.
-        Vec2 p;
-        do {
-            p = Vec2(Util::Random(1.0f, kWidth - 1), Util::Random(1.0f, kHeight - 1));
-        } while (Vec2::Distance(p, {kWidth / 2, kHeight / 2}) < 4);
-        const int32_t row = kMonsterRows[Util::Random(0, static_cast<int32_t>(std::size(kMonsterRows)))];
-        level->CreateMonster(p, row);
-    }
-
-    int Alive() const {
-        int n = 0;
-        for (Transform* c : level->EnemiesRoot->children())
-            if (auto* m = c->gameObject().GetComponent<HeroCharacter>())
-                if (m->State != HeroCharacterState::DEATH) ++n;
-        return n;
-    }
-
-    void Frame() {
-        for (int n = Alive(); n < kMonsters; ++n) Spawn();
-        engine.Frame(1.0 / 60);
-    }
+    void Frame() { ArmedBattle::Frame(kMonsters); }
 
     uint64_t HeroEvents() const { return hero->weapons ? hero->weapons->DispatchedEvents() : 0; }
 };

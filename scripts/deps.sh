@@ -20,6 +20,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing (scripts/fuzz.sh): clang with libFuzzer and its sanitizers
   clang libclang-rt-dev
+  # source formatting check (scripts/check-format.sh, version 14)
+  clang-format
   # assets: font, SVG rasteriser
   fonts-wqy-microhei librsvg2-bin
   # layout generators of UI templates (scripts/make_shop_template.py)

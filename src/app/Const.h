@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -53,7 +54,9 @@ public:
     static void Register();
 };
 
-// The constants in force: the game manager's, or the defaults when no game manager runs.
+// The constants in force: those the installed source answers (the game manager installs one that
+// answers its own), or the defaults when there is no source or it answers none.
 const Const& GameConst();
+void SetGameConstSource(std::function<const Const*()> source);
 
 }  // namespace cb

@@ -167,6 +167,7 @@ void GameRuntime::CreateManagers() {
     }
 
     auto* game = root->AddComponent<HeroGameManager>();
+    game->BindHttp(*http);
     if (_app.options().stage) game->launchStage = *_app.options().stage;
     if (_app.options().hero) game->launchHero = *_app.options().hero;
     game->onStartupFailed = [&engine](const std::string& what) {

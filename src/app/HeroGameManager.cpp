@@ -22,6 +22,14 @@ constexpr float kHeartBeatSeconds = 60;
 constexpr const char* kConstTemplate = "GameConst";
 }  // namespace
 
+HeroGameManager::HeroGameManager() {
+    ClaimInstance(this);
+    SetGameConstSource([]() -> const Const* {
+        HeroGameManager* gm = Instance();
+        return gm ? gm->_const.Get() : nullptr;
+    });
+}
+
 void HeroGameManager::Awake() {
     if (!_const) {
         Const* c = gameObject().GetComponent<Const>();
@@ -191,6 +199,20 @@ void HeroGameManager::InitGame() {
 void HeroGameManager::ShareCurrentStage(HeroDataManager& data) {
     Ref<HeroGameManager> self(this);
     data.CurrentMapId = [self]() -> int32_t { return self ? self->MapID : 0; };
+    data.m_gameData.onStageChoiceReset = [self]() {
+        if (self) self->SelectMapIndex = -1;
+    };
+}
+
+void HeroGameManager::BindHttp(HttpManager& http) {
+    Ref<HeroGameManager> self(this);
+    http.initGame = [self]() {
+        if (HeroGameManager* gm = self.Get()) gm->InitGame();
+    };
+    http.connectingIndicator = [self]() -> GameObject* {
+        HeroGameManager* gm = self.Get();
+        return gm ? gm->_homeConnecting.Get() : nullptr;
+    };
 }
 
 void HeroGameManager::EnterBattleScene() {

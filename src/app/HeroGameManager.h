@@ -17,12 +17,14 @@
 namespace cb {
 
 class HeroDataManager;
+class HttpManager;
 
 enum class GameScene : int32_t { NONE_SCENE = 0, VERIFY_SCENE = 1, START_SCENE = 2, GAME_SCENE = 3 };
 
 class HeroGameManager : public Component, public SingleInstance<HeroGameManager> {
 public:
-    HeroGameManager() { ClaimInstance(this); }
+    // The newest game manager is the one the accessor returns; its constants are those in force.
+    HeroGameManager();
 
     bool OK = false;
     int32_t SelectMapIndex = -1;
@@ -38,8 +40,12 @@ public:
     // Enters the current scene.
     void InitGame();
     // Points the data manager's current-stage lookups (GetCurrentLevelConfig,
-    // GetLevelRefreshConfig) at this manager's MapID; InitGame does it before entering a scene.
+    // GetLevelRefreshConfig) at this manager's MapID, and the player record's stage-choice reset at
+    // this manager's SelectMapIndex; InitGame does it before entering a scene.
     void ShareCurrentStage(HeroDataManager& data);
+    // Lets the version-check reply of `http` hide this manager's connecting indicator and enter
+    // the game; start-up does it when it makes both.
+    void BindHttp(HttpManager& http);
     // Rewarded ads always grant at once.
     void PlayAd(const std::function<void()>& callback, const std::string& channel);
     bool AdReady() const { return true; }

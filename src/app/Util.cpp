@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/Const.h"
-#include "app/HeroGameManager.h"
 #include "platform/random/Random.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
@@ -113,9 +112,20 @@ void Const::Register() {
         .Field("gameOverUITimeSet", &Const::gameOverUITimeSet);
 }
 
+namespace {
+std::function<const Const*()>& ConstSource() {
+    static std::function<const Const*()> source;
+    return source;
+}
+}  // namespace
+
+void SetGameConstSource(std::function<const Const*()> source) {
+    ConstSource() = std::move(source);
+}
+
 const Const& GameConst() {
-    if (HeroGameManager* gm = HeroGameManager::Instance())
-        if (Const* c = gm->_const.Get()) return *c;
+    if (const auto& source = ConstSource())
+        if (const Const* c = source()) return *c;
     static const Const* defaults = new Const();
     return *defaults;
 }

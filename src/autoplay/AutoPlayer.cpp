@@ -16,6 +16,7 @@
 #include "battle/shop/HeroBattleShop.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Layers.h"
@@ -419,26 +420,11 @@ std::optional<int32_t> AutoPlayer::PlanStyle() const {
         if (!shop->IsFightStyleUnlocked(id)) continue;
         // Fit: for each position, the best style score an owned weapon has for its tags.
         int32_t score = 0;
-        std::string_view rest = style.NeedWeaponAndTag;
-        while (!rest.empty()) {
-            size_t bar = rest.find('|');
-            std::string_view part = rest.substr(0, bar);
-            rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
-            size_t us = part.find('_');
-            if (us == std::string_view::npos) continue;
-            std::vector<int32_t> tags;
-            std::string_view list = part.substr(us + 1);
-            while (!list.empty()) {
-                size_t comma = list.find(',');
-                std::string tag(list.substr(0, comma));
-                list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
-                try {
-                    tags.push_back(std::stoi(tag));
-                } catch (...) {
-                }
-            }
+        // A style whose positions do not read scores 0 (the shop logs it when it is chosen).
+        for (const StylePosition& position :
+             ReadStylePositions(style.NeedWeaponAndTag).value_or(std::vector<StylePosition>{})) {
             int32_t best = 0;
-            for (const auto& wp : owned) best = std::max(best, wp->StyleScore(tags));
+            for (const auto& wp : owned) best = std::max(best, wp->StyleScore(position.tags));
             score += best;
         }
         if (score > bestScore) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/log/RepeatedLog.h"
+
 namespace cb {
 
 namespace {
@@ -199,7 +201,7 @@ std::optional<std::vector<RewardItem>> ReadRewardText(std::string_view text) {
 
 std::optional<BuffValue> ReadBuffValue(std::string_view text) {
     std::vector<std::string> pieces = SplitText(text, '_');
-    if (pieces.size() < 2) return std::nullopt;
+    if (pieces.size() != 2) return std::nullopt;
     auto type = ParseInt32(pieces[0]);
     auto amount = ParseInt32(pieces[1]);
     if (!type || !amount) return std::nullopt;
@@ -265,6 +267,71 @@ std::optional<std::vector<StylePosition>> ReadStylePositions(std::string_view te
         out.push_back(std::move(position));
     }
     return out;
+}
+
+namespace {
+
+void LogBadPiece(const TextSource& source, std::string_view piece, std::string_view shape) {
+    RepeatedLog::Errorf("config: table {}, ID {}, field {}: piece \"{}\" is not {}; it is skipped",
+                        source.table, source.row, source.field, piece, shape);
+}
+
+template <class T, class Parse>
+std::vector<T> ReadLenient(std::string_view text, char separator, const TextSource& source, Parse parse,
+                           std::string_view shape) {
+    std::vector<T> out;
+    for (const std::string& piece : ReadPieces(text, separator)) {
+        if (std::optional<T> v = parse(piece))
+            out.push_back(*v);
+        else
+            LogBadPiece(source, piece, shape);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<int64_t> ReadIntPieces(std::string_view text, char separator, const TextSource& source) {
+    return ReadLenient<int64_t>(
+        text, separator, source, [](std::string_view p) { return ParseInt64(p); }, "a whole number");
+}
+
+std::vector<double> ReadDecimalPieces(std::string_view text, char separator, const TextSource& source) {
+    return ReadLenient<double>(
+        text, separator, source, [](std::string_view p) { return ParseDecimal(p); }, "a number");
+}
+
+std::vector<IdCount> ReadIdCounts(std::string_view text, const TextSource& source) {
+    auto pair = [](std::string_view piece) -> std::optional<IdCount> {
+        std::vector<std::string> parts = SplitText(piece, '_');
+        if (parts.size() != 2) return std::nullopt;
+        auto id = ParseInt64(parts[0]);
+        auto n = ParseInt64(parts[1]);
+        if (!id || !n) return std::nullopt;
+        return IdCount{*id, *n};
+    };
+    return ReadLenient<IdCount>(text, '|', source, pair, "two whole numbers joined by \"_\"");
+}
+
+std::vector<std::optional<int32_t>> ReadIdsAt(std::string_view text, char separator,
+                                              const TextSource& source) {
+    std::vector<std::optional<int32_t>> out;
+    for (const std::string& piece : ReadPieces(text, separator)) {
+        out.push_back(ParseInt32(piece));
+        if (!out.back())
+            RepeatedLog::Errorf(
+                "config: table {}, ID {}, field {}: piece \"{}\" is not a whole number; that position is "
+                "empty",
+                source.table, source.row, source.field, piece);
+    }
+    return out;
+}
+
+double ReadDecimalOr(std::string_view text, double fallback, const TextSource& source) {
+    if (std::optional<double> v = ParseDecimal(text)) return *v;
+    RepeatedLog::Errorf("config: table {}, ID {}, field {}: \"{}\" is not a number; {} is used", source.table,
+                        source.row, source.field, text, fallback);
+    return fallback;
 }
 
 }  // namespace cb

@@ -69,7 +69,7 @@ struct RewardItem {
 };
 std::optional<std::vector<RewardItem>> ReadRewardText(std::string_view text);
 
-// A buff's Value: attribute type and amount joined by "_".
+// A buff's Value: attribute type and amount joined by "_" (exactly two pieces).
 struct BuffValue {
     int32_t type = 0;
     int32_t amount = 0;
@@ -115,5 +115,46 @@ struct StylePosition {
     std::vector<int32_t> tags;
 };
 std::optional<std::vector<StylePosition>> ReadStylePositions(std::string_view text);
+
+// --- Lenient readers ----------------------------------------------------------------------------
+// For texts where one bad piece should not cost the rest: a piece that is not what the reader wants
+// is skipped and logged as an error naming where the text came from; the good pieces are kept in
+// text order. An empty text has no pieces (nothing is logged). The lines go through RepeatedLog, so a
+// text read every wave or every shot costs one line.
+
+// Where a text was read from, for the line
+// config: table <table>, ID <row>, field <field>: piece "<piece>" is not <shape>; it is skipped
+struct TextSource {
+    std::string_view table;
+    int64_t row = 0;
+    std::string_view field;
+};
+
+// Integers (64-bit) or decimals joined by `separator`.
+std::vector<int64_t> ReadIntPieces(std::string_view text, char separator, const TextSource& source);
+std::vector<double> ReadDecimalPieces(std::string_view text, char separator, const TextSource& source);
+
+// "id_n|id_n": pieces joined by "|", each exactly two integers (64-bit) joined by "_".
+struct IdCount {
+    int64_t id = 0;
+    int64_t n = 0;
+    bool operator==(const IdCount&) const = default;
+};
+std::vector<IdCount> ReadIdCounts(std::string_view text, const TextSource& source);
+
+// Ids (32-bit) joined by `separator`, one entry per piece: a piece that is not a number leaves its
+// position empty (logged: ... piece "<piece>" is not a whole number; that position is empty).
+std::vector<std::optional<int32_t>> ReadIdsAt(std::string_view text, char separator,
+                                              const TextSource& source);
+
+// Pieces joined by `separator` as they stand, for fields whose pieces are read one by one.
+inline std::vector<std::string> ReadPieces(std::string_view text, char separator) {
+    if (text.empty()) return {};
+    return SplitText(text, separator);
+}
+
+// A text that holds one decimal: `fallback` when it is not one, logged
+// ("config: table <table>, ID <row>, field <field>: "<text>" is not a number; <fallback> is used").
+double ReadDecimalOr(std::string_view text, double fallback, const TextSource& source);
 
 }  // namespace cb

@@ -1,6 +1,6 @@
 #include "pathgrid/PathFinder.h"
 
-#include "battle/level/HeroLevelManager.h"
+#include "pathgrid/PathGridLinks.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
@@ -59,12 +59,7 @@ bool PathFinder::BuildGrid() {
             [cells](int x, int y) { return cells->CellCenterWorld(x, y); });
         search.SetGrid(tiles);
     }
-    if (HeroLevelManager* level = HeroLevelManager::Instance()) {
-        if (level->tiles != tiles) {
-            level->tiles = tiles;
-            level->GetBounds();
-        }
-    }
+    if (auto& built = PathGridLinks::Of(gameObject().world()).GridBuilt) built(tiles);
     return true;
 }
 

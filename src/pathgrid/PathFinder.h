@@ -1,8 +1,8 @@
 // The level map's walkable grid: on start it turns the map's ground and wall layers ("Grid/Ground",
 // "Grid/Wall") into a grid of MyTile nodes — one per cell of the ground layer's bounds, walkable
-// where there is ground and no wall — hands it to the grid search and to the battle manager, which
-// takes its corner tiles. Also answers path requests between world points (no battle rule uses
-// them: monsters move in straight lines).
+// where there is ground and no wall — hands it to the grid search and announces it through
+// PathGridLinks (the battle manager takes its corner tiles from there). Also answers path requests between
+// world points (no battle rule uses them: monsters move in straight lines).
 #pragma once
 
 #include <functional>

@@ -17,7 +17,7 @@
 namespace cb {
 
 void PresentationLinks::Install() {
-    auto& p = CharacterLinks::Get().presentation;
+    auto& p = CharacterLinks::Installed().presentation;
     p.PlaySound = [](const std::string& sound) {
         if (HeroSoundManager* sounds = HeroSoundManager::Instance()) sounds->PlaySoundEffects(sound, false);
     };

@@ -7,7 +7,7 @@ namespace cb {
 
 class PresentationLinks {
 public:
-    // Binds CharacterLinks::Get().presentation (PlaySound → the scene's HeroSoundManager;
+    // Binds CharacterLinks::Installed().presentation (PlaySound → the scene's HeroSoundManager;
     // AnimationInit → the combatant's animation component, a HeroCharacterAnimation added when the
     // template has none; AnimationExcute; UseSkill) and Bullet::StopAnimation.
     static void Install();

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,10 @@ public:
     std::vector<std::string> progressRewardsGeted;        // claimed progress reward keys ("1_3")
     int32_t styleId = 0;                                  // chosen FightingStyle ID, 0 = none
 
+    // Called when the home screen's stage choice is to start again from the newest stage (a won
+    // battle, a newly opened stage). The game wiring binds it; empty: nothing to reset.
+    std::function<void()> onStageChoiceReset;
+
     // --- Storage --------------------------------------------------------------------------------
     // Reads every key (defaults for absent or broken ones), adds the energy earned while the game
     // was closed, then saves. Returns the result of that save.
@@ -122,16 +127,16 @@ public:
     // --- Stage progress -------------------------------------------------------------------------
     // Raises the first entry of stage `mapID` whose progress is below `wave` to `wave` (progress
     // never goes down). After a won battle that reached the stage's MaxPhase, unlocks stage
-    // `mapID` + 1 when it exists and has no entry yet: appends its entry, sets the game manager's
-    // SelectMapIndex to -1 (when a game manager runs) and returns true. Does not save: the caller
+    // `mapID` + 1 when it exists and has no entry yet: appends its entry, calls onStageChoiceReset
+    // and returns true. Does not save: the caller
     // saves once after the whole battle result. `wave` outside 0–99 is refused (logged).
     bool SaveStageProgress(int32_t mapID, int32_t wave, bool isWin, const HeroDataManager& data);
 
     // What a battle pays out: the stage's ClearGold / ClearExp ("base|perWave") with the waves
     // counted: `level` on a victory, `level` - 1 on a defeat, where `level` is the wave being played.
     static BattleRewards ComputeBattleRewards(const Stage& stage, int32_t level, bool isWin);
-    // The result dialog's commit: adds the battle's gold and experience; after a victory sets the
-    // game manager's SelectMapIndex to -1 and records the progress `lastWave` + 1 as won; then
+    // The result dialog's commit: adds the battle's gold and experience; after a victory calls
+    // onStageChoiceReset and records the progress `lastWave` + 1 as won; then
     // saves once. Returns true when a new stage was unlocked.
     bool CommitBattleResult(const BattleRewards& rewards, bool isWin, int32_t mapID, int32_t lastWave,
                             const HeroDataManager& data);

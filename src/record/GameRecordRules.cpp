@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "app/Const.h"
-#include "app/HeroGameManager.h"
 #include "app/Util.h"
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
@@ -80,10 +79,6 @@ void AddRewardItems(GameRecord& record, const std::vector<RewardItem>& items) {
     }
 }
 
-void ResetSelectedStage() {
-    if (HeroGameManager* gm = HeroGameManager::Instance()) gm->SelectMapIndex = -1;
-}
-
 }  // namespace
 
 // --- Stage progress ------------------------------------------------------------------------------
@@ -117,7 +112,7 @@ bool GameRecord::SaveStageProgress(int32_t mapID, int32_t wave, bool isWin, cons
     for (int32_t entry : unlockStageStates)
         if (entry / 100 == mapID + 1) return false;
     unlockStageStates.push_back((mapID + 1) * 100);
-    ResetSelectedStage();
+    if (onStageChoiceReset) onStageChoiceReset();
     return true;
 }
 
@@ -151,7 +146,7 @@ bool GameRecord::CommitBattleResult(const BattleRewards& rewards, bool isWin, in
     exp = AddClamped(exp, rewards.exp);
     bool unlocked = false;
     if (isWin) {
-        ResetSelectedStage();
+        if (onStageChoiceReset) onStageChoiceReset();
         unlocked = SaveStageProgress(mapID, AddClamped(lastWave, 1), true, data);
     }
     Save();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/HeroGameManager.h"
 #include "app/Util.h"
 #include "platform/core/GameObject.h"
 #include "platform/device/DeviceInfo.h"
@@ -135,18 +134,11 @@ Routine HttpManager::GetRequest(std::string url, WebEvent evt) {
 void HttpManager::DoHttpEvent(WebEvent evt, const std::string& /*resp*/, const Bytes& /*data*/) {
     if (evt != WebEvent::CHECK_VERSION) return;
 
-    GameObject* connecting = nullptr;
-    if (connectingIndicator) {
-        connecting = connectingIndicator();
-    } else if (HeroGameManager* gm = HeroGameManager::Instance()) {
-        connecting = gm->_homeConnecting.Get();
-    }
+    GameObject* connecting = connectingIndicator ? connectingIndicator() : nullptr;
     if (connecting) connecting->SetActive(false);
 
     if (initGame) {
         initGame();
-    } else if (HeroGameManager* gm = HeroGameManager::Instance()) {
-        gm->InitGame();
     } else {
         Log::Warning("HttpManager: the version check passed but there is no game manager to start the game");
     }

@@ -75,10 +75,11 @@ public:
     // (the stage id) and `wave` through these; unbound, both read as 0.
     std::function<std::int64_t()> currentLevelId;
     std::function<std::int32_t()> currentWave;
-    // What the version-check reply runs to enter the game; unbound, the game manager's InitGame.
+    // What the version-check reply runs to enter the game (the game manager binds its InitGame);
+    // unbound, the reply only logs that nothing starts the game.
     std::function<void()> initGame;
-    // The connecting indicator the version-check reply hides; unbound, the game manager's
-    // `_homeConnecting`.
+    // The connecting indicator the version-check reply hides (the game manager binds its
+    // `_homeConnecting`); unbound, none.
     std::function<GameObject*()> connectingIndicator;
 
     // --- Events -------------------------------------------------------------------------------

@@ -116,6 +116,17 @@ TEST_F(GameManagerTest, TheEnteredBattleAnswersTheCurrentStageLookups) {
     EXPECT_EQ(dm->GetLevelRefreshConfig().front().MapID, 3);
 }
 
+TEST_F(GameManagerTest, ThePlayerRecordResetsTheStageChoiceThroughTheGameManager) {
+    Start();
+    Frames(5);
+    ASSERT_TRUE(gm->OK);
+    gm->InitGame();
+    ASSERT_TRUE(dm->m_gameData.onStageChoiceReset) << "entering a scene binds the record's reset";
+    gm->SelectMapIndex = 1;
+    dm->m_gameData.onStageChoiceReset();
+    EXPECT_EQ(gm->SelectMapIndex, -1) << "the next home screen starts from the newest stage";
+}
+
 TEST_F(GameManagerTest, StageChoiceFollowsTheUnlockedListAndRestartsDoNotLoadAgain) {
     // The home screen's version check, whose answer sends a Login of its own, counts as done for
     // this run (the connecting indicator's tests cover it).

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
+
 namespace cb {
 namespace {
 
@@ -110,6 +113,97 @@ TEST(TableText, RewardTextsAndFixedShapes) {
     EXPECT_EQ((*positions)[1].tags, (std::vector<int32_t>{3, 5}));
     EXPECT_TRUE((*positions)[2].tags.empty());
     EXPECT_FALSE(ReadStylePositions("1"));
+}
+
+// The lenient readers keep every good piece in order and name each bad one in the log.
+struct LenientCase {
+    const char* text;
+    std::vector<int64_t> ints;          // ReadIntPieces on "|"
+    std::vector<IdCount> pairs;         // ReadIdCounts
+    std::vector<std::string> badInts;   // pieces logged by ReadIntPieces
+    std::vector<std::string> badPairs;  // pieces logged by ReadIdCounts
+};
+
+std::string BadPieceLine(std::string_view piece, std::string_view shape) {
+    return "config: table Monster, ID 7, field DropID: piece \"" + std::string(piece) + "\" is not " +
+           std::string(shape) + "; it is skipped";
+}
+
+TEST(TableTextLenient, BadPiecesAreSkippedAndLogged) {
+    const char* kWhole = "a whole number";
+    const char* kPair = "two whole numbers joined by \"_\"";
+    const std::vector<LenientCase> cases = {
+        {"", {}, {}, {}, {}},  // an empty text has no pieces and logs nothing
+        {"5|6", {5, 6}, {}, {}, {"5", "6"}},
+        {"1_30|2_70", {}, {{1, 30}, {2, 70}}, {"1_30", "2_70"}, {}},
+        {"1_30|x_5|2_70", {}, {{1, 30}, {2, 70}}, {"1_30", "x_5", "2_70"}, {"x_5"}},
+        {"1_2_3|4_5", {}, {{4, 5}}, {"1_2_3", "4_5"}, {"1_2_3"}},
+        {"3||4", {3, 4}, {}, {""}, {"3", "", "4"}},
+        {" 8 |9x|-2", {8, -2}, {}, {"9x"}, {" 8 ", "9x", "-2"}},
+        {"1_|_2|4_ 5", {}, {{4, 5}}, {"1_", "_2", "4_ 5"}, {"1_", "_2"}},
+        {"9000000000_1", {}, {{9000000000LL, 1}}, {"9000000000_1"}, {}},
+    };
+    const TextSource source{"Monster", 7, "DropID"};
+    for (const LenientCase& c : cases) {
+        RepeatedLog::Flush();
+        {
+            LogCapture log;
+            EXPECT_EQ(ReadIntPieces(c.text, '|', source), c.ints) << c.text;
+            std::vector<std::string> expected;
+            for (const std::string& p : c.badInts) expected.push_back(BadPieceLine(p, kWhole));
+            EXPECT_EQ(log.Messages(LogLevel::Error), expected) << c.text;
+        }
+        {
+            LogCapture log;
+            EXPECT_EQ(ReadIdCounts(c.text, source), c.pairs) << c.text;
+            std::vector<std::string> expected;
+            for (const std::string& p : c.badPairs) expected.push_back(BadPieceLine(p, kPair));
+            EXPECT_EQ(log.Messages(LogLevel::Error), expected) << c.text;
+        }
+    }
+    RepeatedLog::Flush();
+}
+
+TEST(TableTextLenient, DecimalPiecesAndOneDecimal) {
+    const TextSource source{"Stage", 2, "PriceIndex"};
+    RepeatedLog::Flush();
+    LogCapture log;
+    EXPECT_EQ(ReadDecimalPieces("10000|x|12500.5", '|', source), (std::vector<double>{10000, 12500.5}));
+    EXPECT_EQ(ReadDecimalPieces("", '|', source), std::vector<double>{});
+    EXPECT_EQ(ReadDecimalOr(" 2.5 ", 0, source), 2.5);
+    EXPECT_EQ(ReadDecimalOr("far", 0, source), 0);
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              (std::vector<std::string>{
+                  "config: table Stage, ID 2, field PriceIndex: piece \"x\" is not a number; it is skipped",
+                  "config: table Stage, ID 2, field PriceIndex: \"far\" is not a number; 0 is used"}));
+    RepeatedLog::Flush();
+}
+
+TEST(TableTextLenient, IdsKeepTheirPositions) {
+    struct Case {
+        const char* text;
+        std::vector<std::optional<int32_t>> ids;
+        std::vector<std::string> bad;
+    };
+    const std::vector<Case> cases = {
+        {"", {}, {}},
+        {"5001|0|6001", {5001, 0, 6001}, {}},
+        {"5001|x|6001", {5001, std::nullopt, 6001}, {"x"}},
+        {"|7", {std::nullopt, 7}, {""}},
+        {"2147483648", {std::nullopt}, {"2147483648"}},  // ids are 32-bit
+    };
+    const TextSource source{"Player", 1, "WeaponSlot"};
+    for (const Case& c : cases) {
+        RepeatedLog::Flush();
+        LogCapture log;
+        EXPECT_EQ(ReadIdsAt(c.text, '|', source), c.ids) << c.text;
+        std::vector<std::string> expected;
+        for (const std::string& p : c.bad)
+            expected.push_back("config: table Player, ID 1, field WeaponSlot: piece \"" + p +
+                               "\" is not a whole number; that position is empty");
+        EXPECT_EQ(log.Messages(LogLevel::Error), expected) << c.text;
+    }
+    RepeatedLog::Flush();
 }
 
 }  // namespace

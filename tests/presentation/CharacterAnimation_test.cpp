@@ -29,7 +29,7 @@ class CharacterAnimationTest : public PresentationWorld {
 protected:
     void SetUp() override {
         // The hero is steered through the joystick link, as the player steers it.
-        CharacterLinks::Get().input.FindJoystick = [this] {
+        CharacterLinks::Of(engine.world).input.FindJoystick = [this] {
             return std::function<Vec2()>([this] { return stick; });
         };
         LoadTables();

@@ -79,7 +79,6 @@ inline const char* kPresentationMonster = R"({
 class PresentationWorld : public ::testing::Test {
 protected:
     PresentationWorld() {
-        CharacterLinks::Reset();
         Layers::Reset();
         Layers::Define(8, "Player");
         Layers::Define(9, "Enemy");
@@ -102,7 +101,6 @@ protected:
         tables.Set("Player", kPresentationPlayers).Set("Monster", kPresentationMonsters);
     }
     ~PresentationWorld() override {
-        CharacterLinks::Reset();
         engine.world.DestroyAll();
         physics.reset();
         AudioClipLibrary::Default().SetSource(nullptr);

@@ -43,12 +43,13 @@ public:
 
 TEST_F(SoundManagerTest, IsTheScenesSingleInstanceAndTheCombatantsSoundLink) {
     EXPECT_EQ(HeroSoundManager::Instance(), sounds);
-    ASSERT_TRUE(CharacterLinks::Get().presentation.PlaySound);
-    CharacterLinks::Get().presentation.PlaySound("SE_Battle_Pick up Crystal");
+    ASSERT_TRUE(CharacterLinks::Of(engine.world).presentation.PlaySound);
+    CharacterLinks::Of(engine.world).presentation.PlaySound("SE_Battle_Pick up Crystal");
     EXPECT_EQ(sounds->PlayingCount("SE_Battle_Pick up Crystal"), 1u);
     engine.world.DestroyImmediate(&sounds->gameObject());
     EXPECT_EQ(HeroSoundManager::Instance(), nullptr);
-    CharacterLinks::Get().presentation.PlaySound("SE_Battle_Pick up Crystal");  // no manager: nothing
+    CharacterLinks::Of(engine.world)
+        .presentation.PlaySound("SE_Battle_Pick up Crystal");  // no manager: nothing
 }
 
 TEST_F(SoundManagerTest, TheSameNameTwiceInOneFrameStartsOneSoundAndTheNextFrameASecond) {

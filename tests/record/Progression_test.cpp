@@ -67,26 +67,26 @@ TEST_F(ProgressionTest, ProgressOnlyRises) {
 }
 
 TEST_F(ProgressionTest, AVictoryAtTheLastWaveUnlocksTheNextStageOnce) {
-    HeroGameManager gm;
-    gm.SelectMapIndex = 0;
+    int choiceResets = 0;
+    record.onStageChoiceReset = [&] { ++choiceResets; };
 
     GameRecord lost = record;
     EXPECT_FALSE(lost.SaveStageProgress(1, 11, false, *data));
     EXPECT_EQ(lost.unlockStageStates, std::vector<int32_t>{111});
-    EXPECT_EQ(gm.SelectMapIndex, 0);
+    EXPECT_EQ(choiceResets, 0);
 
     GameRecord shortWin = record;
     EXPECT_FALSE(shortWin.SaveStageProgress(1, 10, true, *data));
     EXPECT_EQ(shortWin.unlockStageStates, std::vector<int32_t>{110});
+    EXPECT_EQ(choiceResets, 0);
 
     EXPECT_TRUE(record.SaveStageProgress(1, 11, true, *data));
     EXPECT_EQ(record.unlockStageStates, (std::vector<int32_t>{111, 200}));
-    EXPECT_EQ(gm.SelectMapIndex, -1);
+    EXPECT_EQ(choiceResets, 1);
 
-    gm.SelectMapIndex = 1;
     EXPECT_FALSE(record.SaveStageProgress(1, 12, true, *data));  // stage 2 is there already
     EXPECT_EQ(record.unlockStageStates, (std::vector<int32_t>{112, 200}));
-    EXPECT_EQ(gm.SelectMapIndex, 1);
+    EXPECT_EQ(choiceResets, 1);
 }
 
 TEST_F(ProgressionTest, TheLastStageHasNothingToUnlockAndNoGameManagerIsNeeded) {
@@ -144,15 +144,15 @@ TEST_F(ProgressionTest, BattleRewardsCountTheWavesPlayed) {
 }
 
 TEST_F(ProgressionTest, CommittingABattleResult) {
-    HeroGameManager gm;
-    gm.SelectMapIndex = 0;
+    int choiceResets = 0;
+    record.onStageChoiceReset = [&] { ++choiceResets; };
     record.gold = 10;
     // A defeat: the rewards, no progress, the stage choice kept.
     EXPECT_FALSE(record.CommitBattleResult({100, 30}, false, 1, 4, *data));
-    EXPECT_EQ(gm.SelectMapIndex, 0);
+    EXPECT_EQ(choiceResets, 0);
     // A victory after wave 11: progress 12, stage 2 opens, the newest stage will be selected.
     EXPECT_TRUE(record.CommitBattleResult({200, 50}, true, 1, 11, *data));
-    EXPECT_EQ(gm.SelectMapIndex, -1);
+    EXPECT_GE(choiceResets, 1);
 
     GameRecord stored = Stored();
     EXPECT_EQ(stored.gold, 310);

@@ -277,7 +277,8 @@ TEST_F(HttpManagerTest, VersionCheckGoesOutOnceWhileInFlightAndItsAnswerStartsTh
     managerObject->SetActive(false);
     HeroGameManager* gm = managerObject->AddComponent<HeroGameManager>();
     gm->_homeConnecting = connecting;
-    http->connectingIndicator = nullptr;  // read it from the game manager
+    gm->BindHttp(*http);  // as start-up does: the reply hides the game manager's indicator
+    http->initGame = [this] { ++initGameCalls; };
     server.SetReply("/config/", HttpTestReply::Answer(200, "{\"ok\":1}"));
 
     http->SendCheckVersion();

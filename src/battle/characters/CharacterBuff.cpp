@@ -1,10 +1,10 @@
 #include "battle/characters/CharacterBuff.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "battle/characters/HeroCharacter.h"
 #include "config/ConfigRows.h"
+#include "config/TableText.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/log/RepeatedLog.h"
@@ -13,31 +13,11 @@
 
 namespace cb {
 
-namespace {
-
-bool ParseInt(std::string_view text, int32_t& out) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.empty()) return false;
-    if (text.front() == '+') text.remove_prefix(1);
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
-
 bool CharacterBuff::ParseBuffValue(const std::string& value, int32_t& type, int32_t& amount) {
-    type = 0;
-    amount = 0;
-    size_t sep = value.find('_');
-    if (sep == std::string::npos || value.find('_', sep + 1) != std::string::npos) return false;
-    int32_t t = 0, a = 0;
-    if (!ParseInt(std::string_view(value).substr(0, sep), t) ||
-        !ParseInt(std::string_view(value).substr(sep + 1), a))
-        return false;
-    type = t;
-    amount = a;
-    return true;
+    std::optional<BuffValue> read = ReadBuffValue(value);
+    type = read ? read->type : 0;
+    amount = read ? read->amount : 0;
+    return read.has_value();
 }
 
 bool CharacterBuff::ApplyRow(const Buff& buffdata, BuffSourceEnum src) {

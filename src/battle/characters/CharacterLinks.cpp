@@ -1,14 +1,25 @@
 #include "battle/characters/CharacterLinks.h"
 
+#include "platform/core/World.h"
+
 namespace cb {
 
-CharacterLinks& CharacterLinks::Get() {
-    static CharacterLinks links;
-    return links;
+namespace {
+
+// A world's links, copied from the installed ones when the world first asks.
+struct WorldCharacterLinks {
+    CharacterLinks links = CharacterLinks::Installed();
+};
+
+}  // namespace
+
+CharacterLinks& CharacterLinks::Of(World& world) {
+    return world.Context<WorldCharacterLinks>().links;
 }
 
-void CharacterLinks::Reset() {
-    Get() = CharacterLinks{};
+CharacterLinks& CharacterLinks::Installed() {
+    static CharacterLinks links;
+    return links;
 }
 
 }  // namespace cb

@@ -4,7 +4,11 @@
 // empty is skipped, or answers the neutral value written next to it, so a combatant also works in a
 // bare world (tools, tests) without the battle around it.
 //
-//   CharacterLinks::Get().level.GetMonsterUnique = [this] { return GetMonsterUnique(); };
+// Each world has its own links, so two battles in one process (tests, benchmarks) never see each
+// other. What start-up installs for every battle (the weapon store's hooks, the presentation) goes
+// into Installed(); a world's links start as a copy of it when first asked for.
+//
+//   CharacterLinks::Of(gameObject().world()).level.GetMonsterUnique = [self] { ... };
 //
 // All slots are called on the frame-loop thread.
 #pragma once
@@ -16,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/level/LevelStates.h"
 #include "platform/core/Math.h"
 
 namespace cb {
@@ -25,17 +30,7 @@ class Transform;
 class HeroCharacter;
 class CharacterAttribute;
 class HeroSkillAnimations;
-
-// Level state numbers as the battle manager counts them (its `LevelStates`).
-namespace LevelStateValue {
-constexpr int32_t None = 0;
-constexpr int32_t Prepare = 1;
-constexpr int32_t Running = 2;
-constexpr int32_t Test_Running = 3;
-constexpr int32_t Pause = 4;
-constexpr int32_t Fix = 5;
-constexpr int32_t End = 6;
-}  // namespace LevelStateValue
+class World;
 
 // Which pool a floating damage number comes from.
 enum class BloodTextKind : int32_t { Critical = 0, Hit = 1, Health = 2 };
@@ -70,8 +65,8 @@ struct CharacterLinks {
     // --- The battle manager (HeroLevelManager) ---------------------------------------------------
     struct Level {
         std::function<int64_t()> GetMonsterUnique;   // empty: the monster keeps its Unique
-        std::function<int32_t()> CurrentLevelState;  // empty: None
-        std::function<void(int32_t)> SetLevelState;  // the hero's death sets End
+        std::function<LevelStates()> CurrentLevelState;  // empty: None
+        std::function<void(LevelStates)> SetLevelState;  // the hero's death sets End
         std::function<void()> RemovePrepareUI;
         std::function<bool(Vec3)> IsValidePosition;  // empty: every point is valid
         std::function<bool()> Pause;                 // the level's Pause property; empty: false
@@ -119,9 +114,10 @@ struct CharacterLinks {
         std::function<std::function<Vec2()>()> FindJoystick;
     } input;
 
-    static CharacterLinks& Get();
-    // Empties every slot (tests, and the battle manager when its scene goes).
-    static void Reset();
+    // The links of the battle in `world`.
+    static CharacterLinks& Of(World& world);
+    // What every world's links start from; start-up fills it before the first battle.
+    static CharacterLinks& Installed();
 };
 
 }  // namespace cb

@@ -30,7 +30,7 @@ void DetectionCtrl::Update() {
     if (!hero) return;
     float atkRange = hero->attribute ? hero->attribute->RealAtkRange : 0;
     float radius = 0;
-    auto& weapons = CharacterLinks::Get().weapons;
+    auto& weapons = CharacterLinks::Of(gameObject().world()).weapons;
     if (weapons.AutoWeaponRanges) {
         for (const AutoWeaponRange& w : weapons.AutoWeaponRanges(*hero))
             radius = std::max(radius, (1 + (atkRange + w.additionRange) / 10000.0f) *

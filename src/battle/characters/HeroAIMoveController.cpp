@@ -28,7 +28,7 @@ bool HeroIsDead(const HeroCharacter& hero) {
 }  // namespace
 
 void HeroAIMoveController::Awake() {
-    auto& level = CharacterLinks::Get().level;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
     if (!pathfinder && level.Grid) pathfinder = level.Grid();
 }
 
@@ -43,11 +43,11 @@ void HeroAIMoveController::SetSegment(Vec2 dir, Vec2 end) {
 }
 
 void HeroAIMoveController::Update() {
-    // 1. The target.
+    // The target.
     HeroCharacter* hero = HeroCharacter::Hero();
     Target = hero && !HeroIsDead(*hero) ? Ref<GameObject>(&hero->gameObject()) : Ref<GameObject>();
 
-    // 2. Gather this frame's point.
+    // Gather this frame's point.
     if (pathfinder) {
         if (AI_Type == kWandering) {
             if (static_cast<float>(Time::time()) - LastRandomTime >= RandomInterval)
@@ -56,13 +56,13 @@ void HeroAIMoveController::Update() {
             _tmpNodes.push_back(target->transform().position().xy());
         }
     }
-    // 3. Take it over as the path.
+    // Take it over as the path.
     if (!_tmpNodes.empty()) {
         _path = _tmpNodes;
         _tmpNodes.clear();
     }
 
-    // 4. Move.
+    // Move.
     const Vec2 position = transform().position().xy();
     if (_path.empty()) {
         SetSegment(Vec2{}, position);

@@ -19,6 +19,7 @@
 #include "battle/characters/NearCheck.h"
 #include "config/ConfigRows.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
@@ -43,31 +44,6 @@ T* GetOrAdd(GameObject& go) {
     return go.AddComponent<T>();
 }
 
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t at = text.find(sep, start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return parts;
-}
-
-// A decimal number; 0 (logged) when the text is not one.
-float ParseDecimal(const std::string& text, const char* what, int64_t rowId) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    double v = std::strtod(begin, &end);
-    while (end && *end == ' ') ++end;
-    if (end == begin || (end && *end != '\0')) {
-        RepeatedLog::Errorf("Monster {}: {} \"{}\" is not a number; 0 is used", rowId, what, text);
-        return 0;
-    }
-    return static_cast<float>(v);
-}
-
 // The fraction of the segment start → end reached after moving `step` beyond the distance already
 // covered from start.
 float SegmentFraction(Vec2 start, Vec2 end, Vec2 position, float step) {
@@ -86,13 +62,13 @@ float Now() {
 // --- Init -------------------------------------------------------------------------------------
 
 void HeroCharacter::Init() {
-    auto& links = CharacterLinks::Get();
+    auto& links = CharacterLinks::Of(gameObject().world());
     GameObject& go = gameObject();
     HeroDataManager* data = HeroDataManager::Instance();
     const bool hero = CharacterType == HeroCharacterType::Player;
     Ref<HeroCharacter> self(this);
 
-    // 1. Identity.
+    // Identity.
     if (hero) {
         if (HeroGameManager* gm = HeroGameManager::Instance()) RoleID = gm->HeroID;
         GetOrAdd<DetectionCtrl>(go);
@@ -100,10 +76,9 @@ void HeroCharacter::Init() {
     } else if (links.level.GetMonsterUnique) {
         Unique = links.level.GetMonsterUnique();
     }
-    // 2.
     Level = 1;
 
-    // 3. Attribute block and buff list, each bound to the other.
+    // Attribute block and buff list, each bound to the other.
     CharacterAttribute* attr = GetOrAdd<CharacterAttribute>(go);
     CharacterBuff* buffList = GetOrAdd<CharacterBuff>(go);
     attribute = Ref<CharacterAttribute>(attr);
@@ -117,10 +92,10 @@ void HeroCharacter::Init() {
         if (CharacterBuff* b = buffRef.Get()) b->RefreshBuffByQuest();
     };
 
-    // 4. Base values from the table row.
+    // Base values from the table row.
     attr->UpdateBaseAttrs(CharacterType, RoleID);
 
-    // 5. Movement.
+    // Movement.
     HeroMovement* movement = GetOrAdd<HeroMovement>(go);
     _movement = Ref<HeroMovement>(movement);
     movement->_owner = self;
@@ -138,7 +113,7 @@ void HeroCharacter::Init() {
         if (HeroMovement* m = movementRef.Get()) m->Forwarding(forwarding);
     };
 
-    // 6. Health.
+    // Health.
     HeroHealth* health = GetOrAdd<HeroHealth>(go);
     _health = Ref<HeroHealth>(health);
     health->OnUpdateHealth = [self](int32_t cur) {
@@ -148,14 +123,13 @@ void HeroCharacter::Init() {
         if (HeroCharacter* c = self.Get()) c->Death(drop);
     };
 
-    // 7.
     ResetHp();
 
-    // 8. Weapon store.
+    // Weapon store.
     weaponAttachment = Ref<Transform>(transform().Find("Model/WeaponAttachment"));
     if (links.weapons.Attach) links.weapons.Attach(*this, weaponAttachment.Get(), *attr);
 
-    // 9. Health bar, monster sensors and behaviour.
+    // Health bar, monster sensors and behaviour.
     std::string prefab;
     if (hero) {
         const Player* row = data ? data->GetPlayerBaseData(RoleID) : nullptr;
@@ -185,11 +159,16 @@ void HeroCharacter::Init() {
         HeroAIMoveController* ai = go.GetComponent<HeroAIMoveController>();
         if (ai && row) {
             if (row->MovAI != 2) {
-                std::vector<std::string> parts = Split(row->MovAIValue, '|');
+                std::vector<std::string> parts = ReadPieces(row->MovAIValue, '|');
                 if (parts.size() >= 3) {
-                    ai->NearDis = ParseDecimal(parts[0], "MovAIValue", row->ID) / 10000.0f;
-                    ai->StopDis = ParseDecimal(parts[1], "MovAIValue", row->ID) / 10000.0f;
-                    ai->FarDis = ParseDecimal(parts[2], "MovAIValue", row->ID) / 10000.0f;
+                    // A piece that is not a number counts as 0 (logged).
+                    auto distance = [&](const std::string& piece) {
+                        const TextSource source{"Monster", row->ID, "MovAIValue"};
+                        return static_cast<float>(ReadDecimalOr(piece, 0, source)) / 10000.0f;
+                    };
+                    ai->NearDis = distance(parts[0]);
+                    ai->StopDis = distance(parts[1]);
+                    ai->FarDis = distance(parts[2]);
                 } else {
                     ai->NearDis = ai->StopDis = ai->FarDis = 0;
                 }
@@ -204,7 +183,7 @@ void HeroCharacter::Init() {
         }
     }
 
-    // 10. Animation.
+    // Animation.
     AnimationName = std::string(CharacterTypeName(CharacterType)) + "_" + prefab + "_anim";
     if (links.presentation.AnimationInit) links.presentation.AnimationInit(*this);
 }
@@ -260,7 +239,7 @@ bool HeroCharacter::ApplyRowBuff(int64_t buffId, int32_t source) {
 }
 
 void HeroCharacter::SetSupportBuff() {
-    auto& record = CharacterLinks::Get().record;
+    auto& record = CharacterLinks::Of(gameObject().world()).record;
     HeroDataManager* data = HeroDataManager::Instance();
     if (!record.SupportLevels || !data) return;
     for (auto [supportId, level] : record.SupportLevels()) {
@@ -306,7 +285,7 @@ const HeroCharacter::PassiveEntries* HeroCharacter::GetPassives(int32_t pid) con
 // --- Pick-ups -------------------------------------------------------------------------------------
 
 void HeroCharacter::PickUp(const BattleReward& data) {
-    auto& links = CharacterLinks::Get();
+    auto& links = CharacterLinks::Of(gameObject().world());
     if (data.Type == kRewardGold) {
         if (links.record.AddBattleGold)
             links.record.AddBattleGold(data.Parameter);
@@ -326,7 +305,7 @@ void HeroCharacter::PickUp(const BattleReward& data) {
 void HeroCharacter::ChangeState(HeroCharacterState s) {
     if (s == State) return;
     State = s;
-    auto& presentation = CharacterLinks::Get().presentation;
+    auto& presentation = CharacterLinks::Of(gameObject().world()).presentation;
     if (presentation.AnimationExcute) presentation.AnimationExcute(*this);
     if (s == HeroCharacterState::IDLE && RefreshRandomMove) RefreshRandomMove();
 }
@@ -335,12 +314,12 @@ void HeroCharacter::SetMove(Vec2 start, Vec2 end) {
     if (State != HeroCharacterState::WALKING && State != HeroCharacterState::PREPARE_SKILL &&
         State != HeroCharacterState::USE_SKILL)
         return;
-    auto& level = CharacterLinks::Get().level;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
     const float dt = Time::deltaTime();
     const Vec2 position = transform().position().xy();
 
     if (!bForward) {
-        if (level.CurrentLevelState && level.CurrentLevelState() == LevelStateValue::Prepare) {
+        if (level.CurrentLevelState && level.CurrentLevelState() == LevelStates::Prepare) {
             if (level.RemovePrepareUI) level.RemovePrepareUI();
             HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
         }
@@ -469,7 +448,7 @@ void HeroCharacter::SetModelAlpha(float a) {
 }
 
 void HeroCharacter::UseSkill(HeroSkillAnimations* anim) {
-    auto& presentation = CharacterLinks::Get().presentation;
+    auto& presentation = CharacterLinks::Of(gameObject().world()).presentation;
     if (presentation.UseSkill) presentation.UseSkill(*this, anim);
 }
 
@@ -505,7 +484,7 @@ void HeroCharacter::Death(bool drop) {
     if (StopMovement) StopMovement(true);
     DestroyBody();
 
-    auto& weapons = CharacterLinks::Get().weapons;
+    auto& weapons = CharacterLinks::Of(gameObject().world()).weapons;
     if (weapons.Slots) {
         for (const TriggerSlotView& slot : weapons.Slots(*this)) {
             if (slot.triggerType != kDeathTrigger) continue;
@@ -527,10 +506,10 @@ void HeroCharacter::DestroyBody() {
 }
 
 Routine HeroCharacter::DeathRoutine(bool drop) {
-    auto& level = CharacterLinks::Get().level;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
     if (CharacterType == HeroCharacterType::Player) {
         ChangeState(HeroCharacterState::DEATH);
-        if (level.SetLevelState) level.SetLevelState(LevelStateValue::End);
+        if (level.SetLevelState) level.SetLevelState(LevelStates::End);
         co_await Seconds(3.5);
         if (level.GameFailed)
             level.GameFailed();

@@ -45,7 +45,7 @@ void HeroHealth::OnDamage(HeroCharacter& target, int32_t damage, bool critiacl, 
         Die(true);
     } else {
         _cur = static_cast<int32_t>(next);
-        auto& weapons = CharacterLinks::Get().weapons;
+        auto& weapons = CharacterLinks::Of(gameObject().world()).weapons;
         if (weapons.Slots) {
             for (const TriggerSlotView& slot : weapons.Slots(target)) {
                 if (slot.triggerType != kBeHitedTrigger || !slot.normal || slot.triggerValue1 != damageType)
@@ -63,7 +63,7 @@ void HeroHealth::OnDamage(HeroCharacter& target, int32_t damage, bool critiacl, 
     BloodTextKind kind = critiacl     ? BloodTextKind::Critical
                          : damage < 0 ? BloodTextKind::Health
                                       : BloodTextKind::Hit;
-    auto& level = CharacterLinks::Get().level;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
     if (level.ShowBloodText) {
         int32_t shown = damage == INT32_MIN ? INT32_MAX : std::abs(damage);
         level.ShowBloodText(kind, Vec3(target.BloodStartPosition(), 0), shown);

@@ -30,7 +30,7 @@ void HeroMovement::Set(Vec2 dir, Vec2 end) {
 
 void HeroMovement::Update() {
     if (Stop) return;
-    auto& level = CharacterLinks::Get().level;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
     if (Time::deltaTime() == 0 || (level.Pause && level.Pause())) return;
     HeroCharacter* owner = _owner.Get();
     if (owner && owner->State != HeroCharacterState::PREPARE_SKILL &&

@@ -20,7 +20,7 @@ std::function<Vec2()> PlayerMoveController::FindSceneJoystick() {
 void PlayerMoveController::Update() {
     if (!movement) movement = Ref<HeroMovement>(gameObject().GetComponent<HeroMovement>());
     if (!joystick) {
-        auto& input = CharacterLinks::Get().input;
+        auto& input = CharacterLinks::Of(gameObject().world()).input;
         if (input.FindJoystick)
             joystick = input.FindJoystick();
         else

@@ -37,8 +37,8 @@ Vec2 MoveTowards(Vec2 from, Vec2 to, float maxStep) {
     return from + d * (maxStep / len);
 }
 
-void PlaySound(const std::string& name) {
-    if (auto& play = CharacterLinks::Get().presentation.PlaySound) play(name);
+void PlaySound(World& world, const std::string& name) {
+    if (auto& play = CharacterLinks::Of(world).presentation.PlaySound) play(name);
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ void DropItem::FlyToStore(float dt) {
     level->RecoveryDropItem(*this);
     if (data.Type == static_cast<int64_t>(DropItemType::GOLD)) {
         if (LevelRecord* r = HeroLevelManager::CurrentLevelRecord()) r->AddGoldStore(data.Parameter);
-        PlaySound("SE_Battle_Pick up Crystal");
+        PlaySound(gameObject().world(), "SE_Battle_Pick up Crystal");
         HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGoldStore);
     }
 }

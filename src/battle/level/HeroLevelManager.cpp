@@ -13,9 +13,11 @@
 #include "battle/level/DropItem.h"
 #include "battle/level/LevelAssets.h"
 #include "battle/level/RefreshNotice.h"
+#include "battle/weapons/WeaponStoreLinks.h"
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
 #include "pathgrid/PathFinder.h"
+#include "pathgrid/PathGridLinks.h"
 #include "platform/app/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/physics/PolygonCollider2D.h"
@@ -32,49 +34,6 @@
 namespace cb {
 
 namespace {
-
-std::vector<std::string> SplitText(const std::string& text, char sep) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        size_t pos = text.find(sep, start);
-        out.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) break;
-        start = pos + 1;
-    }
-    return out;
-}
-
-// A whole decimal number (surrounding blanks allowed), or nothing.
-std::optional<int64_t> ParseInteger(const std::string& text) {
-    size_t b = text.find_first_not_of(" \t");
-    size_t e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return std::nullopt;
-    std::string t = text.substr(b, e - b + 1);
-    try {
-        size_t used = 0;
-        long long v = std::stoll(t, &used, 10);
-        if (used != t.size()) return std::nullopt;
-        return static_cast<int64_t>(v);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<double> ParseDecimal(const std::string& text) {
-    size_t b = text.find_first_not_of(" \t");
-    size_t e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return std::nullopt;
-    std::string t = text.substr(b, e - b + 1);
-    try {
-        size_t used = 0;
-        double v = std::stod(t, &used);
-        if (used != t.size()) return std::nullopt;
-        return v;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 // A scene object by name: a root, else the first match depth-first below the roots.
 GameObject* FindNamed(World& world, const std::string& name) {
@@ -140,13 +99,12 @@ void HeroLevelManager::OnDestroy() {
 
 void HeroLevelManager::BindLinks() {
     Ref<HeroLevelManager> self(this);
-    CharacterLinks::Level& level = CharacterLinks::Get().level;
+    CharacterLinks& links = CharacterLinks::Of(gameObject().world());
+    CharacterLinks::Level& level = links.level;
     level.GetMonsterUnique = [self]() -> int64_t { return self ? self->GetMonsterUnique() : 0; };
-    level.CurrentLevelState = [self]() -> int32_t {
-        return self ? static_cast<int32_t>(self->CurrentLevelState) : LevelStateValue::None;
-    };
-    level.SetLevelState = [self](int32_t s) {
-        if (self) self->CurrentLevelState = static_cast<LevelStates>(s);
+    level.CurrentLevelState = [self]() { return self ? self->CurrentLevelState : LevelStates::None; };
+    level.SetLevelState = [self](LevelStates s) {
+        if (self) self->CurrentLevelState = s;
     };
     level.RemovePrepareUI = [self]() {
         if (self) self->RemovePrepareUI();
@@ -187,7 +145,16 @@ void HeroLevelManager::BindLinks() {
     };
     level.Grid = [self]() -> std::shared_ptr<const WanderGrid> { return self ? self->_wanderGrid : nullptr; };
 
-    CharacterLinks::Record& record = CharacterLinks::Get().record;
+    PathGridLinks::Of(gameObject().world()).GridBuilt = [self](const std::shared_ptr<const TileArray>& grid) {
+        if (!self || self->tiles == grid) return;
+        self->tiles = grid;
+        self->GetBounds();
+    };
+    WeaponStoreLinks::Of(gameObject().world()).CurrentLevelId = [self]() -> int32_t {
+        return self ? self->CurrentLevelId : 0;
+    };
+
+    CharacterLinks::Record& record = links.record;
     if (!record.AddBattleGold) {
         record.AddBattleGold = [](int64_t amount) {
             if (LevelRecord* r = CurrentLevelRecord()) r->AddGold(amount);
@@ -220,9 +187,12 @@ void HeroLevelManager::BindLinks() {
 }
 
 void HeroLevelManager::UnbindLinks() {
-    CharacterLinks::Get().level = {};
-    if (_boundGoldLink) CharacterLinks::Get().record.AddBattleGold = {};
-    if (_boundSupportLink) CharacterLinks::Get().record.SupportLevels = {};
+    CharacterLinks& links = CharacterLinks::Of(gameObject().world());
+    links.level = {};
+    if (_boundGoldLink) links.record.AddBattleGold = {};
+    if (_boundSupportLink) links.record.SupportLevels = {};
+    WeaponStoreLinks::Of(gameObject().world()).CurrentLevelId = {};
+    PathGridLinks::Of(gameObject().world()).GridBuilt = {};
     _boundGoldLink = _boundSupportLink = false;
     if (_boundTelemetry) {
         if (HttpManager* http = HttpManager::Instance()) {
@@ -262,26 +232,26 @@ void HeroLevelManager::FindSceneNodes() {
 }
 
 Routine HeroLevelManager::InitProcess() {
-    // 1. The configuration must be there.
+    // The configuration must be there.
     while (true) {
         HeroDataManager* dm = HeroDataManager::Instance();
         if (dm && dm->OK) break;
         co_await EndOfFrame();
     }
-    // 2. Camera zoom.
+    // Camera zoom.
     ApplyCameraZoom();
-    // 3.
+    // Monster numbering starts again.
     monsterUnique = 0;
     // A battle that cannot be built ends the run (exit 3) instead of idling.
     auto cannotBuild = [](const std::string& what) {
         if (HeroGameManager* gm = HeroGameManager::Instance()) gm->FailStartup(what);
     };
-    // 4.
+    // The stage's row: waves, prices, recommended buys.
     if (!LoadLevelConfig()) {
         cannotBuild("no Stage row for the current stage");
         co_return;
     }
-    // 5.
+    // The level's template.
     GameObject* level = LoadLevelAsset(CurrentLevelName);
     if (!level) {
         Log::Errorf("Level template '{}' could not be instanced; the battle stops here", CurrentLevelName);
@@ -291,17 +261,17 @@ Routine HeroLevelManager::InitProcess() {
     Level = Ref<GameObject>(level);
     // The grid is built when the map starts; build it now so the bounds are known at once.
     if (PathFinder* pf = level->GetComponentInChildren<PathFinder>()) pf->BuildGrid();
-    // 6.
+    // The spawn delay, if any.
     if (SpawnDelay > 0) co_await Seconds(SpawnDelay);
     if (!Level) co_return;
-    // 7.
+    // The node the monsters go under.
     Transform* enemies = Level->transform().Find(kEnemiesNode);
     if (!enemies) {
         Log::Warningf("Level '{}' has no node \"{}\"; one is made", CurrentLevelName, kEnemiesNode);
         enemies = &CreateObject(kEnemiesNode, &Level->transform())->transform();
     }
     EnemiesRoot = Ref<Transform>(enemies);
-    // 8.
+    // The hero.
     InstantiatePlayableCharacters();
     if (!_character) {
         cannotBuild(CurrentHeroName.empty()
@@ -309,22 +279,21 @@ Routine HeroLevelManager::InitProcess() {
                         : "the hero template " + CurrentHeroName + " could not be instanced");
         co_return;
     }
-    // 9.
+    // The first wave's spawn schedule.
     LoadRefreshConfigNew();
-    // 10.
+    // Pools, the shop and the records.
     Initialization();
-    // 11.
+    // The battle screen.
     if (!mainUI)
         if (GameObject* ui = FindNamed(gameObject().world(), Battle_Main::kObjectName))
             mainUI = Ref<Battle_Main>(ui->GetComponent<Battle_Main>());
-    // 12.
+    // The record starts at wave 1 of this stage.
     if (LevelRecord* r = CurrentLevelRecord()) r->stage = CurrentLevelId * 100 + 1;
-    // 13.
     if (Battle_Main* ui = mainUI.Get())
         ui->Init();
     else
         Log::Error("The battle scene has no \"Battle_Main\" screen");
-    // 14. The camera follows the hero inside the level's bounds.
+    // The camera follows the hero inside the level's bounds.
     if (Camera2D* cam = FollowCamera(mainCamera.Get())) {
         cam->Follow(&_character->transform());
         std::vector<Vec2> confiner = ConfinerPolygon();
@@ -335,13 +304,13 @@ Routine HeroLevelManager::InitProcess() {
     if (Transform* conf = Level->transform().Find(kConfinerNode))
         bounds = Ref<Collider2D>(conf->gameObject().GetComponent<PolygonCollider2D>());
     HeroCameraEvent::Trigger(HeroCameraEventTypes::SetTargetCharacter, _character, bounds);
-    // 15.
+    // The movement tip over the screen.
     Transform* canvas = uiCanvas ? &uiCanvas->transform() : nullptr;
     if (GameObject* tip = LoadLevelAsset(kMoveTipTemplate, canvas)) {
         tip->transform().SetLocalScale({1, 1, 1});
         prepareUI = Ref<GameObject>(tip);
     }
-    // 16.
+    // Ready for the first step; the server hears the stage was entered.
     CurrentLevelState = LevelStates::Prepare;
     if (HttpManager* http = HttpManager::Instance()) http->SendEnterStage();
 }
@@ -369,30 +338,12 @@ bool HeroLevelManager::LoadLevelConfig() {
     WaveTimes.clear();
     WavePriceIndexes.clear();
     RecommedRate.clear();
-    for (const std::string& piece : SplitText(stage->BattleTime, '|')) {
-        auto ms = ParseInteger(piece);
-        if (!ms) {
-            Log::Errorf("Stage {} BattleTime piece '{}' is not a number", stage->ID, piece);
-            continue;
-        }
-        WaveTimes.push_back(static_cast<int32_t>(*ms / 1000));
-    }
-    for (const std::string& piece : SplitText(stage->PriceIndex, '|')) {
-        auto v = ParseDecimal(piece);
-        if (!v) {
-            Log::Errorf("Stage {} PriceIndex piece '{}' is not a number", stage->ID, piece);
-            continue;
-        }
-        WavePriceIndexes.push_back(static_cast<float>(*v / 10000.0));
-    }
-    for (const std::string& piece : SplitText(stage->ADBuy, '|')) {
-        auto v = ParseInteger(piece);
-        if (!v) {
-            Log::Errorf("Stage {} ADBuy piece '{}' is not a number", stage->ID, piece);
-            continue;
-        }
-        RecommedRate.push_back(static_cast<int32_t>(*v));
-    }
+    for (int64_t ms : ReadIntPieces(stage->BattleTime, '|', {"Stage", stage->ID, "BattleTime"}))
+        WaveTimes.push_back(static_cast<int32_t>(ms / 1000));
+    for (double v : ReadDecimalPieces(stage->PriceIndex, '|', {"Stage", stage->ID, "PriceIndex"}))
+        WavePriceIndexes.push_back(static_cast<float>(v / 10000.0));
+    for (int64_t v : ReadIntPieces(stage->ADBuy, '|', {"Stage", stage->ID, "ADBuy"}))
+        RecommedRate.push_back(static_cast<int32_t>(v));
     wave = 0;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "battle/level/HeroLevelManager.h"
 #include "battle/level/LevelAssets.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/log/Log.h"
 #include "ui/battle/Battle_Main.h"
 
@@ -16,34 +17,15 @@ namespace cb {
 
 namespace {
 
-// "rewardId_weight" pairs joined by "|"; broken pieces are skipped (logged).
-std::vector<std::pair<int64_t, int64_t>> ParseDropList(const Monster& row) {
-    std::vector<std::pair<int64_t, int64_t>> out;
-    const std::string& text = row.DropID;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t bar = text.find('|', start);
-        std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        size_t us = piece.find('_');
-        bool ok = false;
-        if (us != std::string::npos) {
-            try {
-                size_t a = 0, b = 0;
-                std::string idText = piece.substr(0, us), wText = piece.substr(us + 1);
-                long long id = std::stoll(idText, &a);
-                long long w = std::stoll(wText, &b);
-                if (a == idText.size() && b == wText.size() && w >= 0) {
-                    out.emplace_back(static_cast<int64_t>(id), static_cast<int64_t>(w));
-                    ok = true;
-                }
-            } catch (const std::exception&) {
-            }
-        }
-        if (!ok && !(text.empty() && start == 0))
-            Log::Errorf("Monster {} has a DropID piece '{}' that is not rewardId_weight", row.ID, piece);
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
+// "rewardId_weight" pairs joined by "|"; broken pieces and negative weights are skipped (logged).
+std::vector<IdCount> ParseDropList(const Monster& row) {
+    std::vector<IdCount> out = ReadIdCounts(row.DropID, {"Monster", row.ID, "DropID"});
+    std::erase_if(out, [&](const IdCount& e) {
+        if (e.n >= 0) return false;
+        Log::Errorf("Monster {}: DropID weight {} of reward {} is negative; it is skipped", row.ID, e.n,
+                    e.id);
+        return true;
+    });
     return out;
 }
 
@@ -56,13 +38,13 @@ DropItem* HeroLevelManager::CreateDropItem(int64_t MonsterId) {
     const auto entries = ParseDropList(*monster);
     int64_t total = 0;
     std::vector<int64_t> running;
-    for (const auto& e : entries) running.push_back(total += e.second);
+    for (const auto& e : entries) running.push_back(total += e.n);
     const int64_t r =
         total > 0 ? Util::Random(0, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX))) : 0;
     const BattleReward* reward = nullptr;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (running[i] > r) {
-            reward = dm->GetBattleRewardData(static_cast<int32_t>(entries[i].first));
+            reward = dm->GetBattleRewardData(static_cast<int32_t>(entries[i].id));
             break;
         }
     }

@@ -10,6 +10,7 @@
 #include "battle/level/LevelAssets.h"
 #include "battle/level/RefreshNotice.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/app/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/log/RepeatedLog.h"
@@ -19,35 +20,8 @@ namespace cb {
 namespace {
 
 // "id_count" pieces joined by "|"; pieces that are not two integers are skipped (logged).
-std::vector<std::pair<int64_t, int32_t>> ParseMonsterList(const MonsterGroup& row) {
-    std::vector<std::pair<int64_t, int32_t>> out;
-    size_t start = 0;
-    const std::string& text = row.Monster;
-    while (start <= text.size()) {
-        size_t bar = text.find('|', start);
-        std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-        size_t us = piece.find('_');
-        bool ok = false;
-        if (us != std::string::npos) {
-            try {
-                size_t a = 0, b = 0;
-                std::string idText = piece.substr(0, us), cntText = piece.substr(us + 1);
-                long long id = std::stoll(idText, &a);
-                long long cnt = std::stoll(cntText, &b);
-                if (a == idText.size() && b == cntText.size()) {
-                    out.emplace_back(static_cast<int64_t>(id), static_cast<int32_t>(cnt));
-                    ok = true;
-                }
-            } catch (const std::exception&) {
-            }
-        }
-        if (!ok)
-            RepeatedLog::Errorf("MonsterGroup {} has a Monster piece '{}' that is not id_count", row.ID,
-                                piece);
-        if (bar == std::string::npos) break;
-        start = bar + 1;
-    }
-    return out;
+std::vector<IdCount> ParseMonsterList(const MonsterGroup& row) {
+    return ReadIdCounts(row.Monster, {"MonsterGroup", row.ID, "Monster"});
 }
 
 }  // namespace
@@ -66,7 +40,7 @@ void HeroLevelManager::LoadRefreshConfigNew() {
         for (auto [id, cnt] : ParseMonsterList(row)) {
             RefreshMonsterInfo info;
             info.monsterID = id;
-            info.cnt = cnt;
+            info.cnt = static_cast<int32_t>(cnt);
             info.intervalSec = static_cast<float>(row.IntervalTime) / 1000.0f;
             info.lastRefreshSec = 0;
             if (row.IntervalTime == -1)

@@ -40,7 +40,7 @@ bool HasTag(const std::vector<int32_t>& tags, int32_t tag) {
 }  // namespace
 
 void HeroBattleShop::UpdateFightStyle() {
-    // 1.
+    // The chosen style's row.
     fightStyleList.clear();
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
     HeroDataManager* data = HeroDataManager::Instance();
@@ -49,7 +49,7 @@ void HeroBattleShop::UpdateFightStyle() {
     const FightingStyle* row = data->GetFightingStyleData(styleId);
     if (!row) return;
 
-    // 2.
+    // Its slot, position and order lists, one entry per position.
     const std::vector<std::string> slotParts = SplitText(row->Slots, '|');
     const std::vector<std::string> needParts = SplitText(row->NeedWeaponAndTag, '|');
     const std::vector<std::string> orderParts = SplitText(row->WeaponMatchOrder, '|');
@@ -58,7 +58,7 @@ void HeroBattleShop::UpdateFightStyle() {
         return;
     }
 
-    // 3. Positions.
+    // Positions.
     std::vector<FightStyleNode> nodes;
     for (size_t i = 0; i < slotParts.size(); ++i) {
         FightStyleNode node;
@@ -92,7 +92,7 @@ void HeroBattleShop::UpdateFightStyle() {
     static const std::vector<std::shared_ptr<CharacterWeaponSlot>> kNoSlots;
     const std::vector<std::shared_ptr<CharacterWeaponSlot>>& slots = store ? store->slots : kNoSlots;
 
-    // 4. Weapons, order number after order number.
+    // Weapons, order number after order number.
     auto weaponTaken = [&](const CharacterWeapon* w) {
         return std::any_of(nodes.begin(), nodes.end(),
                            [&](const FightStyleNode& n) { return n.weapon.get() == w; });
@@ -128,7 +128,7 @@ void HeroBattleShop::UpdateFightStyle() {
         }
     }
 
-    // 5. Slots for the positions that have a weapon.
+    // Slots for the positions that have a weapon.
     for (FightStyleNode& node : nodes) {
         if (!node.weapon) continue;
         for (const auto& s : slots) {
@@ -141,7 +141,6 @@ void HeroBattleShop::UpdateFightStyle() {
         }
     }
 
-    // 6.
     fightStyleList = std::move(nodes);
     CanSetStyle = CheckFightStyle();
 }

@@ -33,7 +33,7 @@ HeroBattleShop::~HeroBattleShop() = default;
 void HeroBattleShop::Bind() {
     Ref<HeroBattleShop> self(this);
     if (!_boundStore) {
-        WeaponStoreLinks& links = WeaponStoreLinks::Get();
+        WeaponStoreLinks& links = WeaponStoreLinks::Of(gameObject().world());
         links.AddWeaponToBag = [self](std::shared_ptr<CharacterWeapon> w) {
             if (HeroBattleShop* s = self.Get()) s->AddWeaponToBag(std::move(w));
         };
@@ -69,7 +69,7 @@ void HeroBattleShop::Unbind() {
     HeroBattleShop* current = Instance();
     const bool mine = current == nullptr || current == this;
     if (_boundStore && mine) {
-        WeaponStoreLinks& links = WeaponStoreLinks::Get();
+        WeaponStoreLinks& links = WeaponStoreLinks::Of(gameObject().world());
         links.AddWeaponToBag = {};
         links.RemoveWeaponFromBag = {};
         links.UpdateFightStyle = {};
@@ -234,19 +234,19 @@ HeroBattleShop::PurchaseResult HeroBattleShop::BuyBattleShopItem(int32_t index) 
         return *result;
     }
 
-    // 1. Gold.
+    // Gold.
     const int32_t price = GetItemPrice(item);
     LevelRecord* record = HeroLevelManager::CurrentLevelRecord();
     if (!record || record->gold < price || price < 0) {
         Notice(kNotEnoughGoldText);
         return PurchaseResult::NotEnoughGold;
     }
-    // 2. Landing: an item that cannot reach the hero costs nothing.
+    // Landing: an item that cannot reach the hero costs nothing.
     if (!LandItem(item)) return PurchaseResult::NotLanded;
-    // 3.
+    // Pay.
     record->SpendGold(price);
     HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold);
-    // 4.–7.
+    // Hand the item over.
     AfterPurchase(index, item);
     return PurchaseResult::Bought;
 }

@@ -191,7 +191,7 @@ int32_t HeroBattleShop::GetItemPrice(int32_t index) const {
 // --- Refresh --------------------------------------------------------------------------------------
 
 void HeroBattleShop::RefreshBattleShop(bool checkLock) {
-    // 1. Lock: the wave-end refresh keeps a locked stock as it is.
+    // Lock: the wave-end refresh keeps a locked stock as it is.
     if (checkLock && ShopLock) {
         ShopLock = false;
         return;
@@ -207,7 +207,7 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
     const int32_t wave = level->wave;
     const size_t waveIndex = wave > 1 ? static_cast<size_t>(wave - 1) : 0;
 
-    // 2. Size: the recommended extra offer, at most once per wave break.
+    // Size: the recommended extra offer, at most once per wave break.
     RollContext ctx;
     ctx.level = level;
     ctx.data = data;
@@ -226,7 +226,7 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
         }
     }
 
-    // 3. Prices: this break's index, and the cost of the next refresh (single precision).
+    // Prices: this break's index, and the cost of the next refresh (single precision).
     if (waveIndex < level->WavePriceIndexes.size()) {
         wavePriceIndex = level->WavePriceIndexes[waveIndex];
     } else {
@@ -241,7 +241,7 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
     battleShopPrice = GameRecord::AddClamped(FloorToInt(basePart), FloorToInt(growPart));
     if (battleShopRefreshCnt < INT32_MAX) ++battleShopRefreshCnt;
 
-    // 4. Set-up.
+    // Set-up.
     ctx.hero = Hero();
     ctx.store = HeroWeapons();
     const std::vector<int32_t> noStages;
@@ -282,7 +282,7 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
 
     battleShopList.clear();
 
-    // 5. Fill.
+    // Fill.
     while (battleShopList.size() < ctx.target) {
         if (++ctx.attempts > kMaxRollAttempts) {
             Log::Error("死循环1");
@@ -455,7 +455,7 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
     const int32_t id =
         candidates[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(candidates.size())))];
 
-    // 1.–2. The weighted group.
+    // The weighted group.
     const std::string* text = ctx.UpgradeText(info.eType, id);
     if (!text) return RollOutcome::Discarded;
     const std::vector<UpgradeGroup>& groups = ctx.Groups(*text);
@@ -476,7 +476,7 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
     }
     if (!group) return RollOutcome::Discarded;
 
-    // 3. Its entries.
+    // Its entries.
     std::vector<int32_t> entryTotals;
     int64_t entryTotal = 0;
     for (const IdPair& e : group->entries) {
@@ -484,7 +484,7 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
         entryTotals.push_back(static_cast<int32_t>(std::clamp<int64_t>(entryTotal, INT32_MIN, INT32_MAX)));
     }
 
-    // 4.
+    // Give up on a stock that never fills.
     if (++ctx.attempts > kMaxRollAttempts) {
         Log::Errorf("死循环3 type={} id={}", ShopItemEnumName(info.eType), info.id);
         return RollOutcome::GuardHit;
@@ -495,7 +495,7 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
                     [&](const IdPair& e) { return EntryAcceptable(ctx, info, id, e.first, e.second); });
     if (!anyAcceptable) return RollOutcome::Discarded;
 
-    // 5. The entry loop.
+    // The entry loop.
     const EntryMap* taken = ctx.Taken(info.eType, id);
     while (true) {
         const int32_t e = RandomBelow(entryTotal);

@@ -20,6 +20,7 @@
 #include "battle/weapons/EnemyRoster.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/core/Layers.h"
 #include "platform/log/Log.h"
 #include "platform/log/RepeatedLog.h"
@@ -38,19 +39,6 @@ int32_t TruncateToInt(double v) {
     if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
-}
-
-// The Buff text of a bullet row: a decimal ID; false for an empty or unreadable text.
-bool ParseBuffId(const std::string& text, int64_t& id) {
-    const char* begin = text.c_str();
-    while (*begin == ' ') ++begin;
-    if (*begin == '\0') return false;
-    char* end = nullptr;
-    long long v = std::strtoll(begin, &end, 10);
-    while (end && *end == ' ') ++end;
-    if (!end || *end != '\0') return false;
-    id = v;
-    return true;
 }
 
 HeroCharacter* CharacterOf(CharacterAttribute* attr) {
@@ -251,8 +239,9 @@ void Bullet::AutoTrigger() {
 }
 
 void Bullet::PlaySound(const std::string& name) const {
-    if (name.empty()) return;
-    auto& presentation = CharacterLinks::Get().presentation;
+    GameObject* bullet = _bullet.Get();
+    if (name.empty() || !bullet) return;
+    auto& presentation = CharacterLinks::Of(bullet->world()).presentation;
     if (presentation.PlaySound) presentation.PlaySound(name);
 }
 
@@ -333,10 +322,11 @@ void Bullet::Hit(HeroCharacter& enemy) {
 }
 
 void Bullet::ApplyHitBuff(HeroCharacter& enemy) {
-    int64_t buffId = 0;
-    if (!ParseBuffId(_data.Buff, buffId)) return;
+    // The Buff text: a decimal ID; an empty or unreadable one gives no buff.
+    std::optional<int64_t> buffId = ParseInt64(_data.Buff);
+    if (!buffId) return;
     HeroDataManager* data = HeroDataManager::Instance();
-    const Buff* row = data ? data->GetBuffConfig(buffId) : nullptr;
+    const Buff* row = data ? data->GetBuffConfig(*buffId) : nullptr;
     if (!row) return;
     int32_t type = 0, amount = 0;
     if (!CharacterBuff::ParseBuffValue(row->Value, type, amount)) {

@@ -5,6 +5,7 @@
 #include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/WeaponStoreLinks.h"
 #include "config/HeroDataManager.h"
+#include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
 
 namespace cb {
@@ -19,6 +20,13 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 
 void RaiseMainUIRefresh() {
     HeroGameEvents::Trigger(HeroGameEventTypes::MainUIRefresh);
+}
+
+// The weapon-store links of the battle the slot's owner is in; a slot without an owner has none.
+const WeaponStoreLinks& LinksOf(const Ref<HeroCharacter>& owner) {
+    static const WeaponStoreLinks kNone;
+    HeroCharacter* character = owner.Get();
+    return character ? WeaponStoreLinks::Of(character->gameObject().world()) : kNone;
 }
 
 }  // namespace
@@ -56,7 +64,7 @@ bool CharacterWeaponSlot::AddWeapon(HeroCharacter* /*owner: the slot's own owner
         return false;
     }
     if (weapon) {
-        auto& links = WeaponStoreLinks::Get();
+        const WeaponStoreLinks& links = LinksOf(_owner);
         if (!links.AddWeaponToBag) {
             Log::Warningf("Slot {} already holds weapon {} and there is no weapon bag; weapon {} is not added",
                           _data.ID, weapon->_data.WeaponID, wid);
@@ -72,7 +80,7 @@ bool CharacterWeaponSlot::AddWeapon(HeroCharacter* /*owner: the slot's own owner
 
 bool CharacterWeaponSlot::UnEquip() {
     if (!weapon) return false;
-    auto& links = WeaponStoreLinks::Get();
+    const WeaponStoreLinks& links = LinksOf(_owner);
     if (!links.AddWeaponToBag) {
         Log::Warningf("There is no weapon bag; weapon {} stays in slot {}", weapon->_data.WeaponID, _data.ID);
         return false;
@@ -86,7 +94,7 @@ bool CharacterWeaponSlot::UnEquip() {
 bool CharacterWeaponSlot::ChangeWeapon(const std::shared_ptr<CharacterWeapon>& wpIn) {
     if (!wpIn) return false;
     std::shared_ptr<CharacterWeapon> wp = wpIn;  // the caller's pointer may live in a slot we change
-    auto& links = WeaponStoreLinks::Get();
+    const WeaponStoreLinks& links = LinksOf(_owner);
     CharacterWeaponSlot* other = wp->slot;
     if (weapon) {
         if (wp == weapon) return false;

@@ -23,6 +23,7 @@
 #include "battle/weapons/HeroWeaponStore.h"
 #include "battle/weapons/LineBullet.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
@@ -39,32 +40,6 @@ constexpr float kMinAim = 0.00001f;
 
 const char* kEnemyProjectileLayer = "EnemyProjectile";
 const char* kPlayerProjectileLayer = "PlayerProjectile";
-
-// A whole number (surrounding blanks allowed), or false.
-bool ParseInt(const std::string& text, int64_t& out) {
-    const char* begin = text.c_str();
-    while (*begin == ' ') ++begin;
-    if (*begin == '\0') return false;
-    char* end = nullptr;
-    long long v = std::strtoll(begin, &end, 10);
-    while (end && *end == ' ') ++end;
-    if (!end || *end != '\0') return false;
-    out = v;
-    return true;
-}
-
-// A decimal number (surrounding blanks allowed), or false.
-bool ParseDecimal(const std::string& text, double& out) {
-    const char* begin = text.c_str();
-    while (*begin == ' ') ++begin;
-    if (*begin == '\0') return false;
-    char* end = nullptr;
-    double v = std::strtod(begin, &end);
-    while (end && *end == ' ') ++end;
-    if (!end || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
 
 Vec2 NormalizedAim(Vec2 v) {
     float m = v.Magnitude();
@@ -396,16 +371,14 @@ bool EmitterBase::Fire(const BulletInfo& info) {
     if (HeroSkillAnimations* anim = _skillAnim.Get()) owner->UseSkill(anim);
 
     // The wind-up: "stop|milliseconds".
-    const size_t bar = _data.Ready.find('|');
-    if (bar != std::string::npos && _data.Ready.find('|', bar + 1) == std::string::npos) {
-        int64_t mode = 0, ms = 0;
-        if (ParseInt(_data.Ready.substr(0, bar), mode) && ParseInt(_data.Ready.substr(bar + 1), ms)) {
+    if (!_data.Ready.empty()) {
+        if (std::optional<ReadyInfo> ready = ReadReady(_data.Ready)) {
             owner->StartRoutine(FireProcess(weak_from_this(), Ref<HeroCharacter>(owner), info, _target,
-                                            mode == 0, static_cast<float>(ms) / 1000.0f));
+                                            ready->mode == 0, static_cast<float>(ready->timeMs) / 1000.0f));
             return true;
         }
         RepeatedLog::Warningf("Weapon_Launcher {}: Ready \"{}\" is not two numbers; the weapon fires at once",
-                      _data.ID, _data.Ready);
+                              _data.ID, _data.Ready);
     }
     SpawnBullets(info, start, _target.Get());
     return true;
@@ -450,7 +423,9 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
     }
     const int32_t count = info.projectNum < 1 ? 1 : info.projectNum;
     double spread = 0;
-    if (!_data.LaunchValue.empty() && !ParseDecimal(_data.LaunchValue, spread)) {
+    std::optional<double> launchValue = ParseDecimal(_data.LaunchValue);
+    if (launchValue) spread = *launchValue;
+    if (!_data.LaunchValue.empty() && !launchValue) {
         RepeatedLog::Warningf("Weapon_Launcher {}: LaunchValue \"{}\" is not a number; 0 is used", _data.ID,
                       _data.LaunchValue);
         spread = 0;
@@ -497,7 +472,7 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
         ++_spawned;
     }
     if (!_bullet.FireSound.empty()) {
-        auto& presentation = CharacterLinks::Get().presentation;
+        auto& presentation = CharacterLinks::Of(owner->gameObject().world()).presentation;
         if (presentation.PlaySound) presentation.PlaySound(_bullet.FireSound);
     }
 }

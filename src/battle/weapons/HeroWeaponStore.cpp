@@ -36,26 +36,9 @@ int32_t ClampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int32_t CurrentLevelId() {
-    auto& links = WeaponStoreLinks::Get();
-    if (links.CurrentLevelId) return links.CurrentLevelId();
-    HeroLevelManager* level = HeroLevelManager::Instance();
-    return level ? level->CurrentLevelId : 0;
-}
-
-// The "|" list of a starting row field, one optional id per position (none for a piece that is not
-// a number, which is logged).
-std::vector<std::optional<int32_t>> StartingIds(const std::string& text, const char* field, int64_t rowId) {
-    std::vector<std::optional<int32_t>> ids;
-    if (text.empty()) return ids;
-    for (const std::string& piece : SplitText(text, '|')) {
-        std::optional<int32_t> id = ParseInt32(piece);
-        if (!id)
-            Log::Warningf("Row {}: {} piece \"{}\" is not a number; that position is skipped", rowId, field,
-                          piece);
-        ids.push_back(id);
-    }
-    return ids;
+int32_t CurrentLevelId(World& world) {
+    auto& links = WeaponStoreLinks::Of(world);
+    return links.CurrentLevelId ? links.CurrentLevelId() : 0;
 }
 
 }  // namespace
@@ -69,7 +52,7 @@ void HeroWeaponStore::Init(HeroCharacter& ch, Transform* player, CharacterAttrib
     _events.clear();
     valideMainCnt = 0;
 
-    // 1. Shoot position layouts, hidden.
+    // Shoot position layouts, hidden.
     shootPositions.clear();
     if (Transform* attachment = ch.transform().Find("Model/WeaponAttachment")) {
         for (Transform* layout : attachment->children()) {
@@ -77,12 +60,12 @@ void HeroWeaponStore::Init(HeroCharacter& ch, Transform* player, CharacterAttrib
             layout->gameObject().SetActive(false);
         }
     }
-    // 2.
+    // Links to the owner.
     _player = Ref<Transform>(player);
     _character = Ref<HeroCharacter>(&ch);
     ch.weapons = Ref<HeroWeaponStore>(this);
 
-    // 3. Starting slots and weapons from the character's row.
+    // Starting slots and weapons from the character's row.
     HeroDataManager* data = HeroDataManager::Instance();
     const bool hero = ch.CharacterType == HeroCharacterType::Player;
     std::string slotText, weaponText;
@@ -98,8 +81,10 @@ void HeroWeaponStore::Init(HeroCharacter& ch, Transform* player, CharacterAttrib
         slotText = row->WeaponSlot;
         weaponText = row->Weapon;
     }
-    std::vector<std::optional<int32_t>> slotIds = StartingIds(slotText, "WeaponSlot", rowId);
-    std::vector<std::optional<int32_t>> weaponIds = StartingIds(weaponText, "Weapon", rowId);
+    // One optional id per position; a piece that is not a number leaves its position empty (logged).
+    const char* table = hero ? "Player" : "Monster";
+    std::vector<std::optional<int32_t>> slotIds = ReadIdsAt(slotText, '|', {table, rowId, "WeaponSlot"});
+    std::vector<std::optional<int32_t>> weaponIds = ReadIdsAt(weaponText, '|', {table, rowId, "Weapon"});
     for (size_t i = 0; i < slotIds.size(); ++i) {
         if (!slotIds[i]) continue;
         std::shared_ptr<CharacterWeaponSlot> slot = Add(*slotIds[i]);
@@ -107,11 +92,11 @@ void HeroWeaponStore::Init(HeroCharacter& ch, Transform* player, CharacterAttrib
         slot->AddWeapon(&ch, *weaponIds[i]);
     }
 
-    // 4. The first stage gives the hero two more main slots.
-    if (hero && CurrentLevelId() == 1)
+    // The first stage gives the hero two more main slots.
+    if (hero && CurrentLevelId(gameObject().world()) == 1)
         for (int32_t k = 0; k < kFirstStageExtraSlots; ++k) Add(kFirstStageSlotId);
 
-    // 5. Set last: the checks above ran before it.
+    // Set last: the checks above ran before it.
     _characterAttribute = Ref<CharacterAttribute>(&attr);
 }
 
@@ -201,12 +186,12 @@ void HeroWeaponStore::CheckSlots() {
             break;
         }
         _recheck = false;
-        // 1.
+        // Every slot forgets its trigger links.
         for (auto& s : slots) {
             s->totalUsed = 0;
             s->ResetTriggerList();
         }
-        // 2. The walk.
+        // The walk.
         CharacterWeaponSlot* main = nullptr;
         std::shared_ptr<CharacterWeaponSlot> pre;
         for (size_t i = 0; i < slots.size(); ++i) {
@@ -220,18 +205,18 @@ void HeroWeaponStore::CheckSlots() {
             }
             pre = cur;
         }
-        // 3. Number the valid main slots.
+        // Number the valid main slots.
         valideMainCnt = 0;
         for (auto& s : slots) {
             if (s->IsMain() && s->IsNormal()) s->mainSlotIndex = valideMainCnt++;
         }
     } while (_recheck);
     _checking = false;
-    // 4. Fight styles are the hero's: a monster's row leaves them alone (hundreds of monsters
+    // Fight styles are the hero's: a monster's row leaves them alone (hundreds of monsters
     // are armed during a wave).
     const HeroCharacter* ch = _character.Get();
     if (ch && ch->CharacterType == HeroCharacterType::Player)
-        if (auto update = WeaponStoreLinks::Get().UpdateFightStyle) update();
+        if (auto update = WeaponStoreLinks::Of(gameObject().world()).UpdateFightStyle) update();
 }
 
 // --- Shoot positions -------------------------------------------------------------------------------
@@ -280,11 +265,11 @@ void HeroWeaponStore::ChangeSlotPositon(CharacterWeaponSlot& first, CharacterWea
 }
 
 void HeroWeaponStore::AutoSet() {
-    auto& links = WeaponStoreLinks::Get();
+    auto& links = WeaponStoreLinks::Of(gameObject().world());
     if (!links.FightStyleList) return;
     std::vector<FightStyleSlotWeapon> nodes = links.FightStyleList();
     if (nodes.empty() || !nodes.front().weapon) return;
-    // 1. The complete positions' slots form the front (slots of this row only, each once).
+    // The complete positions' slots form the front (slots of this row only, each once).
     std::vector<FightStyleSlotWeapon> complete;
     std::set<const CharacterWeaponSlot*> taken;
     for (const FightStyleSlotWeapon& n : nodes) {
@@ -294,12 +279,11 @@ void HeroWeaponStore::AutoSet() {
     }
     std::vector<std::shared_ptr<CharacterWeaponSlot>> row;
     for (const FightStyleSlotWeapon& n : complete) row.push_back(n.slot);
-    // 2. Each gets its position's weapon.
+    // Each gets its position's weapon.
     for (const FightStyleSlotWeapon& n : complete) n.slot->ChangeWeapon(n.weapon);
-    // 3. The rest in their old order.
+    // The rest in their old order.
     for (const auto& s : slots)
         if (!taken.count(s.get())) row.push_back(s);
-    // 4.
     slots = std::move(row);
     CheckSlots();
 }
@@ -333,12 +317,11 @@ int32_t HeroWeaponStore::WeaponKindsCount() const {
 }
 
 void HeroWeaponStore::AddWeaponPassive(int32_t wid, int32_t passiveID) {
-    // 1.
+    // One more copy of the entry on this weapon.
     int32_t& count = _weaponPassives[wid][passiveID];
     if (count < INT32_MAX) ++count;
-    // 2.
     UpdatePassiveAdditions();
-    // 3. The entry's buff on the character itself.
+    // The entry's buff on the character itself.
     HeroDataManager* data = HeroDataManager::Instance();
     const Weapon_Passive_Upgrade* row = data ? data->GetWeapon_Passive_Upgrade(passiveID) : nullptr;
     if (!row) return;  // logged by the rebuild
@@ -473,9 +456,9 @@ void HeroWeaponStore::DispatchEvents() {
 }
 
 void HeroWeaponStore::RunFrame() {
-    // 1. Events, including those queued while dispatching.
+    // Events, including those queued while dispatching.
     DispatchEvents();
-    // 2. The valid slots' emitters, in row order.
+    // The valid slots' emitters, in row order.
     for (size_t i = 0; i < slots.size(); ++i) {
         std::shared_ptr<CharacterWeaponSlot> slot = slots[i];
         slot->OnUpdate();
@@ -483,9 +466,9 @@ void HeroWeaponStore::RunFrame() {
 }
 
 void HeroWeaponStore::Update() {
-    auto& level = CharacterLinks::Get().level;
-    int32_t state = level.CurrentLevelState ? level.CurrentLevelState() : LevelStateValue::None;
-    if (state != LevelStateValue::Running && state != LevelStateValue::Test_Running) return;
+    auto& level = CharacterLinks::Of(gameObject().world()).level;
+    LevelStates state = level.CurrentLevelState ? level.CurrentLevelState() : LevelStates::None;
+    if (state != LevelStates::Running && state != LevelStates::Test_Running) return;
     RunFrame();
 }
 
@@ -506,7 +489,7 @@ void HeroWeaponStore::Register() {
 }
 
 void HeroWeaponStore::Install() {
-    auto& weapons = CharacterLinks::Get().weapons;
+    auto& weapons = CharacterLinks::Installed().weapons;
     weapons.Attach = [](HeroCharacter& ch, Transform* weaponAttachment, CharacterAttribute& attr) {
         GameObject& go = ch.gameObject();
         HeroWeaponStore* store = go.GetComponent<HeroWeaponStore>();

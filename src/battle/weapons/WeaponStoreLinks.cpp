@@ -1,14 +1,11 @@
 #include "battle/weapons/WeaponStoreLinks.h"
 
+#include "platform/core/World.h"
+
 namespace cb {
 
-WeaponStoreLinks& WeaponStoreLinks::Get() {
-    static WeaponStoreLinks links;
-    return links;
-}
-
-void WeaponStoreLinks::Reset() {
-    Get() = WeaponStoreLinks{};
+WeaponStoreLinks& WeaponStoreLinks::Of(World& world) {
+    return world.Context<WeaponStoreLinks>();
 }
 
 }  // namespace cb

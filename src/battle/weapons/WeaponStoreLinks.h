@@ -1,9 +1,10 @@
 // What the weapon store needs of the battle manager beyond the combatant links: the weapon bag,
 // the fight-style hooks and the stage id. The battle manager (or the shop code that owns the bag)
 // fills these slots; an empty slot is skipped or answers the neutral value written next to it, so
-// a store also works in a bare world (tests, tools).
+// a store also works in a bare world (tests, tools). Each world has its own links, so two battles in
+// one process never see each other's bag or stage.
 //
-//   WeaponStoreLinks::Get().AddWeaponToBag = [this](std::shared_ptr<CharacterWeapon> w) { … };
+//   WeaponStoreLinks::Of(gameObject().world()).AddWeaponToBag = [self](auto w) { … };
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace cb {
 
 class CharacterWeapon;
 class CharacterWeaponSlot;
+class World;
 
 // One resolved fight-style position as AutoSet applies it: the hero's slot and weapon assigned to
 // it (either may be null).
@@ -39,13 +41,11 @@ struct WeaponStoreLinks {
     std::function<std::vector<FightStyleSlotWeapon>()> FightStyleList;
 
     // --- The stage ------------------------------------------------------------------------------
-    // The battle's stage id (HeroLevelManager::CurrentLevelId). Empty: the battle manager's, or 0
-    // when there is none.
+    // The battle's stage id (HeroLevelManager::CurrentLevelId). Empty: 0.
     std::function<int32_t()> CurrentLevelId;
 
-    static WeaponStoreLinks& Get();
-    // Empties every slot.
-    static void Reset();
+    // The links of the battle in `world`; empty until something fills them.
+    static WeaponStoreLinks& Of(World& world);
 };
 
 }  // namespace cb

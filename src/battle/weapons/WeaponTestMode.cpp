@@ -74,11 +74,10 @@ bool WeaponTestMode::OnTestMode() {
         return false;
     }
     _returnState = from;
-    // 1.
     level->CurrentLevelState = LevelStates::Test_Running;
     weaponTestInfos.clear();
     LastRefreshTestDataTime = 0;
-    // 2. One sample list per weapon in the hero's slots, fed by its emitter.
+    // One sample list per weapon in the hero's slots, fed by its emitter.
     HeroCharacter* hero = level->_character.Get();
     HeroWeaponStore* store = hero ? hero->weapons.Get() : nullptr;
     if (store) {
@@ -96,9 +95,8 @@ bool WeaponTestMode::OnTestMode() {
             weaponTestInfos.push_back(std::move(info));
         }
     }
-    // 3.
     SetDisplays(true);
-    // 4. The targets.
+    // The targets.
     if (GameObject* old = testNodes.Get()) Destroy(old);
     Transform* levelRoot = level->Level ? &level->Level->transform() : nullptr;
     GameObject* nodes = LoadLevelAsset(HeroLevelManager::kTestNodesTemplate, levelRoot);
@@ -114,9 +112,8 @@ bool WeaponTestMode::OnTestMode() {
         Log::Errorf("The test targets' layout \"{}\" could not be instanced",
                     HeroLevelManager::kTestNodesTemplate);
     }
-    // 5.
+    // The hero back at the check point.
     if (hero && checkPoint) hero->transform().SetPosition(checkPoint->position());
-    // 6.
     HeroGameEvents::Trigger(HeroGameEventTypes::GameTestModeUIUpdate);
     TestModeRun = true;
     return true;
@@ -133,14 +130,12 @@ void WeaponTestMode::OnExitTestMode() {
             for (const auto& slot : store->slots)
                 if (slot && slot->weapon && slot->weapon->_emitter)
                     slot->weapon->_emitter->damageStatistics = {};
-    // 1. Back to where the test started: before the first wave or the wave break.
+    // Back to where the test started: before the first wave or the wave break.
     level->CurrentLevelState = _returnState;
-    // 2.
+    // No monsters and no bullets left.
     level->ClearMonster(false);
     level->ClearBulltes();
-    // 3.
     if (HeroCharacter* hero = level->_character.Get()) hero->ChangeState(HeroCharacterState::IDLE);
-    // 4.
     SetDisplays(false);
     if (GameObject* nodes = testNodes.Get()) Destroy(nodes);
     testNodes.Reset();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -56,7 +57,22 @@ public:
     RoutineScheduler* scheduler() const { return _scheduler; }
     void SetGameTimeSource(const double* gameTime) { _gameTime = gameTime; }
 
+    // State that code above the engine keeps per world, one object per type T (default-constructible):
+    // made on first use, destroyed with the world after its objects. Two worlds never share one.
+    template <typename T>
+    T& Context() {
+        const void* key = &kContextKey<T>;
+        for (auto& [k, value] : _contexts)
+            if (k == key) return *static_cast<T*>(value.get());
+        std::shared_ptr<T> made = std::make_shared<T>();
+        T& ref = *made;
+        _contexts.emplace_back(key, std::move(made));
+        return ref;
+    }
+
 private:
+    template <typename T>
+    static constexpr char kContextKey = 0;
     friend class GameObject;
     friend class Component;
 
@@ -72,6 +88,8 @@ private:
     void DestroyComponentNow(Component* c);
     void Free(GameObject* object);
 
+    // Declared first: destroyed after the objects, whose OnDestroy may still read a context.
+    std::vector<std::pair<const void*, std::shared_ptr<void>>> _contexts;
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _live;
     bool _liveDirty = false;

@@ -148,7 +148,7 @@ std::string TextLine::Plain() const {
 
 std::vector<TextLine> BreakTextLines(std::string_view source, const TextLayoutOptions& options,
                                      const CharAdvance& advance) {
-    // 1. Characters with their colours; tags are taken out.
+    // Characters with their colours; tags are taken out.
     std::vector<Glyph> glyphs;
     std::vector<Color> palette;
     std::vector<int> stack;
@@ -207,7 +207,7 @@ std::vector<TextLine> BreakTextLines(std::string_view source, const TextLayoutOp
         lines.push_back(std::move(line));
     };
 
-    // 2. Lines.
+    // Lines.
     const bool wrap = options.maxWidth > 0;
     size_t lineStart = 0;
     float width = 0;

@@ -12,6 +12,7 @@
 #include "battle/shop/HeroBattleShop.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/anim/UiAnimator.h"
 #include "platform/core/Transform.h"
 #include "platform/input/InputSystem.h"
@@ -76,18 +77,6 @@ std::string TenThousandths(double value) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
-}
-
-std::vector<std::string> Split(const std::string& s, char sep) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t at = s.find(sep, start);
-        parts.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return parts;
 }
 
 }  // namespace
@@ -329,8 +318,8 @@ void BattleShopUI::DrawCard(GameObject& card, int32_t index, const ShopItemInfo&
             SetTextId(Below(slotPart, "Txt_RewardType"), row->SlotType != 0 ? kAuxSlotText : kMainSlotText);
             SetTextId(Below(slotPart, "Txt_Desc"), row->Describe);
             std::string value = TenThousandths(static_cast<double>(row->TriggerValue_2));
-            const auto parts = Split(row->TriggerValue_3, '_');
-            if (parts.size() == 3) value += "/" + TenThousandths(std::atof(parts[2].c_str()));
+            if (std::optional<TriggerBonus> bonus = ReadTriggerValue3(row->TriggerValue_3))
+                value += "/" + TenThousandths(bonus->cap);
             SetLiteral(Below(slotPart, "Txt_Value"),
                        data->GetCurText(Util::SLOT_TRIGGER_VALUE_TEXT, {value}));
             const bool aux = row->SlotType != 0;

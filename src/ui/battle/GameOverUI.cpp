@@ -51,7 +51,7 @@ void GameOverUI::AddRewardRow(GameObject& list, const char* icon, int32_t amount
 Routine GameOverUI::ResultRoutine(bool isWin) {
     GameObject* node = root.Get();
     if (!node) co_return;
-    // 1. The outcome; the rest is hidden until its time.
+    // The outcome; the rest is hidden until its time.
     const GameOverUITimeSet times = GameConst().GameOverTimes();
     LevelRecord* record = HeroLevelManager::CurrentLevelRecord();
     const int32_t level = record ? record->stage % 100 : 0;
@@ -76,7 +76,7 @@ Routine GameOverUI::ResultRoutine(bool isWin) {
     SetActive(BattleDialogs::Find(*node, kFail), !isWin);
     co_await Seconds(times.showStage);
 
-    // 2. Stage and wave reached.
+    // Stage and wave reached.
     SetActive(progress, true);
     if (GameObject* name = BattleDialogs::Find(*node, kStageName))
         if (SText* text = name->GetComponent<SText>())
@@ -92,13 +92,13 @@ Routine GameOverUI::ResultRoutine(bool isWin) {
         if (list) AddRewardRow(*list, kExpIcon, result.rewards.exp);
     }
 
-    // 5. Into the record.
+    // Into the record.
     _committed = BattleEnd::Commit(isWin);
     Log::Infof("Battle result: {} in wave {}, {} gold and {} experience", isWin ? "victory" : "defeat",
                result.level, result.rewards.gold, result.rewards.exp);
     co_await Seconds(times.showBtn);
 
-    // 6. Back home.
+    // Back home.
     SetActive(quitParent, true);
     _quitShown = true;
     if (quit)

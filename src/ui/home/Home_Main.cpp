@@ -1,12 +1,12 @@
 #include "ui/home/Home_Main.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
 #include "config/ConfigLoader.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/anim/UiAnimator.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
@@ -37,18 +37,11 @@ GameObject* FindNode(GameObject& root, std::string_view path) {
     Transform* t = root.transform().Find(path);
     return t ? &t->gameObject() : nullptr;
 }
-// The ids of a "|"-separated list; pieces that are not numbers are skipped.
-std::vector<int32_t> Ids(std::string_view list) {
+// The ids of a stage's "|"-separated unlock list; pieces that are not numbers are skipped (logged).
+std::vector<int32_t> Ids(const Stage& stage, std::string_view field, std::string_view list) {
     std::vector<int32_t> ids;
-    while (!list.empty()) {
-        const size_t bar = list.find('|');
-        std::string_view piece = list.substr(0, bar);
-        int32_t id = 0;
-        const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
-        if (ec == std::errc() && end == piece.data() + piece.size()) ids.push_back(id);
-        if (bar == std::string_view::npos) break;
-        list.remove_prefix(bar + 1);
-    }
+    for (int64_t id : ReadIntPieces(list, '|', {"Stage", stage.ID, field}))
+        ids.push_back(static_cast<int32_t>(id));
     return ids;
 }
 }  // namespace
@@ -73,20 +66,20 @@ std::vector<StageShowInfo> StageShowInfo::Build(const HeroDataManager& data, con
 
 std::vector<UnlockEntry> Home_Main::UnlockEntries(const Stage& stage, const HeroDataManager& data) {
     std::vector<UnlockEntry> entries;
-    for (int32_t id : Ids(stage.UnlockSlot)) {
+    for (int32_t id : Ids(stage, "UnlockSlot", stage.UnlockSlot)) {
         if (entries.size() >= kMaxUnlockEntries) return entries;
         const WeaponSlot* slot = data.GetWeaponSlotData(id);
         if (!slot) continue;
         entries.push_back(
             {UnlockEntry::Kind::Slot, id, slot->Icon, slot->SlotType == 1, slot->Hookable == 1});
     }
-    for (int32_t id : Ids(stage.UnlockWeapon)) {
+    for (int32_t id : Ids(stage, "UnlockWeapon", stage.UnlockWeapon)) {
         if (entries.size() >= kMaxUnlockEntries) return entries;
         const Weapon* weapon = data.GetWeaponBaseData(id);
         if (!weapon) continue;
         entries.push_back({UnlockEntry::Kind::Weapon, id, weapon->Icon, false, false});
     }
-    for (int32_t id : Ids(stage.UnlockPassive)) {
+    for (int32_t id : Ids(stage, "UnlockPassive", stage.UnlockPassive)) {
         if (entries.size() >= kMaxUnlockEntries) return entries;
         const Passive* passive = data.GetPassiveData(id);
         if (!passive) continue;

@@ -93,7 +93,6 @@ protected:
         // Wander points, wait times and critical hits are drawn from the game's generator: every
         // test starts from the same draws.
         Random::Instance().Seed(20260107);
-        CharacterLinks::Reset();
         Layers::Reset();
         Layers::Define(8, "Player");
         Layers::Define(9, "Enemy");
@@ -109,7 +108,6 @@ protected:
         tables.Set("Player", kPlayerTable).Set("Monster", kMonsterTable);
     }
     ~CharacterWorld() override {
-        CharacterLinks::Reset();
         engine.world.DestroyAll();
         physics.reset();
         Layers::Reset();

@@ -12,17 +12,17 @@ TEST_F(CharacterWorld, InitWiresTheHero) {
     LoadTables();
     Transform* attachmentSeen = nullptr;
     int attached = 0;
-    CharacterLinks::Get().weapons.Attach = [&](HeroCharacter& c, Transform* attachment,
-                                               CharacterAttribute& attr) {
+    CharacterLinks::Of(engine.world).weapons.Attach = [&](HeroCharacter& c, Transform* attachment,
+                                                          CharacterAttribute& attr) {
         ++attached;
         attachmentSeen = attachment;
         EXPECT_EQ(&attr, c.attribute.Get());
     };
     std::string animationName;
-    CharacterLinks::Get().presentation.AnimationInit = [&](HeroCharacter& c) {
+    CharacterLinks::Of(engine.world).presentation.AnimationInit = [&](HeroCharacter& c) {
         animationName = c.AnimationName;
     };
-    CharacterLinks::Get().level.GetMonsterUnique = [] { return int64_t{99}; };
+    CharacterLinks::Of(engine.world).level.GetMonsterUnique = [] { return int64_t{99}; };
 
     HeroCharacter* hero = SpawnHero();
     EXPECT_EQ(hero->RoleID, 1);
@@ -55,9 +55,9 @@ TEST_F(CharacterWorld, InitWiresMonstersFromTheirRow) {
       {"ID": 3, "MonsterID": 3, "MonsterType": 2, "Prefab": "Puff", "MovAI": 2, "MovAIValue": "1000|3000|20000|50000", "Hp": 10}]})");
     LoadTables();
     int64_t counter = 0;
-    CharacterLinks::Get().level.GetMonsterUnique = [&] { return ++counter; };
+    CharacterLinks::Of(engine.world).level.GetMonsterUnique = [&] { return ++counter; };
     std::vector<std::string> animations;
-    CharacterLinks::Get().presentation.AnimationInit = [&](HeroCharacter& c) {
+    CharacterLinks::Of(engine.world).presentation.AnimationInit = [&](HeroCharacter& c) {
         animations.push_back(c.AnimationName);
     };
 
@@ -170,7 +170,7 @@ TEST_F(PassiveTest, UpgradeEntriesCountAndApplyTheirBuff) {
 }
 
 TEST_F(PassiveTest, SupportLevelsBecomeSupportBuffs) {
-    CharacterLinks::Get().record.SupportLevels = [] {
+    CharacterLinks::Of(engine.world).record.SupportLevels = [] {
         return std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 1}, {3, 4}, {1, 0}};
     };
     hero->SetSupportBuff();
@@ -190,8 +190,10 @@ TEST_F(CharacterWorld, GoldPickUpAddsBattleGoldAndRaisesRefreshGold) {
     HeroCharacter* hero = SpawnHero();
     int64_t gold = 0;
     std::vector<std::string> sounds;
-    CharacterLinks::Get().record.AddBattleGold = [&](int64_t amount) { gold += amount; };
-    CharacterLinks::Get().presentation.PlaySound = [&](const std::string& s) { sounds.push_back(s); };
+    CharacterLinks::Of(engine.world).record.AddBattleGold = [&](int64_t amount) { gold += amount; };
+    CharacterLinks::Of(engine.world).presentation.PlaySound = [&](const std::string& s) {
+        sounds.push_back(s);
+    };
     // The gold must be in the record when the event is heard.
     int64_t goldWhenRaised = -1;
     Subscription sub = engine.events.Subscribe<HeroGameEvents>([&](const HeroGameEvents& e) {
@@ -224,7 +226,9 @@ TEST_F(CharacterWorld, RestorePickUpHealsUpToTheMaximum) {
     LoadTables();
     HeroCharacter* hero = SpawnHero();
     std::vector<std::string> sounds;
-    CharacterLinks::Get().presentation.PlaySound = [&](const std::string& s) { sounds.push_back(s); };
+    CharacterLinks::Of(engine.world).presentation.PlaySound = [&](const std::string& s) {
+        sounds.push_back(s);
+    };
     hero->buffs->ApplyRow(*data->GetBuffConfig(1), BuffSourceEnum::PASSIVE);
     EXPECT_EQ(hero->attribute->RealHpRestore, 5);
     BattleReward restore;
@@ -245,14 +249,14 @@ TEST_F(CharacterWorld, RestorePickUpHealsUpToTheMaximum) {
 TEST_F(CharacterWorld, TheFirstStepInPrepareStartsTheWaveBeforeMoving) {
     LoadTables();
     HeroCharacter* hero = SpawnHero();
-    int32_t state = LevelStateValue::Prepare;
+    LevelStates state = LevelStates::Prepare;
     std::vector<std::string> order;
-    CharacterLinks::Get().level.CurrentLevelState = [&] { return state; };
-    CharacterLinks::Get().level.RemovePrepareUI = [&] { order.push_back("remove"); };
+    CharacterLinks::Of(engine.world).level.CurrentLevelState = [&] { return state; };
+    CharacterLinks::Of(engine.world).level.RemovePrepareUI = [&] { order.push_back("remove"); };
     Subscription sub = engine.events.Subscribe<HeroGameEvents>([&](const HeroGameEvents& e) {
         if (e.EventType == HeroGameEventTypes::ToNextWave) {
             order.push_back("wave@" + std::to_string(hero->transform().position().x));
-            state = LevelStateValue::Running;
+            state = LevelStates::Running;
         }
     });
     engine.Frame(kStep);
@@ -299,7 +303,7 @@ TEST_F(CharacterWorld, SetMoveWalksAtTheRealSpeedOnlyInMovingStates) {
 TEST_F(CharacterWorld, DashStopsAtTheFirstRejectedStep) {
     LoadTables();
     HeroCharacter* hero = SpawnHero();
-    CharacterLinks::Get().level.IsValidePosition = [](Vec3 p) { return p.x < 1.0f; };
+    CharacterLinks::Of(engine.world).level.IsValidePosition = [](Vec3 p) { return p.x < 1.0f; };
     HeroMovement* movement = hero->Movement();
     hero->_forward_speed = 12;  // 0.2 a frame
     hero->_forward_endPos = {5, 0};
@@ -466,7 +470,9 @@ TEST_F(CharacterWorld, StateChangesReachTheAnimationAndTheWanderer) {
     LoadTables();
     HeroCharacter* puff = SpawnMonster(3);
     std::vector<HeroCharacterState> seen;
-    CharacterLinks::Get().presentation.AnimationExcute = [&](HeroCharacter& c) { seen.push_back(c.State); };
+    CharacterLinks::Of(engine.world).presentation.AnimationExcute = [&](HeroCharacter& c) {
+        seen.push_back(c.State);
+    };
     int refreshed = 0;
     puff->RefreshRandomMove = [&] { ++refreshed; };
     puff->ChangeState(HeroCharacterState::IDLE);  // unchanged: nothing

@@ -20,14 +20,17 @@ class HealthTest : public CharacterWorld {
 protected:
     void SetUp() override {
         LoadTables();
-        CharacterLinks::Get().level.ShowBloodText = [this](BloodTextKind kind, Vec3 p, int32_t amount) {
+        CharacterLinks::Of(engine.world).level.ShowBloodText = [this](BloodTextKind kind, Vec3 p,
+                                                                      int32_t amount) {
             numbers.push_back({kind, p, amount});
         };
-        CharacterLinks::Get().level.DropItemAt = [this](int64_t roleId, Vec3 p) {
+        CharacterLinks::Of(engine.world).level.DropItemAt = [this](int64_t roleId, Vec3 p) {
             drops.emplace_back(roleId, p);
         };
-        CharacterLinks::Get().level.GameFailed = [this] { ++gameFailed; };
-        CharacterLinks::Get().level.SetLevelState = [this](int32_t s) { levelStates.push_back(s); };
+        CharacterLinks::Of(engine.world).level.GameFailed = [this] { ++gameFailed; };
+        CharacterLinks::Of(engine.world).level.SetLevelState = [this](LevelStates s) {
+            levelStates.push_back(s);
+        };
     }
     // Counts the deaths the health announces.
     int* CountDeaths(HeroCharacter* c) {
@@ -43,7 +46,7 @@ protected:
 
     std::vector<Number> numbers;
     std::vector<std::pair<int64_t, Vec3>> drops;
-    std::vector<int32_t> levelStates;
+    std::vector<LevelStates> levelStates;
     int gameFailed = 0;
     std::vector<std::shared_ptr<int>> keep;
 };
@@ -115,7 +118,7 @@ TEST_F(HealthTest, BeHitSlotsReactToTheirDamageTypeOnly) {
         {0, 1, 10000, 10000, true},   // 4: an auto slot
     };
     std::vector<int> fired(specs.size(), 0);
-    CharacterLinks::Get().weapons.Slots = [&](HeroCharacter& c) {
+    CharacterLinks::Of(engine.world).weapons.Slots = [&](HeroCharacter& c) {
         EXPECT_EQ(&c, hero);
         std::vector<TriggerSlotView> views;
         for (size_t i = 0; i < specs.size(); ++i) {
@@ -152,7 +155,7 @@ TEST_F(HealthTest, BeHitChanceIsTriggerValueTimesRate) {
     HeroCharacter* hero = SpawnHero();
     hero->Health()->_max = hero->Health()->_cur = 1000000;
     int fired = 0;
-    CharacterLinks::Get().weapons.Slots = [&](HeroCharacter&) {
+    CharacterLinks::Of(engine.world).weapons.Slots = [&](HeroCharacter&) {
         TriggerSlotView v{2, 0, 5000, 6000, true, {}};  // chance 5000 × 6000 / 10000 = 3000
         v.fire = [&fired] { ++fired; };
         return std::vector<TriggerSlotView>{v};
@@ -174,7 +177,7 @@ TEST_F(HealthTest, AMonsterDiesOnceAndDropsOnce) {
     HeroCharacter* slime = SpawnMonster(1, {3, 4});
     int* deaths = CountDeaths(slime);
     int deathSlotFired = 0, neverFired = 0;
-    CharacterLinks::Get().weapons.Slots = [&](HeroCharacter&) {
+    CharacterLinks::Of(engine.world).weapons.Slots = [&](HeroCharacter&) {
         TriggerSlotView always{3, 0, 10000, 0, true, {}};  // value 10000 beats every draw
         always.fire = [&deathSlotFired] { ++deathSlotFired; };
         TriggerSlotView never{3, 0, 0, 0, true, {}};  // value 0 beats none
@@ -215,7 +218,7 @@ TEST_F(HealthTest, TheHeroIsReportedLostOnceAfterThreeAndAHalfSeconds) {
     hero->Health()->OnDamage(*hero, 100, false, 1);
     hero->Health()->OnDamage(*hero, 100, false, 1);
     hero->Health()->ProcessDeath(true);
-    EXPECT_EQ(levelStates, (std::vector<int32_t>{LevelStateValue::End}));
+    EXPECT_EQ(levelStates, (std::vector<LevelStates>{LevelStates::End}));
     double died = Now();
     while (gameFailed == 0 && Now() < died + 10) engine.Frame(1.0 / 60);
     EXPECT_NEAR(Now() - died, 3.5, 0.02);
@@ -226,7 +229,7 @@ TEST_F(HealthTest, TheHeroIsReportedLostOnceAfterThreeAndAHalfSeconds) {
 }
 
 TEST_F(HealthTest, WithoutABattleManagerTheHeroRaisesGameFailedItself) {
-    CharacterLinks::Get().level.GameFailed = nullptr;
+    CharacterLinks::Of(engine.world).level.GameFailed = nullptr;
     HeroCharacter* hero = SpawnHero();
     EventCounter failedEvents(engine.events, HeroGameEventTypes::GameFailed);
     hero->Health()->OnDamage(*hero, 100, false, 1);

@@ -84,7 +84,9 @@ protected:
     void SetUp() override {
         LoadTables();
         grid = std::make_shared<WanderGrid>();
-        CharacterLinks::Get().level.Grid = [this] { return std::shared_ptr<const WanderGrid>(grid); };
+        CharacterLinks::Of(engine.world).level.Grid = [this] {
+            return std::shared_ptr<const WanderGrid>(grid);
+        };
         hero = SpawnHero({0, 0});
     }
     float Distance(HeroCharacter* m) { return Vec2::Distance(Pos(m), Pos(hero)); }
@@ -147,7 +149,7 @@ TEST_F(ChaseTest, NoTargetOrNoGridMeansStanding) {
     EXPECT_EQ(Pos(slime), Vec2(8, 0));
     EXPECT_EQ(slime->State, HeroCharacterState::IDLE);
 
-    CharacterLinks::Get().level.Grid = nullptr;
+    CharacterLinks::Of(engine.world).level.Grid = nullptr;
     hero->ResetHp();
     hero->ChangeState(HeroCharacterState::IDLE);
     HeroCharacter* gridless = SpawnMonster(1, {8, 3});
@@ -158,7 +160,7 @@ TEST_F(ChaseTest, NoTargetOrNoGridMeansStanding) {
 TEST_F(ChaseTest, PausedLevelHoldsEveryone) {
     HeroCharacter* slime = SpawnMonster(1, {8, 0});
     bool paused = true;
-    CharacterLinks::Get().level.Pause = [&] { return paused; };
+    CharacterLinks::Of(engine.world).level.Pause = [&] { return paused; };
     RunFor(1);
     EXPECT_EQ(Pos(slime), Vec2(8, 0));
     paused = false;
@@ -189,7 +191,7 @@ TEST_F(ChaseTest, WandererWaitsAndPicksTilesWithinItsRadii) {
     };
     std::vector<Choice> choices;
     std::vector<double> walkStarts;
-    CharacterLinks::Get().presentation.AnimationExcute = [&](HeroCharacter& c) {
+    CharacterLinks::Of(engine.world).presentation.AnimationExcute = [&](HeroCharacter& c) {
         if (&c != puff) return;
         if (c.State == HeroCharacterState::WALKING) walkStarts.push_back(Now());
     };

@@ -13,7 +13,7 @@ using test::MakeBuff;
 TEST_F(CharacterWorld, AttackRangeCircleShowsTheReachOfAutoWeapons) {
     LoadTables();
     std::vector<AutoWeaponRange> weapons = {{20000, 0}, {30000, 0}};
-    CharacterLinks::Get().weapons.AutoWeaponRanges = [&](HeroCharacter&) { return weapons; };
+    CharacterLinks::Of(engine.world).weapons.AutoWeaponRanges = [&](HeroCharacter&) { return weapons; };
     HeroCharacter* hero = SpawnHero({2, 1});
     auto* circle = hero->gameObject().GetComponent<DetectionCtrl>();
     ASSERT_NE(circle, nullptr);
@@ -92,7 +92,9 @@ protected:
     void SetUp() override {
         LoadTables();
         auto grid = std::make_shared<WanderGrid>();
-        CharacterLinks::Get().level.Grid = [grid] { return std::shared_ptr<const WanderGrid>(grid); };
+        CharacterLinks::Of(engine.world).level.Grid = [grid] {
+            return std::shared_ptr<const WanderGrid>(grid);
+        };
         hero = SpawnHero({0, 0});
     }
     HeroCharacter* hero = nullptr;

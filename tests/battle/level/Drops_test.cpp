@@ -24,7 +24,8 @@ TableSet Tables() {
         {"ID": 2, "MonsterID": 2, "Prefab": "M", "DropID": "1001_1|2001_3"},
         {"ID": 3, "MonsterID": 3, "Prefab": "M", "DropID": "1003_1"},
         {"ID": 4, "MonsterID": 4, "Prefab": "M", "DropID": ""},
-        {"ID": 5, "MonsterID": 5, "Prefab": "M", "DropID": "0_0"}]})");
+        {"ID": 5, "MonsterID": 5, "Prefab": "M", "DropID": "0_0"},
+        {"ID": 6, "MonsterID": 6, "Prefab": "M", "DropID": "1001_-5|x_3|1003_1"}]})");
     t.Set("BattleReward", R"({"Data": [
         {"ID": 1001, "Prefab": "Drop_Gold_Small", "Type": 1, "Parameter": 2},
         {"ID": 1003, "Prefab": "Drop_Gold_Large", "Type": 1, "Parameter": 12000},
@@ -112,6 +113,14 @@ TEST_F(DropsTest, ChoiceFollowsTheWeightsAndMissingRewardsDropNothing) {
     }
     EXPECT_GT(health, 700);
     EXPECT_LT(health, 800);
+
+    // A negative weight and a piece that is not two numbers are left out: the rest still drops.
+    for (int i = 0; i < 20; ++i) {
+        DropItem* item = w.level->CreateDropItem(6);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->_data.ID, 1003);
+        w.level->RecoveryDropItem(*item);
+    }
 }
 
 TEST_F(DropsTest, ARecycledItemIsReusedForTheSameReward) {

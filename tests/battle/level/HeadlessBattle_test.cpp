@@ -154,9 +154,9 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     hero->gameObject().AddComponent<StandInWeapon>();
     // Kills: a monster that died with a drop asks for it once its fade has ended.
     int kills = 0;
-    auto dropAt = CharacterLinks::Get().level.DropItemAt;
+    auto dropAt = CharacterLinks::Of(w.engine.world).level.DropItemAt;
     ASSERT_TRUE(dropAt);
-    CharacterLinks::Get().level.DropItemAt = [&kills, dropAt](int64_t role, Vec3 pos) {
+    CharacterLinks::Of(w.engine.world).level.DropItemAt = [&kills, dropAt](int64_t role, Vec3 pos) {
         ++kills;
         dropAt(role, pos);
     };

@@ -95,7 +95,6 @@ LevelWorld::~LevelWorld() {
     HeroLevelManager::GameRecordSource = {};
     HeroLevelManager::LevelRecordSource = {};
     LevelGrid::MapSource = {};
-    CharacterLinks::Reset();
 }
 
 void LevelWorld::EnablePhysics() {

@@ -51,8 +51,6 @@ void EditRow(TableSet& tables, const std::string& table, const std::string& key,
 }
 
 ShopWorld::ShopWorld(const TableSet& tables, int32_t mapId) {
-    CharacterLinks::Reset();
-    WeaponStoreLinks::Reset();
     HeroWeaponStore::Install();
     _subscription = engine.events.Subscribe<HeroGameEvents>(
         [this](const HeroGameEvents& e) { _events.push_back(e.EventType); });
@@ -96,8 +94,6 @@ ShopWorld::ShopWorld(const TableSet& tables, int32_t mapId) {
 
 ShopWorld::~ShopWorld() {
     engine.world.DestroyAll();
-    WeaponStoreLinks::Reset();
-    CharacterLinks::Reset();
 }
 
 void ShopWorld::EndWave(int32_t w) {

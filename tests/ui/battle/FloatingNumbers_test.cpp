@@ -12,6 +12,7 @@
 #include "platform/anim/UiAnimator.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "app/HeroGameEvents.h"
 #include "platform/render/Camera2D.h"
 #include "platform/ui/Text.h"
 
@@ -34,11 +35,14 @@ protected:
         Transform* cam = level->mainCamera ? level->mainCamera->transform().Find("virtualcamera") : nullptr;
         ASSERT_NE(cam, nullptr);
         cam->SetPosition(Vec3(kCamera, 0));
-        ASSERT_TRUE(CharacterLinks::Get().level.ShowBloodText) << "damage intake reaches the pools";
+        ASSERT_TRUE(CharacterLinks::Of(level->gameObject().world()).level.ShowBloodText)
+            << "damage intake reaches the pools";
+        // A wave runs: the preparation area is down and the field is in view.
+        HeroGameEvents::Trigger(HeroGameEventTypes::GameStart, {}, 30, 1, 10);
     }
     // Damage intake shows a number of that kind (the link the battle manager binds).
     BloodText* Show(BloodTextKind kind, Vec2 world, int32_t amount) {
-        CharacterLinks::Get().level.ShowBloodText(kind, Vec3(world, 0), amount);
+        CharacterLinks::Of(level->gameObject().world()).level.ShowBloodText(kind, Vec3(world, 0), amount);
         for (Transform* t : level->BloodTextRoot->children())
             if (auto* number =
                     t->Find("Text") ? t->Find("Text")->gameObject().GetComponent<BloodText>() : nullptr)

@@ -108,7 +108,6 @@ PrepareBattle::~PrepareBattle() {
     LevelGrid::MapSource = {};
     HeroLevelManager::GameRecordSource = {};
     HeroLevelManager::LevelRecordSource = {};
-    CharacterLinks::Reset();
     AudioClipLibrary::Default().SetSource(nullptr);
     AnimLibrary::Default().SetSource(nullptr);
 }

@@ -54,8 +54,6 @@ void CollectTexts(Transform& t, std::vector<std::string>& out) {
 
 ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
     RegisterGameComponentTypes();
-    CharacterLinks::Reset();
-    WeaponStoreLinks::Reset();
     HeroWeaponStore::Install();
     engine.scenes.SetSource(
         [](const std::string& name) { return ReadContentFile(Content() / "scenes" / (name + ".json")); });
@@ -143,8 +141,6 @@ ShopWindowWorld::~ShopWindowWorld() {
     input.reset();
     AudioClipLibrary::Default().SetSource(nullptr);
     AnimLibrary::Default().SetSource(nullptr);
-    WeaponStoreLinks::Reset();
-    CharacterLinks::Reset();
 }
 
 void ShopWindowWorld::Frames(int n, double seconds) {

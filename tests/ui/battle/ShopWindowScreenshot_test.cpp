@@ -81,9 +81,6 @@ protected:
 bool White(Rgba c) {
     return c.r > 200 && c.g > 200 && c.b > 200;
 }
-bool Dark(Rgba c) {
-    return c.r < 90 && c.g < 90 && c.b < 110;
-}
 bool Brown(Rgba c) {  // the description text
     return c.r > 95 && c.r < 160 && c.g > 85 && c.g < 140 && c.b > 60 && c.b < 120 && c.r > c.b + 15;
 }

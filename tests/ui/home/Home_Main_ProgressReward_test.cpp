@@ -186,10 +186,14 @@ TEST(ProgressKeys, TheArrowsReachTheTreasureBoxAndReturnClaims) {
     Button* stages = h.HomeNode("Home_Main/StageSelect/Btn_StageSelect")->GetComponent<Button>();
     EXPECT_TRUE(FocusNavigator::Reachable(*treasure));
     EXPECT_TRUE(FocusNavigator::Reachable(*stages));
-    // From the start button up to the treasure box, which opens the panel.
+    // From the start button up to the stage's unlock entries and right along them to the treasure
+    // box, which opens the panel.
     focus.SetFocus(h.HomeNode("Home_Main/Btn_Start")->GetComponent<Button>());
     h.Key("Up");
-    ASSERT_EQ(focus.focused(), treasure);
+    ASSERT_NE(focus.focused(), nullptr);
+    EXPECT_EQ(focus.focused()->transform().parent()->gameObject().name, "List") << "an unlock entry";
+    for (int i = 0; i < 3 && focus.focused() != treasure; ++i) h.Key("Right");
+    ASSERT_EQ(focus.focused(), treasure) << (focus.focused() ? focus.focused()->transform().Path() : "none");
     h.Key("Return");
     h.Frames(15);
     GameObject* panel = h.HomeNode("Home_Main_ProgressReward");

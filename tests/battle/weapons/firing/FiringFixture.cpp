@@ -112,11 +112,9 @@ void RegisterFiringTypes() {
 
 FiringWorld::FiringWorld(const ContentTables& tables) {
     RegisterFiringTypes();
-    CharacterLinks::Reset();
-    WeaponStoreLinks::Reset();
     EmitterBase::skill_anims().clear();
     HeroWeaponStore::Install();
-    auto& presentation = CharacterLinks::Get().presentation;
+    auto& presentation = CharacterLinks::Of(engine.world).presentation;
     presentation.PlaySound = [this](const std::string& s) { sounds.push_back(s); };
     presentation.UseSkill = [this](HeroCharacter& c, HeroSkillAnimations* anim) {
         skills.emplace_back(&c, anim && !anim->Prepare.empty() ? anim->Prepare.front() : std::string());
@@ -173,8 +171,6 @@ FiringWorld::FiringWorld(const ContentTables& tables) {
 FiringWorld::~FiringWorld() {
     engine.world.DestroyAll();
     physics.reset();
-    CharacterLinks::Reset();
-    WeaponStoreLinks::Reset();
     EmitterBase::skill_anims().clear();
 }
 

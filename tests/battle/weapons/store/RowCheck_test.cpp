@@ -179,7 +179,7 @@ TEST_F(StoreWorld, TriggerListsHoldTheNextValidAuxiliaryOnly) {
 
 TEST_F(StoreWorld, RowCheckCallsTheDisplayAndFightStyleHooks) {
     int styleUpdates = 0;
-    WeaponStoreLinks::Get().UpdateFightStyle = [&] { ++styleUpdates; };
+    WeaponStoreLinks::Of(engine.world).UpdateFightStyle = [&] { ++styleUpdates; };
     AddMonsterRow(2, "100001", "1");
     Load();
     SpawnMonster(2);

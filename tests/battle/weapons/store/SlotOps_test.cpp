@@ -57,6 +57,18 @@ TEST_F(StoreWorld, TheFirstStageGivesTheHeroTwoMoreSlots) {
     EXPECT_EQ(StoreOf(SpawnMonster(2)).slots.size(), 1u) << "monsters get no extra slots";
 }
 
+TEST_F(StoreWorld, TheStoreReadsTheStageFromTheBattleManagerOfItsOwnBattle) {
+    PlayerRow()["WeaponSlot"] = "100001";
+    Load();
+    // The battle manager's own binding, as in the game: it binds its links when it is enabled.
+    level->gameObject().SetActive(false);
+    level->gameObject().SetActive(true);
+    level->CurrentLevelId = 1;
+    EXPECT_EQ(StoreOf(SpawnHero()).slots.size(), 3u) << "stage 1: two more main slots";
+    level->CurrentLevelId = 2;
+    EXPECT_EQ(StoreOf(SpawnHero()).slots.size(), 1u);
+}
+
 TEST_F(StoreWorld, MonstersTakeTheirRowFromTheMonsterTable) {
     AddMonsterRow(2, "100001|110001", "1");
     Load();
@@ -191,7 +203,7 @@ TEST_F(StoreWorld, WithoutABagWeaponsStayInTheirSlots) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{M, true}});
-    WeaponStoreLinks::Get().AddWeaponToBag = nullptr;
+    WeaponStoreLinks::Of(engine.world).AddWeaponToBag = nullptr;
     LogCapture log;
     EXPECT_FALSE(store.slots[0]->UnEquip());
     EXPECT_TRUE(store.slots[0]->weapon);
@@ -335,7 +347,7 @@ TEST_F(StoreWorld, AutoSetPutsTheStylePositionsFirst) {
     bag.push_back(fromBag);
 
     std::vector<FightStyleSlotWeapon> style = {{d, fromBag}, {b, aWeapon}, {nullptr, dWeapon}, {c, nullptr}};
-    WeaponStoreLinks::Get().FightStyleList = [&] { return style; };
+    WeaponStoreLinks::Of(engine.world).FightStyleList = [&] { return style; };
     store.AutoSet();
     EXPECT_EQ(store.slots, (std::vector<std::shared_ptr<CharacterWeaponSlot>>{d, b, a, c}));
     EXPECT_EQ(d->weapon, fromBag);
@@ -361,7 +373,7 @@ TEST_F(StoreWorld, AutoSetIgnoresSlotsOutsideTheRowAndRepeats) {
     auto a = store.slots[0], b = store.slots[1];
     auto stranger = std::make_shared<CharacterWeaponSlot>();
     std::vector<FightStyleSlotWeapon> style = {{stranger, a->weapon}, {b, b->weapon}, {b, a->weapon}};
-    WeaponStoreLinks::Get().FightStyleList = [&] { return style; };
+    WeaponStoreLinks::Of(engine.world).FightStyleList = [&] { return style; };
     store.AutoSet();
     EXPECT_EQ(store.slots, (std::vector<std::shared_ptr<CharacterWeaponSlot>>{b, a}));
     EXPECT_EQ(stranger->weapon, nullptr);
@@ -376,7 +388,7 @@ TEST_F(StoreWorld, TheCombatantSeamDescribesTheSlots) {
     BuildRow(store, {{M, true}, {SlotId::BeHit, true}, {M, false}});
     ASSERT_TRUE(store.AddWeapon(1, kWeaponTwo));
     store.AddWeaponPassive(kWeaponOne, kEntryRate);
-    auto& weapons = CharacterLinks::Get().weapons;
+    auto& weapons = CharacterLinks::Of(engine.world).weapons;
     std::vector<TriggerSlotView> views = weapons.Slots(*hero);
     ASSERT_EQ(views.size(), 3u);
     EXPECT_EQ(views[1].triggerType, 2);

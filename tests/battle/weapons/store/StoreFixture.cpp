@@ -105,8 +105,6 @@ nlohmann::json Entry(int64_t id) {
 }  // namespace
 
 StoreWorld::StoreWorld() {
-    CharacterLinks::Reset();
-    WeaponStoreLinks::Reset();
     Layers::Reset();
     RegisterTypes();
     HeroWeaponStore::Install();
@@ -189,9 +187,10 @@ StoreWorld::StoreWorld() {
     rows["Weapon_Passive_Upgrade"] = nlohmann::json::array({a, b, bad, rate});
     rows["Buff"] = nlohmann::json::array({{{"ID", 7}, {"Value", "205_2500"}, {"Time", -1}, {"Interval", 0}, {"MaxStack", 1}}});
 
-    WeaponStoreLinks::Get().CurrentLevelId = [this] { return stageId; };
-    WeaponStoreLinks::Get().AddWeaponToBag = [this](std::shared_ptr<CharacterWeapon> w) { bag.push_back(std::move(w)); };
-    WeaponStoreLinks::Get().RemoveWeaponFromBag = [this](const CharacterWeapon& w) {
+    WeaponStoreLinks::Of(engine.world).AddWeaponToBag = [this](std::shared_ptr<CharacterWeapon> w) {
+        bag.push_back(std::move(w));
+    };
+    WeaponStoreLinks::Of(engine.world).RemoveWeaponFromBag = [this](const CharacterWeapon& w) {
         std::erase_if(bag, [&](const std::shared_ptr<CharacterWeapon>& x) { return x.get() == &w; });
     };
     _uiRefresh = engine.events.Subscribe<HeroGameEvents>([this](const HeroGameEvents& e) {
@@ -203,8 +202,6 @@ StoreWorld::~StoreWorld() {
     _uiRefresh = Subscription();
     engine.world.DestroyAll();
     physics.reset();
-    CharacterLinks::Reset();
-    WeaponStoreLinks::Reset();
     Layers::Reset();
 }
 
@@ -272,8 +269,10 @@ void StoreWorld::LoadFrom(const TableTextProvider& provider) {
     enemies = &engine.world.CreateObject("Enemies")->transform();
     level->EnemiesRoot = Ref<Transform>(enemies);
     level->CurrentLevelState = LevelStates::Prepare;
+    // The stage is the fixture's own (`stageId`), not the one the battle manager binds.
+    WeaponStoreLinks::Of(engine.world).CurrentLevelId = [this] { return stageId; };
     // Floating damage numbers are not part of these tests (their templates are not here).
-    CharacterLinks::Get().level.ShowBloodText = nullptr;
+    CharacterLinks::Of(engine.world).level.ShowBloodText = nullptr;
 }
 
 HeroCharacter* StoreWorld::SpawnHero(Vec2 position) {
