@@ -314,6 +314,37 @@ TEST(World, PassesVisitWhatEachTypeOverridesInEnableOrder) {
     EXPECT_EQ(engine.world.LiveComponentCount(), 3u);
 }
 
+// A crowd loses members a few at a time: the pass skips the gaps they leave, closes the list up
+// once the gaps are many, and a member that leaves after the close-up still leaves its own place.
+TEST(World, PassListWithGapsKeepsOrderAcrossCloseUps) {
+    Journal j;
+    Engine engine;
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 10; ++i) {
+        crowd.push_back(engine.world.CreateObject(std::to_string(i)));
+        crowd.back()->AddComponent<OnlyUpdate>()->j = &j;
+    }
+    auto frame = [&] {
+        j.Clear();
+        engine.Frame(1.0 / 60);
+        std::string order;
+        for (const std::string& line : j.lines) order += line.substr(0, line.find(':'));
+        return order;
+    };
+    EXPECT_EQ(frame(), "0123456789");
+    crowd[2]->SetActive(false);  // one gap: left in place
+    EXPECT_EQ(frame(), "013456789");
+    crowd[5]->SetActive(false);
+    crowd[7]->SetActive(false);  // three gaps in ten: closed up
+    EXPECT_EQ(frame(), "0134689");
+    crowd[9]->SetActive(false);  // moved forward by the close-up
+    crowd[2]->SetActive(true);   // back at the end
+    EXPECT_EQ(frame(), "0134682");
+    crowd[8]->SetActive(false);
+    crowd[0]->SetActive(false);
+    EXPECT_EQ(frame(), "13462");
+    EXPECT_EQ(engine.world.LiveComponentCount(), 5u);
+}
 TEST(Transform, WorldVersionGrowsWhenThePlacementChangesAndChildrenVersionWithTheChildren) {
     Engine engine;
     GameObject* parent = engine.world.CreateObject("P");
