@@ -375,7 +375,18 @@ void PhysicsWorld::SyncTransforms() {
     auto& list = _impl->colliders;
     bool have = false;
     b2AABB box{};
-    for (size_t i = 0; i < list.size(); ++i) {
+    // The shapes, their objects, transforms and caches lie all over the heap: each is asked for
+    // a few shapes ahead, so that the walk does not wait on memory shape after shape.
+    constexpr size_t kAheadShape = 16, kAheadParts = 8;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAheadShape < n) __builtin_prefetch(list[i + kAheadShape]);
+        if (i + kAheadParts < n) {
+            const Collider2D* ahead = list[i + kAheadParts];
+            __builtin_prefetch(&ahead->transform());
+            __builtin_prefetch(&ahead->gameObject());
+            __builtin_prefetch(ahead->_cache.get());
+        }
         Collider2D& c = *list[i];
         SyncCollider(c);
         if (c._proxy >= 0) {
