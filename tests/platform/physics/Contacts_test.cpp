@@ -336,6 +336,27 @@ TEST_F(Contacts, ASteadilyMovingShapeKeepsOnlyNearbyCandidates) {
     EXPECT_GT(moves, 0u);
 }
 
+// A fast shape's tree box reaches several of its steps ahead, so it is re-inserted only every so
+// many steps; one that jumps far still meets what is where it lands, on that very step.
+TEST_F(Contacts, AFastShapeOutrunsItsTreeBoxSeldomAndAJumpStillMeetsItsNewNeighbours) {
+    Circle("Far", {40, 0}, 0.5f);
+    CircleCollider2D* bullet = Circle("Bullet", {0, 0}, 0.1f);
+    Frame();
+    size_t moves = 0;
+    const int frames = 120;
+    for (int f = 0; f < frames; ++f) {
+        bullet->transform().Translate({0.15f, 0, 0});
+        Frame();
+        moves += physics.lastStep().treeMoves;
+    }
+    EXPECT_TRUE(journal.Take().empty());
+    EXPECT_GT(moves, 0u);
+    EXPECT_LE(moves, static_cast<size_t>(frames) / 8)
+        << "a box re-inserted every " << frames / moves << " steps";
+    bullet->transform().SetPosition({40.3f, 0.1f, 0});
+    EXPECT_EQ(FrameLines(), (Lines{"Far enter Bullet", "Bullet enter Far"}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Order
 
