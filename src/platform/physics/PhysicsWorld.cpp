@@ -227,6 +227,8 @@ bool PhysicsWorld::CanContact(const Collider2D& a, const Collider2D& b) const {
     if (&a == &b || &a.gameObject() == &b.gameObject()) return false;
     if (!a.isTrigger && !b.isTrigger) return false;
     if (!_matrix.Collides(a.layer(), b.layer())) return false;
+    // Shapes in two separate trees cannot share a body: no need to look for one.
+    if (a.transform().root() != b.transform().root()) return true;
     Rigidbody2D* body = a.attachedRigidbody();
     return !body || body != b.attachedRigidbody();
 }

@@ -126,6 +126,23 @@ TEST_F(Contacts, ShapesOnOneObjectOrOneBodyNeverMeet) {
     EXPECT_EQ(FrameLines(), (Lines{"L enter R", "R enter L"}));
 }
 
+// A body holds the shapes of its whole subtree, at any depth; a shape of another tree that sits
+// on them meets both.
+TEST_F(Contacts, ShapesAtDifferentDepthsUnderOneBodyNeverMeetButAnotherTreeMeetsThem) {
+    GameObject* body = Object("Body", {0, 0});
+    body->AddComponent<Rigidbody2D>();
+    GameObject* near = engine.world.CreateObject("Near", &body->transform());
+    GameObject* mid = engine.world.CreateObject("Mid", &body->transform());
+    GameObject* deep = engine.world.CreateObject("Deep", &mid->transform());
+    GameObject* other = Object("Other", {0.2f, 0});
+    for (GameObject* go : {near, deep, other}) {
+        go->AddComponent<CircleCollider2D>()->isTrigger = true;
+        Record(go);
+    }
+    EXPECT_EQ(FrameLines(),
+              (Lines{"Near enter Other", "Other enter Near", "Deep enter Other", "Other enter Deep"}));
+}
+
 // The shipped layer matrix decides which layers meet.
 TEST_F(Contacts, TheShippedLayerMatrixFiltersPairs) {
     PhysicsSettings settings;
