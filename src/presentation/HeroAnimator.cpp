@@ -38,10 +38,11 @@ void HeroAnimator::Step(float deltaTime) {
         }
         CurIndex = 0;
     }
-    // Copy: the receiver may load another sequence while it handles this frame.
-    const std::string frame = Frames[static_cast<size_t>(CurIndex)];
+    // Copied (into a kept buffer): the receiver may load another sequence while it handles this
+    // frame.
+    _shownFrame.assign(Frames[static_cast<size_t>(CurIndex)]);
     ++CurIndex;
-    if (OnFrameChange) OnFrameChange(frame);
+    if (OnFrameChange) OnFrameChange(_shownFrame);
 }
 
 void HeroAnimator::Update() {

@@ -40,6 +40,9 @@ public:
 
     // What `Set` and `Play` put into `totalTime` so the next step changes the sprite at once.
     static constexpr float kShowNow = 10000.0f;
+
+private:
+    std::string _shownFrame;  // the name handed to OnFrameChange
 };
 
 }  // namespace cb

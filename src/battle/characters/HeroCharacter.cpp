@@ -518,9 +518,19 @@ Routine HeroCharacter::DeathRoutine(bool drop) {
         co_await NextFrame();
         co_return;
     }
+    // The fade runs for a few hundred frames: the model's sprite is looked up once (again only if
+    // it goes).
+    Ref<SpriteRenderer> sprite;
     while (true) {
         co_await EndOfFrame();
-        SetModelAlpha(ModelAlpha() - GameConst().DEAD_ALPHA_DEC);
+        SpriteRenderer* model = sprite.Get();
+        if (!model) {
+            model = ModelSprite();
+            sprite = Ref<SpriteRenderer>(model);
+        }
+        const float alpha = (model ? model->color.a : _material.Alpha) - GameConst().DEAD_ALPHA_DEC;
+        _material.Alpha = alpha;
+        if (model) model->color.a = alpha;
         if (_material.Alpha <= 0) {
             Vec3 lastPosition = transform().position();
             int64_t roleId = RoleID;

@@ -112,7 +112,6 @@ private:
     bool _destroyRequested = false;
     bool _startQueued = false;
     uint8_t _passes = kAllUpdatePasses | kAllTriggerMessages;
-    size_t _liveIndex = 0;
     size_t _passIndex[3] = {0, 0, 0};  // place in the world's list of each pass it is in
     std::vector<RoutineTask*> _routines;
 };

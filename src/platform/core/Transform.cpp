@@ -15,18 +15,21 @@ void Transform::SetLocalPosition(Vec3 p) {
 void Transform::SetLocalRotation(float degrees) {
     if (_localRotation == degrees) return;  // nothing moves
     _localRotation = degrees;
+    _linearDirty = true;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     if (_localScale == s) return;  // nothing moves
     _localScale = s;
+    _linearDirty = true;
     MarkDirty();
 }
 
 void Transform::SetMirrorY(bool mirrored) {
     if (_mirrorY == mirrored) return;  // nothing moves
     _mirrorY = mirrored;
+    _linearDirty = true;
     MarkDirty();
 }
 
@@ -40,15 +43,22 @@ void Transform::MarkDirty() {
 const Transform::Affine& Transform::World() const {
     if (!_dirty) return _world;
     // local = T * R * M * S, where M mirrors x (a turn about the y axis).
-    float r = _localRotation * kDeg2Rad;
-    float cs = std::cos(r), sn = std::sin(r);
-    float mx = _mirrorY ? -_localScale.x : _localScale.x;
-    float my = _localScale.y;
+    if (_linearDirty) {
+        float r = _localRotation * kDeg2Rad;
+        float cs = std::cos(r), sn = std::sin(r);
+        float mx = _mirrorY ? -_localScale.x : _localScale.x;
+        float my = _localScale.y;
+        _la = cs * mx;
+        _lb = -sn * my;
+        _lc = sn * mx;
+        _ld = cs * my;
+        _linearDirty = false;
+    }
     Affine local;
-    local.a = cs * mx;
-    local.b = -sn * my;
-    local.c = sn * mx;
-    local.d = cs * my;
+    local.a = _la;
+    local.b = _lb;
+    local.c = _lc;
+    local.d = _ld;
     local.tx = _localPosition.x;
     local.ty = _localPosition.y;
     local.z = _localPosition.z;
@@ -214,6 +224,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             _localScale = {worldScale.x, worldScale.y, _localScale.z};
             _localPosition = worldPos;
         }
+        _linearDirty = true;
         _dirty = false;
         MarkDirty();
     }

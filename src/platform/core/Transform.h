@@ -96,6 +96,10 @@ private:
     bool _mirrorY = false;
     mutable Affine _world;
     mutable bool _dirty = true;
+    // The turn, mirror and scale part of the local mapping, worked out again only when one of
+    // them changes (a move alone keeps it).
+    mutable float _la = 1, _lb = 0, _lc = 0, _ld = 1;
+    mutable bool _linearDirty = true;
     uint32_t _worldVersion = 0;
     uint32_t _childrenVersion = 0;
 };

@@ -90,8 +90,7 @@ void World::UpdateLiveState(Component* c) {
 
 void World::Join(Component* c) {
     c->_live = true;
-    c->_liveIndex = _live.size();
-    _live.push_back(c);
+    ++_liveCount;
     for (int p = 0; p < 3; ++p) {
         if (!(c->_passes & (1u << p))) continue;
         c->_passIndex[p] = _passLists[p].size();
@@ -101,12 +100,11 @@ void World::Join(Component* c) {
 
 void World::Leave(Component* c) {
     c->_live = false;
-    _live[c->_liveIndex] = nullptr;
-    _liveDirty = true;
+    --_liveCount;
     for (int p = 0; p < 3; ++p) {
         if (!(c->_passes & (1u << p))) continue;
         _passLists[p][c->_passIndex[p]] = nullptr;
-        _passDirty[p] = true;
+        ++_passGaps[p];
     }
 }
 
@@ -130,20 +128,10 @@ void World::RunStarts() {
 
 void World::Compact() {
     if (_iterating) return;
-    if (_liveDirty) {
-        size_t w = 0;
-        for (size_t r = 0; r < _live.size(); ++r) {
-            Component* c = _live[r];
-            if (!c) continue;
-            c->_liveIndex = w;
-            _live[w++] = c;
-        }
-        _live.resize(w);
-        _liveDirty = false;
-    }
     for (int p = 0; p < 3; ++p) {
-        if (!_passDirty[p]) continue;
         auto& list = _passLists[p];
+        // Gaps cost a skipped slot per pass; closing up costs a walk of the whole list.
+        if (_passGaps[p] == 0 || _passGaps[p] * 4 < list.size()) continue;
         size_t w = 0;
         for (size_t r = 0; r < list.size(); ++r) {
             Component* c = list[r];
@@ -152,7 +140,7 @@ void World::Compact() {
             list[w++] = c;
         }
         list.resize(w);
-        _passDirty[p] = false;
+        _passGaps[p] = 0;
     }
 }
 
@@ -183,7 +171,7 @@ void World::RunLateUpdate() {
 }
 
 size_t World::LiveComponentCount() const {
-    return static_cast<size_t>(std::count_if(_live.begin(), _live.end(), [](Component* c) { return c; }));
+    return _liveCount;
 }
 
 void World::Destroy(GameObject* object, float delaySeconds) {

@@ -91,12 +91,13 @@ private:
     // Declared first: destroyed after the objects, whose OnDestroy may still read a context.
     std::vector<std::pair<const void*, std::shared_ptr<void>>> _contexts;
     std::vector<std::unique_ptr<GameObject>> _objects;
-    std::vector<Component*> _live;
-    bool _liveDirty = false;
+    size_t _liveCount = 0;
     // Per frame pass (FixedUpdate, Update, LateUpdate): the live components that override it, in
-    // the order they went live; gaps (nulls) until the next compaction.
+    // the order they went live, with gaps (nulls) where some left. A list is closed up once its
+    // gaps are a good share of it, so a crowd that loses a few members a frame is not copied
+    // every frame; closing up keeps the order.
     std::vector<Component*> _passLists[3];
-    bool _passDirty[3] = {false, false, false};
+    size_t _passGaps[3] = {0, 0, 0};
     int _iterating = 0;
     std::vector<Ref<Component>> _startQueue;
     struct Pending {

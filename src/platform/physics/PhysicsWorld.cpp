@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <deque>
-#include <unordered_map>
 
 #include "platform/app/Engine.h"
 #include "platform/core/World.h"
@@ -25,13 +24,6 @@ struct PairKey {
     uint64_t a, b;  // a < b
     bool operator<(const PairKey& o) const { return a < o.a || (a == o.a && b < o.b); }
     bool operator==(const PairKey& o) const = default;
-};
-
-struct PairHash {
-    size_t operator()(const PairKey& k) const {
-        uint64_t h = k.a * 0x9E3779B97F4A7C15ull ^ (k.b + 0x632BE59BD9B4E019ull + (k.a << 6) + (k.a >> 2));
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
 };
 
 PairKey KeyOf(const Contact& c) {
@@ -102,11 +94,10 @@ struct PhysicsWorld::Impl {
         return *t;
     }
     // Candidate pairs: `order` keeps them sorted by key (dead records are dropped at the next
-    // step), `index` finds a live one by key, `pool` owns them all.
+    // step), `pool` owns them all. A live pair is also in its two shapes' lists.
     std::deque<Contact> pool;
     std::vector<Contact*> spare;
     std::vector<Contact*> order;
-    std::unordered_map<PairKey, Contact*, PairHash> index;
     size_t sortedCount = 0;  // entries of `order` known to be in key order
     std::vector<Collider2D*> colliders;
 
@@ -124,11 +115,10 @@ struct PhysicsWorld::Impl {
         c->idA = a.id();
         c->idB = b.id();
         c->alive = true;
-        index.emplace(PairKey{c->idA, c->idB}, c);
         order.push_back(c);
         return *c;
     }
-    // Out of the index and the two shapes' lists; the record stays in `order` until the next step.
+    // Out of the two shapes' lists; the record stays in `order` until the next step.
     void Kill(Contact& c);
     // Puts pairs added since the last call into key order.
     void MergeNew() {
@@ -146,6 +136,11 @@ namespace {
 
 // How much larger than its shape (in width and in height) a tree box may be kept.
 constexpr float kTreeBoxSlack = 2.0f;
+// How many of its steps a moving shape's tree box reaches ahead, beyond the tree's own lead, and
+// the most it is stretched by on each axis (four times this, plus the tree's margin on both sides,
+// stays within kTreeBoxSlack).
+constexpr float kTreeBoxLead = 3.0f;
+constexpr float kTreeBoxLeadMax = 0.4f;
 
 PairKey KeyOf(const Collider2D& a, const Collider2D& b) {
     uint64_t x = a.id(), y = b.id();
@@ -167,7 +162,6 @@ void PhysicsWorld::Impl::Kill(Contact& c) {
     c.alive = false;
     Unlink(c.a->_contacts, &c);
     Unlink(c.b->_contacts, &c);
-    index.erase(KeyOf(c));
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
@@ -233,6 +227,8 @@ bool PhysicsWorld::CanContact(const Collider2D& a, const Collider2D& b) const {
     if (&a == &b || &a.gameObject() == &b.gameObject()) return false;
     if (!a.isTrigger && !b.isTrigger) return false;
     if (!_matrix.Collides(a.layer(), b.layer())) return false;
+    // Shapes in two separate trees cannot share a body: no need to look for one.
+    if (a.transform().root() != b.transform().root()) return true;
     Rigidbody2D* body = a.attachedRigidbody();
     return !body || body != b.attachedRigidbody();
 }
@@ -363,7 +359,13 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
                 (held.upperBound - held.lowerBound) - (cache.aabb.upperBound - cache.aabb.lowerBound);
             if (slack.x <= kTreeBoxSlack && slack.y <= kTreeBoxSlack) return;
         }
-        if (tree.MoveProxy(c._proxy, cache.aabb, displacement)) {
+        // The tree stretches a re-inserted box four steps of the move ahead; a few steps more
+        // (within what a kept box may be larger by) make a fast shape outrun its box a third as
+        // often, for a few more candidate pairs that fail the box test cheaply.
+        b2Vec2 ahead = kTreeBoxLead * displacement;
+        ahead.x = std::clamp(ahead.x, -kTreeBoxLeadMax, kTreeBoxLeadMax);
+        ahead.y = std::clamp(ahead.y, -kTreeBoxLeadMax, kTreeBoxLeadMax);
+        if (tree.MoveProxy(c._proxy, cache.aabb, ahead)) {
             c._needsPairSearch = true;
             ++c._treeStamp;
             ++_stats.treeMoves;
@@ -375,7 +377,18 @@ void PhysicsWorld::SyncTransforms() {
     auto& list = _impl->colliders;
     bool have = false;
     b2AABB box{};
-    for (size_t i = 0; i < list.size(); ++i) {
+    // The shapes, their objects, transforms and caches lie all over the heap: each is asked for
+    // a few shapes ahead, so that the walk does not wait on memory shape after shape.
+    constexpr size_t kAheadShape = 16, kAheadParts = 8;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAheadShape < n) __builtin_prefetch(list[i + kAheadShape]);
+        if (i + kAheadParts < n) {
+            const Collider2D* ahead = list[i + kAheadParts];
+            __builtin_prefetch(&ahead->transform());
+            __builtin_prefetch(&ahead->gameObject());
+            __builtin_prefetch(ahead->_cache.get());
+        }
         Collider2D& c = *list[i];
         SyncCollider(c);
         if (c._proxy >= 0) {
@@ -404,9 +417,13 @@ void PhysicsWorld::FindNewPairs() {
             // When both search, the one with the lower id (which searched first) found the pair.
             if (other->_needsPairSearch && other->id() < self->id()) return true;
             if (!self->isTrigger && !other->isTrigger) return true;
-            PairKey key = KeyOf(*self, *other);
+            // Already a pair: it is in both shapes' lists, so the shorter one is searched.
+            const std::vector<Contact*>& mine =
+                self->_contacts.size() <= other->_contacts.size() ? self->_contacts : other->_contacts;
+            for (const Contact* known : mine)
+                if ((known->a == self && known->b == other) || (known->a == other && known->b == self))
+                    return true;
             auto& impl = *world->_impl;
-            if (impl.index.find(key) != impl.index.end()) return true;
             if (!world->CanContact(*self, *other)) return true;
             bool selfFirst = self->id() < other->id();
             Contact& ct = impl.NewContact(selfFirst ? *self : *other, selfFirst ? *other : *self);

@@ -48,7 +48,7 @@ bool PolygonCollider2D::BuildShape(physics_detail::ShapeCache& cache, const Fram
     cache.pieces.clear();
     if (cache.localPieces.empty()) return false;
 
-    std::vector<Vec2> world;
+    thread_local std::vector<Vec2> world;  // kept: shapes are rebuilt whenever their object moves
     bool any = false;
     b2AABB box{};
     for (const auto& piece : cache.localPieces) {

@@ -1,6 +1,7 @@
 #include "platform/physics/ShapeCache.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace cb::physics_detail {
@@ -32,36 +33,39 @@ bool ForEachShape(const ShapeCache& c, F&& f) {
 }  // namespace
 
 bool MakeConvexShape(const Vec2* points, size_t count, b2PolygonShape& out) {
-    if (count < 3 || count > 64) return false;
-    std::vector<b2Vec2> p;
-    p.reserve(count);
+    // On the stack: shapes are rebuilt every time their object moves.
+    constexpr size_t kMaxPoints = 64;
+    if (count < 3 || count > kMaxPoints) return false;
+    std::array<b2Vec2, kMaxPoints> p;
     for (size_t i = 0; i < count; ++i) {
         if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
-        p.push_back(ToB2(points[i]));
+        p[i] = ToB2(points[i]);
     }
-    std::sort(p.begin(), p.end(), [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(p.begin(), p.begin() + static_cast<ptrdiff_t>(count),
+              [](b2Vec2 a, b2Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     // Weld points that coincide.
-    std::vector<b2Vec2> u;
-    for (b2Vec2 v : p)
-        if (u.empty() || b2DistanceSquared(v, u.back()) > 1e-12f) u.push_back(v);
-    if (u.size() < 3) return false;
+    std::array<b2Vec2, kMaxPoints> u;
+    size_t un = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (un == 0 || b2DistanceSquared(p[i], u[un - 1]) > 1e-12f) u[un++] = p[i];
+    if (un < 3) return false;
     // Andrew's monotone chain, counter-clockwise, dropping in-line corners.
-    std::vector<b2Vec2> hull(2 * u.size());
+    std::array<b2Vec2, 2 * kMaxPoints> hull;
     size_t k = 0;
-    for (size_t i = 0; i < u.size(); ++i) {
+    for (size_t i = 0; i < un; ++i) {
         while (k >= 2 && Cross3(hull[k - 2], hull[k - 1], u[i]) <= 0) --k;
         hull[k++] = u[i];
     }
-    for (size_t i = u.size() - 1, t = k + 1; i > 0; --i) {
+    for (size_t i = un - 1, t = k + 1; i > 0; --i) {
         while (k >= t && Cross3(hull[k - 2], hull[k - 1], u[i - 1]) <= 0) --k;
         hull[k++] = u[i - 1];
     }
-    hull.resize(k - 1);
-    if (hull.size() < 3 || hull.size() > static_cast<size_t>(b2_maxPolygonVertices)) return false;
+    const size_t hn = k - 1;
+    if (hn < 3 || hn > static_cast<size_t>(b2_maxPolygonVertices)) return false;
 
     double area2 = 0, cx = 0, cy = 0;
-    for (size_t i = 0; i < hull.size(); ++i) {
-        b2Vec2 a = hull[i], b = hull[(i + 1) % hull.size()];
+    for (size_t i = 0; i < hn; ++i) {
+        b2Vec2 a = hull[i], b = hull[(i + 1) % hn];
         double cr = static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
         area2 += cr;
         cx += (a.x + b.x) * cr;
@@ -69,10 +73,10 @@ bool MakeConvexShape(const Vec2* points, size_t count, b2PolygonShape& out) {
     }
     if (!(area2 > 1e-10)) return false;
 
-    out.m_count = static_cast<int32>(hull.size());
-    for (size_t i = 0; i < hull.size(); ++i) {
+    out.m_count = static_cast<int32>(hn);
+    for (size_t i = 0; i < hn; ++i) {
         out.m_vertices[i] = hull[i];
-        b2Vec2 edge = hull[(i + 1) % hull.size()] - hull[i];
+        b2Vec2 edge = hull[(i + 1) % hn] - hull[i];
         float len = edge.Length();
         if (!(len > 0)) return false;
         out.m_normals[i] = b2Vec2(edge.y / len, -edge.x / len);

@@ -50,7 +50,8 @@ public:
     SpriteDrawMode drawMode = SpriteDrawMode::Simple;
     Vec2 size{1.0f, 1.0f};  // world units in the sized mode (before the transform's scale)
 
-    void SetSprite(std::string name) { sprite = std::move(name); }
+    // Copies into the name already held: an animation puts a new frame every few steps.
+    void SetSprite(std::string_view name) { sprite.assign(name); }
     void ClearSprite() { sprite.clear(); }
 
     // Material float parameters by name; unknown names are kept too (and have no effect).

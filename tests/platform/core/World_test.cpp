@@ -243,6 +243,46 @@ TEST(Transform, SetParentKeepsWorldValuesOrLocalOnes) {
     EXPECT_EQ(b->transform().parent(), nullptr);
 }
 
+// The turn, scale and mirror of a node are taken up by the points it maps once its world values
+// have been read before: each change alone, and a re-parenting that keeps the world values.
+TEST(Transform, ATurnScaleOrMirrorAfterAReadMovesTheMappedPoints) {
+    struct Case {
+        const char* change;
+        void (*apply)(Transform& t, Transform& other);
+        Vec2 mapped;  // where the local point (1, 0) lands
+    };
+    const Case cases[] = {
+        {"turn", [](Transform& t, Transform&) { t.SetLocalRotation(90); }, {2, 3}},
+        {"scale",
+         [](Transform& t, Transform&) {
+             t.SetLocalScale({3, 1, 1});
+         },
+         {5, 2}},
+        {"mirror", [](Transform& t, Transform&) { t.SetMirrorY(true); }, {1, 2}},
+        {"parent turned", [](Transform& t, Transform& other) { t.SetParent(&other, true); }, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        Transform& t = engine.world.CreateObject("T")->transform();
+        Transform& other = engine.world.CreateObject("Other")->transform();
+        other.SetLocalRotation(-90);
+        t.SetLocalPosition({2, 2, 0});
+        Vec3 before = t.TransformPoint({1, 0, 0});
+        EXPECT_NEAR(before.x, 3, 1e-4) << c.change;
+        if (std::string(c.change) == "parent turned") t.SetLocalRotation(90);  // kept by the move
+        before = t.TransformPoint({1, 0, 0});
+        c.apply(t, other);
+        Vec3 after = t.TransformPoint({1, 0, 0});
+        EXPECT_NEAR(after.x, c.mapped.x, 1e-4) << c.change;
+        EXPECT_NEAR(after.y, c.mapped.y, 1e-4) << c.change;
+        if (std::string(c.change) == "parent turned") {
+            EXPECT_NEAR(after.x, before.x, 1e-4);
+            EXPECT_NEAR(after.y, before.y, 1e-4);
+            EXPECT_NEAR(t.localRotation(), 180, 1e-4);
+        }
+    }
+}
+
 TEST(Transform, FindByPathAndChildOrder) {
     Engine engine;
     GameObject* root = engine.world.CreateObject("Root");
@@ -314,6 +354,37 @@ TEST(World, PassesVisitWhatEachTypeOverridesInEnableOrder) {
     EXPECT_EQ(engine.world.LiveComponentCount(), 3u);
 }
 
+// A crowd loses members a few at a time: the pass skips the gaps they leave, closes the list up
+// once the gaps are many, and a member that leaves after the close-up still leaves its own place.
+TEST(World, PassListWithGapsKeepsOrderAcrossCloseUps) {
+    Journal j;
+    Engine engine;
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 10; ++i) {
+        crowd.push_back(engine.world.CreateObject(std::to_string(i)));
+        crowd.back()->AddComponent<OnlyUpdate>()->j = &j;
+    }
+    auto frame = [&] {
+        j.Clear();
+        engine.Frame(1.0 / 60);
+        std::string order;
+        for (const std::string& line : j.lines) order += line.substr(0, line.find(':'));
+        return order;
+    };
+    EXPECT_EQ(frame(), "0123456789");
+    crowd[2]->SetActive(false);  // one gap: left in place
+    EXPECT_EQ(frame(), "013456789");
+    crowd[5]->SetActive(false);
+    crowd[7]->SetActive(false);  // three gaps in ten: closed up
+    EXPECT_EQ(frame(), "0134689");
+    crowd[9]->SetActive(false);  // moved forward by the close-up
+    crowd[2]->SetActive(true);   // back at the end
+    EXPECT_EQ(frame(), "0134682");
+    crowd[8]->SetActive(false);
+    crowd[0]->SetActive(false);
+    EXPECT_EQ(frame(), "13462");
+    EXPECT_EQ(engine.world.LiveComponentCount(), 5u);
+}
 TEST(Transform, WorldVersionGrowsWhenThePlacementChangesAndChildrenVersionWithTheChildren) {
     Engine engine;
     GameObject* parent = engine.world.CreateObject("P");

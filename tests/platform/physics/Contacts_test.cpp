@@ -126,6 +126,23 @@ TEST_F(Contacts, ShapesOnOneObjectOrOneBodyNeverMeet) {
     EXPECT_EQ(FrameLines(), (Lines{"L enter R", "R enter L"}));
 }
 
+// A body holds the shapes of its whole subtree, at any depth; a shape of another tree that sits
+// on them meets both.
+TEST_F(Contacts, ShapesAtDifferentDepthsUnderOneBodyNeverMeetButAnotherTreeMeetsThem) {
+    GameObject* body = Object("Body", {0, 0});
+    body->AddComponent<Rigidbody2D>();
+    GameObject* near = engine.world.CreateObject("Near", &body->transform());
+    GameObject* mid = engine.world.CreateObject("Mid", &body->transform());
+    GameObject* deep = engine.world.CreateObject("Deep", &mid->transform());
+    GameObject* other = Object("Other", {0.2f, 0});
+    for (GameObject* go : {near, deep, other}) {
+        go->AddComponent<CircleCollider2D>()->isTrigger = true;
+        Record(go);
+    }
+    EXPECT_EQ(FrameLines(),
+              (Lines{"Near enter Other", "Other enter Near", "Deep enter Other", "Other enter Deep"}));
+}
+
 // The shipped layer matrix decides which layers meet.
 TEST_F(Contacts, TheShippedLayerMatrixFiltersPairs) {
     PhysicsSettings settings;
@@ -334,6 +351,27 @@ TEST_F(Contacts, ASteadilyMovingShapeKeepsOnlyNearbyCandidates) {
     EXPECT_LE(maxCandidates, 4u);
     EXPECT_LT(moves, static_cast<size_t>(frames) / 2);
     EXPECT_GT(moves, 0u);
+}
+
+// A fast shape's tree box reaches several of its steps ahead, so it is re-inserted only every so
+// many steps; one that jumps far still meets what is where it lands, on that very step.
+TEST_F(Contacts, AFastShapeOutrunsItsTreeBoxSeldomAndAJumpStillMeetsItsNewNeighbours) {
+    Circle("Far", {40, 0}, 0.5f);
+    CircleCollider2D* bullet = Circle("Bullet", {0, 0}, 0.1f);
+    Frame();
+    size_t moves = 0;
+    const int frames = 120;
+    for (int f = 0; f < frames; ++f) {
+        bullet->transform().Translate({0.15f, 0, 0});
+        Frame();
+        moves += physics.lastStep().treeMoves;
+    }
+    EXPECT_TRUE(journal.Take().empty());
+    EXPECT_GT(moves, 0u);
+    EXPECT_LE(moves, static_cast<size_t>(frames) / 8)
+        << "a box re-inserted every " << frames / moves << " steps";
+    bullet->transform().SetPosition({40.3f, 0.1f, 0});
+    EXPECT_EQ(FrameLines(), (Lines{"Far enter Bullet", "Bullet enter Far"}));
 }
 
 // ---------------------------------------------------------------------------------------------
