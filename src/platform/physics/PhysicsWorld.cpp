@@ -142,11 +142,6 @@ constexpr float kTreeBoxSlack = 2.0f;
 constexpr float kTreeBoxLead = 3.0f;
 constexpr float kTreeBoxLeadMax = 0.4f;
 
-PairKey KeyOf(const Collider2D& a, const Collider2D& b) {
-    uint64_t x = a.id(), y = b.id();
-    return x < y ? PairKey{x, y} : PairKey{y, x};
-}
-
 void Unlink(std::vector<Contact*>& list, Contact* c) {
     auto it = std::find(list.begin(), list.end(), c);
     if (it != list.end()) {
