@@ -20,6 +20,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "support/UiShot.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/battle/ShopWindowFixture.h"
 #include "ui/battle/WeaponAttributeUI.h"
@@ -29,34 +30,8 @@ namespace {
 
 class AttributeWindowShot : public ::testing::TestWithParam<const char*> {
 protected:
-    AttributeWindowShot() : w(GetParam()) {
-        render = std::make_unique<RenderSystem>(w.engine);
-        render->SetRenderer(std::make_unique<NullRenderer>(PixelSize{540, 960}));
-        render->defaultClearColor = Color{0.16f, 0.30f, 0.22f, 1};
-        Archive* a = w.archive.get();
-        render->fonts().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Font, n); });
-        render->sprites().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Sprite, n); });
-        w.ui->Attach(render.get(), w.input.get());
-    }
-    ~AttributeWindowShot() override {
-        w.ui->Detach();
-        render.reset();
-    }
-    Image Shoot(const std::string& name) {
-        const std::string file = dir.File(name);
-        {
-            ScreenshotService shots(
-                *render, {ScreenshotRequest{static_cast<int64_t>(w.engine.clock.frameCount()), file}});
-            w.engine.Frame(1.0 / 60);
-        }
-        if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
-            std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::string error;
-        auto picture = LoadPng(file, &error);
-        EXPECT_TRUE(picture) << error;
-        return picture.value_or(Image{});
-    }
+    AttributeWindowShot() : w(GetParam()) {}
+    Image Shoot(const std::string& name) { return shot.Shoot(dir, name); }
     UiRect ScreenRect(const std::string& path) {
         Transform* t = window->root->transform().Find(path);
         EXPECT_NE(t, nullptr) << path;
@@ -69,16 +44,12 @@ protected:
     }
     template <typename P>
     static int Count(const Image& p, UiRect r, P pred) {
-        int n = 0;
-        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
-                if (p.Contains(x, y) && pred(p.At(x, y))) ++n;
-        return n;
+        return test::UiShot::Count(p, r, pred);
     }
     static int Area(UiRect r) { return static_cast<int>(r.width * r.height); }
 
     test::ShopWindowWorld w;
-    std::unique_ptr<RenderSystem> render;
+    test::UiShot shot{w.engine, *w.archive, *w.ui, w.input.get()};
     test::TempDir dir;
     WeaponAttributeUI* window = nullptr;
 };

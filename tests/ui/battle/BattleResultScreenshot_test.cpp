@@ -1,5 +1,5 @@
-// The result screen as a player sees it after a victory, and the pause dialog: a --screenshot style picture (software
-// renderer, 540 × 960) in English and Chinese. Every word fits its node's rectangle and is drawn
+// The result screen as a player sees it after a victory, and the pause dialog: a --screenshot style picture
+// (software renderer, 540 × 960) in English and Chinese. Every word fits its node's rectangle and is drawn
 // inside it, the reward icons and the button show their art. Set CB_KEEP_SCREENSHOTS to a folder to
 // keep the pictures for a look.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/UiShot.h"
 #include "ui/battle/BattleDialogsWorld.h"
 
 namespace cb {
@@ -23,34 +24,8 @@ namespace {
 
 class BattleResultShot : public ::testing::TestWithParam<const char*> {
 protected:
-    BattleResultShot() : b(GetParam()) {
-        render = std::make_unique<RenderSystem>(b.w.engine);
-        render->SetRenderer(std::make_unique<NullRenderer>(PixelSize{540, 960}));
-        render->defaultClearColor = Color{0.16f, 0.30f, 0.22f, 1};
-        Archive* a = b.w.archive.get();
-        render->fonts().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Font, n); });
-        render->sprites().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Sprite, n); });
-        b.w.ui->Attach(render.get(), b.w.input.get());
-    }
-    ~BattleResultShot() override {
-        b.w.ui->Detach();
-        render.reset();
-    }
-    Image Shoot(const std::string& name) {
-        const std::string file = b.dir.File(name);
-        {
-            ScreenshotService shots(
-                *render, {ScreenshotRequest{static_cast<int64_t>(b.w.engine.clock.frameCount()), file}});
-            b.w.engine.Frame(1.0 / 60);
-        }
-        if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
-            std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::string error;
-        auto picture = LoadPng(file, &error);
-        EXPECT_TRUE(picture) << error;
-        return picture.value_or(Image{});
-    }
+    BattleResultShot() : b(GetParam()) {}
+    Image Shoot(const std::string& name) { return shot.Shoot(b.dir, name); }
     static UiRect ScreenRect(GameObject* node) {
         const RectTransform* rt = RectTransform::Of(*node);
         const Canvas* c = rt->canvas();
@@ -60,11 +35,7 @@ protected:
     }
     template <typename P>
     static int Count(const Image& p, UiRect r, P pred) {
-        int n = 0;
-        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
-                if (p.Contains(x, y) && pred(p.At(x, y))) ++n;
-        return n;
+        return test::UiShot::Count(p, r, pred);
     }
     // The words of the node fit its rectangle (no wrapping beyond it, no overflow).
     static void ExpectFits(GameObject* node, const std::string& what) {
@@ -79,7 +50,7 @@ protected:
     }
 
     test::BattleDialogsWorld b;
-    std::unique_ptr<RenderSystem> render;
+    test::UiShot shot{b.w.engine, *b.w.archive, *b.w.ui, b.w.input.get()};
 };
 
 bool White(Rgba c) {

@@ -17,6 +17,7 @@
 #include "platform/render/ScreenshotService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "support/UiShot.h"
 #include "ui/battle/PrepareBattle.h"
 
 namespace cb {
@@ -26,48 +27,12 @@ using test::PrepareBattle;
 
 class PrepareAreaShot : public ::testing::TestWithParam<const char*> {
 protected:
-    PrepareAreaShot() : w(GetParam()) {
-        render = std::make_unique<RenderSystem>(w.engine);
-        render->SetRenderer(std::make_unique<NullRenderer>(PixelSize{540, 960}));
-        render->defaultClearColor = Color{0.16f, 0.30f, 0.22f, 1};
-        Archive* a = w.archive.get();
-        render->fonts().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Font, n); });
-        render->sprites().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Sprite, n); });
-        w.ui->Attach(render.get(), w.input.get());
-    }
-    ~PrepareAreaShot() override {
-        w.ui->Detach();
-        render.reset();
-    }
-    Image Shoot(const std::string& name) {
-        const std::string file = w.dir.File(name);
-        {
-            ScreenshotService shots(
-                *render, {ScreenshotRequest{static_cast<int64_t>(w.engine.clock.frameCount()), file}});
-            w.engine.Frame(1.0 / 60);
-        }
-        if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
-            std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::string error;
-        auto picture = LoadPng(file, &error);
-        EXPECT_TRUE(picture) << error;
-        return picture.value_or(Image{});
-    }
-    static UiRect ScreenRect(GameObject* node) {
-        const RectTransform* rt = RectTransform::Of(*node);
-        const Canvas* c = rt->canvas();
-        const UiRect b = rt->CanvasBounds();
-        const float s = c->scaleFactor();
-        return {b.x * s, c->screenSize().y - (b.y + b.height) * s, b.width * s, b.height * s};
-    }
+    PrepareAreaShot() : w(GetParam()) {}
+    Image Shoot(const std::string& name) { return shot.Shoot(w.dir, name); }
+    static UiRect ScreenRect(GameObject* node) { return test::UiShot::ScreenRect(node); }
     template <typename P>
     static int Count(const Image& p, UiRect r, P pred) {
-        int n = 0;
-        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
-                if (p.Contains(x, y) && pred(p.At(x, y))) ++n;
-        return n;
+        return test::UiShot::Count(p, r, pred);
     }
     static GameObject* Below(GameObject* root, const char* path) {
         Transform* t = root ? root->transform().Find(path) : nullptr;
@@ -75,7 +40,7 @@ protected:
     }
 
     PrepareBattle w;
-    std::unique_ptr<RenderSystem> render;
+    test::UiShot shot{w.engine, *w.archive, *w.ui, w.input.get()};
 };
 
 bool Dark(Rgba c) {

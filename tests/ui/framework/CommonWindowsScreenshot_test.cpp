@@ -18,8 +18,9 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "support/TempDir.h"
-#include "ui/framework/WindowReward.h"
+#include "support/UiShot.h"
 #include "ui/framework/UiFrameworkFixture.h"
+#include "ui/framework/WindowReward.h"
 
 namespace cb {
 namespace {
@@ -28,49 +29,13 @@ using test::UiFrameworkWorld;
 
 class CommonWindowsShot : public ::testing::TestWithParam<const char*> {
 protected:
-    CommonWindowsShot() : w("StartScene", GetParam()) {
-        render = std::make_unique<RenderSystem>(w.engine);
-        render->SetRenderer(std::make_unique<NullRenderer>(PixelSize{540, 960}));
-        render->defaultClearColor = Color{0.16f, 0.30f, 0.22f, 1};  // a playfield-like green
-        Archive* a = w.archive.get();
-        render->fonts().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Font, n); });
-        render->sprites().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Sprite, n); });
-        w.ui->Attach(render.get(), w.input.get());
-    }
-    ~CommonWindowsShot() override {
-        w.ui->Detach();
-        render.reset();
-    }
-    Image Shoot(const std::string& name) {
-        const std::string file = dir.File(name);
-        {
-            ScreenshotService shots(
-                *render, {ScreenshotRequest{static_cast<int64_t>(w.engine.clock.frameCount()), file}});
-            w.engine.Frame(1.0 / 60);
-        }
-        if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
-            std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::string error;
-        auto picture = LoadPng(file, &error);
-        EXPECT_TRUE(picture) << error;
-        return picture.value_or(Image{});
-    }
+    CommonWindowsShot() : w("StartScene", GetParam()) {}
+    Image Shoot(const std::string& name) { return shot.Shoot(dir, name); }
     // The node's rectangle in screen pixels.
-    static UiRect ScreenRect(GameObject* node) {
-        const RectTransform* rt = RectTransform::Of(*node);
-        const Canvas* c = rt->canvas();
-        const UiRect b = rt->CanvasBounds();
-        const float s = c->scaleFactor();
-        return {b.x * s, c->screenSize().y - (b.y + b.height) * s, b.width * s, b.height * s};
-    }
+    static UiRect ScreenRect(GameObject* node) { return test::UiShot::ScreenRect(node); }
     template <typename P>
     static int Count(const Image& p, UiRect r, P pred) {
-        int n = 0;
-        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
-                if (p.Contains(x, y) && pred(p.At(x, y))) ++n;
-        return n;
+        return test::UiShot::Count(p, r, pred);
     }
     static GameObject* Below(GameObject* root, const char* path) {
         Transform* t = root->transform().Find(path);
@@ -78,7 +43,7 @@ protected:
     }
 
     UiFrameworkWorld w;
-    std::unique_ptr<RenderSystem> render;
+    test::UiShot shot{w.engine, *w.archive, *w.ui, w.input.get()};
     test::TempDir dir;
 };
 

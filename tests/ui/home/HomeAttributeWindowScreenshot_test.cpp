@@ -19,6 +19,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "support/TempDir.h"
+#include "support/UiShot.h"
 #include "ui/battle/HomeAttributeWindows.h"
 #include "ui/framework/UiFrameworkFixture.h"
 #include "ui/home/MiniMapPictures.h"
@@ -40,14 +41,8 @@ std::optional<std::string> ContentText(const char* folder, const std::string& na
 class HomeWindowShot : public ::testing::TestWithParam<const char*> {
 protected:
     HomeWindowShot() : w("StartScene", GetParam()) {
-        render = std::make_unique<RenderSystem>(w.engine);
-        render->SetRenderer(std::make_unique<NullRenderer>(PixelSize{540, 960}));
-        Archive* a = w.archive.get();
-        render->fonts().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Font, n); });
-        render->sprites().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Sprite, n); });
-        w.ui->Attach(render.get(), w.input.get());
         MiniMapPictures::Register(
-            *w.data, render->sprites(),
+            *w.data, shot.render().sprites(),
             [](const std::string& n) { return ContentText("templates", n, ".json"); },
             [](const std::string& n) { return ContentText("maps", n, ".tmj"); });
         w.data->m_gameData.strength = 25;
@@ -55,46 +50,19 @@ protected:
         w.data->m_gameData.unlockStageStates = {101};
         EXPECT_TRUE(w.EnterHome());
     }
-    ~HomeWindowShot() override {
-        w.ui->Detach();
-        render.reset();
-    }
-    Image Shoot(const std::string& name) {
-        const std::string file = dir.File(name);
-        {
-            ScreenshotService shots(
-                *render, {ScreenshotRequest{static_cast<int64_t>(w.engine.clock.frameCount()), file}});
-            w.engine.Frame(1.0 / 60);
-        }
-        if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
-            fs::copy_file(file, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-        std::string error;
-        auto picture = LoadPng(file, &error);
-        EXPECT_TRUE(picture) << error;
-        return picture.value_or(Image{});
-    }
+    Image Shoot(const std::string& name) { return shot.Shoot(dir, name); }
     GameObject* HomeNode(const char* path) {
         Transform* t = w.canvas()->Find(std::string("Home/") + path);
         return t ? &t->gameObject() : nullptr;
     }
-    static UiRect ScreenRect(GameObject* node) {
-        const RectTransform* rt = RectTransform::Of(*node);
-        const Canvas* c = rt->canvas();
-        const UiRect b = rt->CanvasBounds();
-        const float s = c->scaleFactor();
-        return {b.x * s, c->screenSize().y - (b.y + b.height) * s, b.width * s, b.height * s};
-    }
+    static UiRect ScreenRect(GameObject* node) { return test::UiShot::ScreenRect(node); }
     template <typename P>
     static int Count(const Image& p, UiRect r, P pred) {
-        int n = 0;
-        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
-            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
-                if (p.Contains(x, y) && pred(p.At(x, y))) ++n;
-        return n;
+        return test::UiShot::Count(p, r, pred);
     }
 
     UiFrameworkWorld w;
-    std::unique_ptr<RenderSystem> render;
+    test::UiShot shot{w.engine, *w.archive, *w.ui, w.input.get(), std::nullopt};
     test::TempDir dir;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "support/TempDir.h"
+#include "support/UiShot.h"
 #include "ui/home/HomeStageFixture.h"
 #include "ui/home/MiniMapPictures.h"
 
@@ -56,48 +57,21 @@ bool Yellow(Rgba c) {
 class StageShot : public ::testing::TestWithParam<const char*> {
 protected:
     StageShot() : h(GetParam()) {
-        render = std::make_unique<RenderSystem>(h.w.engine);
-        render->SetRenderer(std::make_unique<NullRenderer>(PixelSize{540, 960}));
-        Archive* a = h.w.archive.get();
-        render->fonts().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Font, n); });
-        render->sprites().SetSource([a](std::string_view n) { return a->ReadBytes(AssetKind::Sprite, n); });
-        h.w.ui->Attach(render.get(), h.w.input.get());
         MiniMapPictures::Register(
-            *h.w.data, render->sprites(),
+            *h.w.data, shot.render().sprites(),
             [](const std::string& n) { return ContentText("templates", n, ".json"); },
             [](const std::string& n) { return ContentText("maps", n, ".tmj"); });
         h.record().unlockStageStates = {111, 201};
         h.record().gold = 1234;
         h.ShowHome();
     }
-    ~StageShot() override {
-        h.w.ui->Detach();
-        render.reset();
-    }
-    Image Shoot(const std::string& name) {
-        const std::string file = dir.File(name);
-        {
-            ScreenshotService shots(
-                *render, {ScreenshotRequest{static_cast<int64_t>(h.w.engine.clock.frameCount()), file}});
-            h.w.engine.Frame(1.0 / 60);
-        }
-        if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
-            fs::copy_file(file, fs::path(keep) / name, fs::copy_options::overwrite_existing);
-        std::string error;
-        auto picture = LoadPng(file, &error);
-        EXPECT_TRUE(picture) << error;
-        return picture.value_or(Image{});
-    }
+    Image Shoot(const std::string& name) { return shot.Shoot(dir, name); }
     UiRect ScreenRect(const std::string& homePath) {
         GameObject* node = h.HomeNode(homePath);
         EXPECT_NE(node, nullptr) << homePath;
         if (!node) return {};
         EXPECT_TRUE(node->activeInHierarchy()) << homePath;
-        const RectTransform* rt = RectTransform::Of(*node);
-        const Canvas* c = rt->canvas();
-        const UiRect b = rt->CanvasBounds();
-        const float s = c->scaleFactor();
-        return {b.x * s, c->screenSize().y - (b.y + b.height) * s, b.width * s, b.height * s};
+        return test::UiShot::ScreenRect(node);
     }
     template <typename P>
     int Count(const Image& p, const std::string& homePath, P pred) {
@@ -114,7 +88,7 @@ protected:
     }
 
     HomeStageWorld h;
-    std::unique_ptr<RenderSystem> render;
+    test::UiShot shot{h.w.engine, *h.w.archive, *h.w.ui, h.w.input.get(), std::nullopt};
     test::TempDir dir;
 };
 
