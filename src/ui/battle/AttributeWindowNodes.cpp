@@ -19,40 +19,13 @@
 #include "presentation/HeroSoundManager.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 
 namespace cb::AttributeWindowNodes {
 
 namespace {
 
-GameObject* Below(GameObject* node, const char* path) {
-    return node ? Find(*node, path) : nullptr;
-}
-
-void SetShown(GameObject* node, bool shown) {
-    if (node && node->activeSelf() != shown) node->SetActive(shown);
-}
-
-void SetTextId(GameObject* node, int64_t id) {
-    if (!node) return;
-    if (auto* st = node->GetComponent<SText>()) {
-        st->SetText(static_cast<int32_t>(id));
-    } else if (auto* t = node->GetComponent<Text>()) {
-        HeroDataManager* data = HeroDataManager::Instance();
-        t->text = data ? data->GetCurText(static_cast<int32_t>(id)) : std::to_string(id);
-    }
-}
-
-void SetLiteral(GameObject* node, const std::string& s) {
-    if (!node) return;
-    if (auto* st = node->GetComponent<SText>())
-        st->SetLiteral(s);
-    else if (auto* t = node->GetComponent<Text>())
-        t->text = s;
-}
-
-void SetSprite(GameObject* node, const std::string& sprite) {
-    if (auto* img = node ? node->GetComponent<UiImage>() : nullptr) img->sprite = sprite;
-}
+using namespace ScreenNodes;
 
 FocusNavigator* Focus() {
     UiSystem* ui = UiSystem::Current();

@@ -25,51 +25,15 @@
 #include "presentation/HeroSoundManager.h"
 #include "record/LevelRecord.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 
 namespace cb {
 
 namespace {
 
+using namespace ScreenNodes;
+
 constexpr const char* kCardsPath = "EffectControl/RewardList/Content";
-
-GameObject* Below(GameObject* node, std::string_view path) {
-    if (!node) return nullptr;
-    Transform* t = node->transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
-}
-
-void SetShown(GameObject* node, bool shown) {
-    if (node && node->activeSelf() != shown) node->SetActive(shown);
-}
-
-void SetLiteral(GameObject* node, const std::string& s) {
-    if (!node) return;
-    if (auto* st = node->GetComponent<SText>()) {
-        st->SetLiteral(s);
-    } else if (auto* t = node->GetComponent<Text>()) {
-        t->text = s;
-    }
-}
-
-void SetTextId(GameObject* node, int64_t id) {
-    if (!node) return;
-    if (auto* st = node->GetComponent<SText>()) {
-        st->SetText(static_cast<int32_t>(id));
-    } else if (auto* t = node->GetComponent<Text>()) {
-        HeroDataManager* data = HeroDataManager::Instance();
-        t->text = data ? data->GetCurText(static_cast<int32_t>(id)) : std::to_string(id);
-    }
-}
-
-void SetColor(GameObject* node, Color c) {
-    if (!node) return;
-    if (auto* g = node->GetComponent<Graphic>()) g->color = c;
-}
-
-void SetSprite(GameObject* node, const std::string& sprite) {
-    if (!node) return;
-    if (auto* img = node->GetComponent<UiImage>()) img->sprite = sprite;
-}
 
 // value / 10000 with two decimals, trailing zeros and then a trailing point removed.
 std::string TenThousandths(double value) {

@@ -14,13 +14,13 @@
 #include "record/LevelRecord.h"
 #include "ui/battle/BattleDialogs.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 
 namespace cb {
 
 namespace {
-void SetActive(GameObject* node, bool active) {
-    if (node) node->SetActive(active);
-}
+
+using namespace ScreenNodes;
 void SetNumber(GameObject* node, int32_t value) {
     if (Text* text = node ? node->GetComponent<Text>() : nullptr) text->text = std::to_string(value);
 }
@@ -56,11 +56,11 @@ Routine GameOverUI::ResultRoutine(bool isWin) {
     LevelRecord* record = HeroLevelManager::CurrentLevelRecord();
     const int32_t level = record ? record->stage % 100 : 0;
     GameObject* progress = BattleDialogs::Find(*node, kProgress);
-    SetActive(progress, false);
+    SetShown(progress, false);
     GameObject* quit = BattleDialogs::Find(*node, kQuitButton);
     GameObject* quitParent =
         quit && quit->transform().parent() ? &quit->transform().parent()->gameObject() : nullptr;
-    SetActive(quitParent, false);
+    SetShown(quitParent, false);
     GameObject* list = BattleDialogs::Find(*node, kRewardList);
     if (list) {
         std::vector<GameObject*> rows;
@@ -72,12 +72,12 @@ Routine GameOverUI::ResultRoutine(bool isWin) {
     node->SetActive(true);
     HeroDataManager* data = HeroDataManager::Instance();
     const Stage* stage = data ? data->GetCurrentLevelConfig() : nullptr;
-    SetActive(BattleDialogs::Find(*node, kVictory), isWin);
-    SetActive(BattleDialogs::Find(*node, kFail), !isWin);
+    SetShown(BattleDialogs::Find(*node, kVictory), isWin);
+    SetShown(BattleDialogs::Find(*node, kFail), !isWin);
     co_await Seconds(times.showStage);
 
     // Stage and wave reached.
-    SetActive(progress, true);
+    SetShown(progress, true);
     if (GameObject* name = BattleDialogs::Find(*node, kStageName))
         if (SText* text = name->GetComponent<SText>())
             text->SetText(kStageNameText, {std::to_string(stage ? stage->ID : 0)});
@@ -99,7 +99,7 @@ Routine GameOverUI::ResultRoutine(bool isWin) {
     co_await Seconds(times.showBtn);
 
     // Back home.
-    SetActive(quitParent, true);
+    SetShown(quitParent, true);
     _quitShown = true;
     if (quit)
         BattleDialogs::SetTap(*node, kQuitButton, [] {

@@ -30,24 +30,13 @@
 #include "record/GameRecord.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 
 namespace cb {
 
 namespace {
 
-GameObject* Below(GameObject* root, const char* path) {
-    if (!root) return nullptr;
-    Transform* t = root->transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
-}
-
-void SetShown(GameObject* node, bool shown) {
-    if (node) node->SetActive(shown);
-}
-
-void PlayDecide() {
-    if (HeroSoundManager* s = HeroSoundManager::Instance()) s->PlaySoundEffects(HeroUIManager::kDecideSound);
-}
+using namespace ScreenNodes;
 
 // The button on `node` calls `action` (after the decide sound); listeners set before are dropped.
 void OnPress(GameObject* node, std::function<void()> action) {
@@ -58,31 +47,6 @@ void OnPress(GameObject* node, std::function<void()> action) {
         PlayDecide();
         action();
     });
-}
-
-void SetLiteral(GameObject* node, const std::string& s) {
-    if (!node) return;
-    if (auto* st = node->GetComponent<SText>())
-        st->SetLiteral(s);
-    else if (auto* t = node->GetComponent<Text>())
-        t->text = s;
-}
-
-void SetTextId(GameObject* node, int32_t id, const SText::Substitutions& li = {}) {
-    if (!node) return;
-    if (auto* st = node->GetComponent<SText>()) {
-        if (li.empty())
-            st->SetText(id);
-        else
-            st->SetText(id, li);
-    } else if (auto* t = node->GetComponent<Text>()) {
-        HeroDataManager* dm = HeroDataManager::Instance();
-        t->text = dm ? dm->GetCurText(id, li) : std::to_string(id);
-    }
-}
-
-void SetSprite(GameObject* node, const std::string& sprite) {
-    if (auto* img = node ? node->GetComponent<UiImage>() : nullptr) img->sprite = sprite;
 }
 
 // Two decimals, trailing zeros and a trailing point dropped: 1.50 → "1.5", 2.00 → "2".

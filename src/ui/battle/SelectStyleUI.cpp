@@ -10,13 +10,13 @@
 #include "platform/log/Log.h"
 #include "record/GameRecord.h"
 #include "ui/battle/BattleDialogs.h"
+#include "ui/framework/ScreenNodes.h"
 
 namespace cb {
 
 namespace {
-void SetShown(GameObject* node, bool shown) {
-    if (node) node->SetActive(shown);
-}
+
+using namespace ScreenNodes;
 GameObject* Child(GameObject& row, const char* path) {
     Transform* t = row.transform().Find(path);
     return t ? &t->gameObject() : nullptr;

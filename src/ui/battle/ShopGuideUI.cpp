@@ -15,14 +15,13 @@
 #include "platform/ui/RectTransform.h"
 #include "ui/battle/BattleDialogs.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 
 namespace cb {
 
 namespace {
-GameObject* Below(GameObject* root, const char* path) {
-    Transform* t = root ? root->transform().Find(path) : nullptr;
-    return t ? &t->gameObject() : nullptr;
-}
+
+using namespace ScreenNodes;
 void SetShown(GameObject* root, const char* path, bool shown) {
     if (GameObject* n = Below(root, path)) n->SetActive(shown);
 }

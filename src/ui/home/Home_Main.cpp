@@ -20,6 +20,7 @@
 #include "ui/battle/HomeAttributeWindows.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 #include "ui/home/Home_Main_ProgressReward.h"
 #include "ui/home/Home_Main_StageSelect.h"
 #include "ui/home/MiniMapPictures.h"
@@ -28,15 +29,8 @@
 namespace cb {
 
 namespace {
-template <class T>
-T* Find(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return t ? t->gameObject().GetComponent<T>() : nullptr;
-}
-GameObject* FindNode(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
-}
+
+using namespace ScreenNodes;
 // The ids of a stage's "|"-separated unlock list; pieces that are not numbers are skipped (logged).
 std::vector<int32_t> Ids(const Stage& stage, std::string_view field, std::string_view list) {
     std::vector<int32_t> ids;
@@ -116,9 +110,9 @@ void Home_Main::Init() {
         progressReward =
             Ref<Home_Main_ProgressReward>(t->gameObject().GetComponent<Home_Main_ProgressReward>());
     }
-    stageSelectBtn = Ref<Button>(Find<Button>(self, kStageSelectButton));
-    treasureBtn = Ref<Button>(Find<Button>(self, kTreasureButton));
-    treasureBox = Ref<UiAnimator>(Find<UiAnimator>(self, kTreasureBox));
+    stageSelectBtn = Ref<Button>(ComponentBelow<Button>(self, kStageSelectButton));
+    treasureBtn = Ref<Button>(ComponentBelow<Button>(self, kTreasureButton));
+    treasureBox = Ref<UiAnimator>(ComponentBelow<UiAnimator>(self, kTreasureBox));
     // Without its panel a button would lead nowhere: it is hidden.
     if (Button* b = stageSelectBtn.Get()) {
         b->gameObject().SetActive(home_Main_StageSelect.Get() != nullptr);
@@ -135,12 +129,12 @@ void Home_Main::Init() {
             if (Home_Main* page = me.Get()) page->PressTreasure();
         });
     }
-    startBtn = Ref<Button>(Find<Button>(self, "Btn_Start"));
-    stageName = Ref<SText>(Find<SText>(self, "StageSelect/Txt_StageName"));
-    sign_StageClear = Ref<GameObject>(FindNode(self, "StageSelect/Txt_StageClearTag"));
-    unlockNode = Ref<GameObject>(FindNode(self, "StageSelect/Unlock"));
-    miniMap = Ref<UiImage>(Find<UiImage>(self, "StageSelect/MiniMap/Img_Map"));
-    strengthText = Ref<Text>(Find<Text>(self, "Btn_Start/Cost/CostValue"));
+    startBtn = Ref<Button>(ComponentBelow<Button>(self, "Btn_Start"));
+    stageName = Ref<SText>(ComponentBelow<SText>(self, "StageSelect/Txt_StageName"));
+    sign_StageClear = Ref<GameObject>(Below(self, "StageSelect/Txt_StageClearTag"));
+    unlockNode = Ref<GameObject>(Below(self, "StageSelect/Unlock"));
+    miniMap = Ref<UiImage>(ComponentBelow<UiImage>(self, "StageSelect/MiniMap/Img_Map"));
+    strengthText = Ref<Text>(ComponentBelow<Text>(self, "Btn_Start/Cost/CostValue"));
     if (Text* cost = strengthText.Get()) {
         cost->color = kCostNormal;
         cost->text = std::to_string(GameConst().BATTLE_COST_STRENGTH);
@@ -220,7 +214,7 @@ void Home_Main::SelectStage(int32_t index) {
     if (clear) clear->SetActive(false);
     if (!unlock) return;
     unlock->SetActive(true);
-    GameObject* list = FindNode(*unlock, "List");
+    GameObject* list = Below(*unlock, "List");
     if (!list) return;
     const std::vector<Transform*> old = list->transform().children();
     for (Transform* child : old) gameObject().world().DestroyImmediate(&child->gameObject());
@@ -233,12 +227,12 @@ void Home_Main::SelectStage(int32_t index) {
         if (!item) break;
         if (RectTransform* rt = item->GetComponent<RectTransform>())
             rt->anchoredPosition = {(static_cast<float>(i) - middle) * kUnlockSpacing, 0};
-        if (UiImage* icon = Find<UiImage>(*item, "Img_Icon")) icon->sprite = e.icon;
-        if (GameObject* aux = FindNode(*item, "Bg_Aux"))
+        if (UiImage* icon = ComponentBelow<UiImage>(*item, "Img_Icon")) icon->sprite = e.icon;
+        if (GameObject* aux = Below(*item, "Bg_Aux"))
             aux->SetActive(e.kind == UnlockEntry::Kind::Slot && e.auxSlot);
-        if (GameObject* main = FindNode(*item, "Bg_Main"))
+        if (GameObject* main = Below(*item, "Bg_Main"))
             main->SetActive(e.kind == UnlockEntry::Kind::Slot && !e.auxSlot);
-        if (GameObject* plug = FindNode(*item, "Img_Plug_Bottom")) plug->SetActive(e.hookable);
+        if (GameObject* plug = Below(*item, "Img_Plug_Bottom")) plug->SetActive(e.hookable);
         if (Button* tap = item->GetComponent<Button>()) {
             Ref<GameObject> page(&gameObject());
             tap->onClick.AddListener([page, e] {

@@ -16,20 +16,14 @@
 #include "record/GameRecord.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 #include "ui/framework/WindowReward.h"
 
 namespace cb {
 
 namespace {
-GameObject* FindNode(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
-}
-template <class T>
-T* Find(GameObject& root, std::string_view path) {
-    GameObject* node = FindNode(root, path);
-    return node ? node->GetComponent<T>() : nullptr;
-}
+
+using namespace ScreenNodes;
 // "1_3" → {"1", "3"}; the whole key and nothing when there is no "_".
 std::pair<std::string, std::string> SplitPoint(const std::string& key) {
     const size_t bar = key.find('_');
@@ -57,13 +51,13 @@ void Home_Main_ProgressReward::Bind() {
     if (_bound) return;
     _bound = true;
     GameObject& self = gameObject();
-    closeBtn = Ref<Button>(Find<Button>(self, kCloseButton));
-    closeCornerBtn = Ref<Button>(Find<Button>(self, kCloseCorner));
-    claimBtn = Ref<Button>(Find<Button>(self, kClaimButton));
-    sign_ConditionPrompt = Ref<SText>(Find<SText>(self, kConditionPrompt));
-    sign_ToBeContinued = Ref<SText>(Find<SText>(self, kToBeContinued));
-    rewardListParent = Ref<GameObject>(FindNode(self, kRewardList));
-    if (GameObject* modules = FindNode(self, kModules))
+    closeBtn = Ref<Button>(ComponentBelow<Button>(self, kCloseButton));
+    closeCornerBtn = Ref<Button>(ComponentBelow<Button>(self, kCloseCorner));
+    claimBtn = Ref<Button>(ComponentBelow<Button>(self, kClaimButton));
+    sign_ConditionPrompt = Ref<SText>(ComponentBelow<SText>(self, kConditionPrompt));
+    sign_ToBeContinued = Ref<SText>(ComponentBelow<SText>(self, kToBeContinued));
+    rewardListParent = Ref<GameObject>(Below(self, kRewardList));
+    if (GameObject* modules = Below(self, kModules))
         for (size_t k = 0; k < stageInfoModule.size() && k < modules->transform().childCount(); ++k)
             stageInfoModule[k] = Ref<GameObject>(&modules->transform().GetChild(k)->gameObject());
     if (Button* claim = claimBtn.Get()) claim->gameObject().SetActive(false);
@@ -109,14 +103,14 @@ void Home_Main_ProgressReward::RefreshInfo() {
         module->SetActive(!point.empty());
         if (point.empty()) continue;
         const auto [stage, wave] = SplitPoint(point);
-        if (SText* name = Find<SText>(*module, "Txt_StageName")) name->SetText(kStageText, {stage});
-        if (Text* num = Find<Text>(*module, "Txt_Num")) num->text = wave;
-        if (GameObject* received = FindNode(*module, "Sign_Received")) received->SetActive(k == 0);
+        if (SText* name = ComponentBelow<SText>(*module, "Txt_StageName")) name->SetText(kStageText, {stage});
+        if (Text* num = ComponentBelow<Text>(*module, "Txt_Num")) num->text = wave;
+        if (GameObject* received = Below(*module, "Sign_Received")) received->SetActive(k == 0);
     }
 
     // The arrows between the modules go with the module on their far side from the current one.
     for (size_t k : {0, 2})
-        if (GameObject* arrow = FindNode(gameObject(), k == 0 ? kArrowBefore : kArrowAfter))
+        if (GameObject* arrow = Below(gameObject(), k == 0 ? kArrowBefore : kArrowAfter))
             arrow->SetActive(k < points.size() && !points[k].empty());
 
     if (GameObject* list = rewardListParent.Get()) {
@@ -129,9 +123,9 @@ void Home_Main_ProgressReward::RefreshInfo() {
             if (RectTransform* rt = RectTransform::Of(row))
                 rt->anchoredPosition = {
                     (static_cast<float>(i) - (static_cast<float>(shown) - 1) / 2) * kItemSpacing, 0};
-            if (UiImage* icon = Find<UiImage>(row, kItemIcon))
+            if (UiImage* icon = ComponentBelow<UiImage>(row, kItemIcon))
                 icon->sprite = WindowReward::IconOf(ItemType(items[i]));
-            if (Text* num = Find<Text>(row, kItemNum)) num->text = ItemCount(items[i]);
+            if (Text* num = ComponentBelow<Text>(row, kItemNum)) num->text = ItemCount(items[i]);
         }
     }
 

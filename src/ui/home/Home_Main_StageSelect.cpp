@@ -17,26 +17,16 @@
 #include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 #include "ui/home/MiniMapPictures.h"
 
 namespace cb {
 
 namespace {
-GameObject* FindNode(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
-}
-template <class T>
-T* Find(GameObject& root, std::string_view path) {
-    GameObject* node = FindNode(root, path);
-    return node ? node->GetComponent<T>() : nullptr;
-}
+
+using namespace ScreenNodes;
 void Show(GameObject& root, std::string_view path, bool shown) {
-    if (GameObject* node = FindNode(root, path)) node->SetActive(shown);
-}
-void PlayDecide() {
-    if (HeroSoundManager* sound = HeroSoundManager::Instance())
-        sound->PlaySoundEffects(HeroUIManager::kDecideSound);
+    if (GameObject* node = Below(root, path)) node->SetActive(shown);
 }
 // Hooks `button` (its earlier listeners removed) to a member of the live component.
 template <class F>
@@ -58,13 +48,13 @@ void Home_Main_StageSelect::Bind() {
     if (_bound) return;
     _bound = true;
     GameObject& self = gameObject();
-    closeBtn = Ref<Button>(Find<Button>(self, kCloseButton));
-    closeCornerBtn = Ref<Button>(Find<Button>(self, kCloseCorner));
-    selectBtn = Ref<Button>(Find<Button>(self, kSelectButton));
-    prevBtn = Ref<Button>(Find<Button>(self, kPrevButton));
-    nextBtn = Ref<Button>(Find<Button>(self, kNextButton));
-    content = Ref<RectTransform>(Find<RectTransform>(self, kContent));
-    autoAdsorbScroll = Ref<AutoAdsorbScroll>(Find<AutoAdsorbScroll>(self, kList));
+    closeBtn = Ref<Button>(ComponentBelow<Button>(self, kCloseButton));
+    closeCornerBtn = Ref<Button>(ComponentBelow<Button>(self, kCloseCorner));
+    selectBtn = Ref<Button>(ComponentBelow<Button>(self, kSelectButton));
+    prevBtn = Ref<Button>(ComponentBelow<Button>(self, kPrevButton));
+    nextBtn = Ref<Button>(ComponentBelow<Button>(self, kNextButton));
+    content = Ref<RectTransform>(ComponentBelow<RectTransform>(self, kContent));
+    autoAdsorbScroll = Ref<AutoAdsorbScroll>(ComponentBelow<AutoAdsorbScroll>(self, kList));
     if (!content || !autoAdsorbScroll) Log::Errorf("{}: no stage list at {}", self.name, kContent);
 
     for (Button* close : {closeBtn.Get(), closeCornerBtn.Get()})
@@ -163,7 +153,7 @@ void Home_Main_StageSelect::Init(const std::vector<StageShowInfo>& list) {
 }
 
 void Home_Main_StageSelect::FillCard(GameObject& card, const StageShowInfo* stage, int32_t index) {
-    GameObject* mapNode = FindNode(card, "MiniMap/Img_Map");
+    GameObject* mapNode = Below(card, "MiniMap/Img_Map");
     UiImage* map = mapNode ? mapNode->GetComponent<UiImage>() : nullptr;
     if (Button* tap = card.GetComponent<Button>()) {
         tap->onClick.RemoveAllListeners();
@@ -187,7 +177,7 @@ void Home_Main_StageSelect::FillCard(GameObject& card, const StageShowInfo* stag
     }
     const Stage& row = *stage->JsonData;
     for (const char* name : {"Normal/Txt_StageName", "Locked/Txt_StageName"})
-        if (SText* text = Find<SText>(card, name)) text->SetText(static_cast<int32_t>(row.Name));
+        if (SText* text = ComponentBelow<SText>(card, name)) text->SetText(static_cast<int32_t>(row.Name));
     if (map) {
         map->sprite = row.MiniMap;
         map->color = stage->IsUnlock ? miniMap_sprite_Normal : miniMap_Locked;

@@ -16,17 +16,13 @@
 #include "platform/ui/RectTransform.h"
 #include "presentation/HeroSoundManager.h"
 #include "ui/framework/HeroUIManager.h"
+#include "ui/framework/ScreenNodes.h"
 
 namespace cb {
 
 namespace {
-GameObject* Below(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return t ? &t->gameObject() : nullptr;
-}
-void SetActive(const Ref<GameObject>& node, bool on) {
-    if (GameObject* g = node.Get()) g->SetActive(on);
-}
+
+using namespace ScreenNodes;
 void SetStep(const Ref<UiAnimator>& animator, int step) {
     if (UiAnimator* a = animator.Get()) a->SetInteger(StartScene::kStepParameter, step);
 }
@@ -35,16 +31,12 @@ bool StepDone(const Ref<UiAnimator>& animator) {
     const UiAnimator* a = animator.Get();
     return !a || !a->gameObject().activeInHierarchy() || a->normalizedTime() >= 1;
 }
-void PlayDecide() {
-    if (HeroSoundManager* sound = HeroSoundManager::Instance())
-        sound->PlaySoundEffects(HeroUIManager::kDecideSound);
-}
 }  // namespace
 
 void StartScene::Awake() {
     GameObject& self = gameObject();
     home_Support = Ref<GameObject>(Below(self, kSupportPage));
-    SetActive(home_Support, false);
+    SetShown(home_Support, false);
     navi_FightBtn = Ref<GameObject>(Below(self, kFightButton));
     navi_SupporttBtn = Ref<GameObject>(Below(self, kSupportButton));
     const std::array<Ref<GameObject>*, 2> buttons{&navi_FightBtn, &navi_SupporttBtn};
@@ -65,7 +57,7 @@ void StartScene::Awake() {
     // No support page in this scene: no button leading to it, and the fight button alone in the
     // middle of the bar.
     if (!home_Support) {
-        SetActive(navi_SupporttBtn, false);
+        SetShown(navi_SupporttBtn, false);
         if (GameObject* fight = navi_FightBtn.Get())
             if (RectTransform* rt = fight->GetComponent<RectTransform>()) rt->anchoredPosition.x = 0;
     }
@@ -100,8 +92,8 @@ void StartScene::Update() {
 
 void StartScene::ShowSigns(Buttons b, bool selected) {
     const size_t i = static_cast<size_t>(b);
-    SetActive(SelectSign[i], selected);
-    SetActive(NoSelectSign[i], !selected);
+    SetShown(SelectSign[i], selected);
+    SetShown(NoSelectSign[i], !selected);
 }
 
 Routine StartScene::HeroEntrance() {
