@@ -31,6 +31,15 @@ T* ComponentBelow(GameObject& root, std::string_view path) {
     return ComponentBelow<T>(&root, path);
 }
 
+// The same, held as references for a screen's fields.
+template <class T>
+Ref<T> RefBelow(GameObject& root, std::string_view path) {
+    return Ref<T>(ComponentBelow<T>(root, path));
+}
+inline Ref<GameObject> NodeRefBelow(GameObject& root, std::string_view path) {
+    return Ref<GameObject>(Below(root, path));
+}
+
 void SetShown(GameObject* node, bool shown);
 inline void SetShown(const Ref<GameObject>& node, bool shown) {
     SetShown(node.Get(), shown);

@@ -17,29 +17,16 @@
 #include "record/GameRecord.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 #include "ui/home/Home_SupportItem.h"
 
 namespace cb {
 
 namespace {
+
+using namespace ScreenNodes;
 constexpr const char* kEffectState = "Upgrade";
 
-template <class T>
-Ref<T> Find(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return Ref<T>(t ? t->gameObject().GetComponent<T>() : nullptr);
-}
-Ref<GameObject> Node(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return Ref<GameObject>(t ? &t->gameObject() : nullptr);
-}
-void SetActive(const Ref<GameObject>& node, bool on) {
-    if (GameObject* g = node.Get()) g->SetActive(on);
-}
-void PlayDecide() {
-    if (HeroSoundManager* sound = HeroSoundManager::Instance())
-        sound->PlaySoundEffects(HeroUIManager::kDecideSound);
-}
 int32_t ToInt32(int64_t v) {
     if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
     if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -65,20 +52,20 @@ void Home_Support::Bind() {
     if (_bound) return;
     _bound = true;
     GameObject& self = gameObject();
-    content = Find<RectTransform>(self, "SupportItem/Content");
-    infoWindow = Node(self, "InfoWindow");
-    info_Name = Find<SText>(self, "InfoWindow/Txt_Name");
-    info_Lv = Find<SText>(self, "InfoWindow/Txt_Lv");
-    info_Desc = Find<SText>(self, "InfoWindow/Txt_Desc");
-    info_Price = Find<Text>(self, "InfoWindow/Normal/Cost/Gold/Txt_Value");
-    info_Icon = Find<UiImage>(self, "InfoWindow/Img_Icon");
-    info_btn = Find<Button>(self, "InfoWindow/Normal/Btn_Upgrade/Btn_Medium");
-    info_State_Normal = Node(self, "InfoWindow/Normal");
-    info_State_LvMax = Node(self, "InfoWindow/LvMax");
-    info_State_Locked = Node(self, "InfoWindow/Locked");
-    info_ConditionLv = Find<SText>(self, "InfoWindow/Locked/Txt_ConditionLv");
-    info_EffectUpgrade = Find<UiAnimator>(self, "InfoWindow/Effect_Upgrade");
-    SetActive(infoWindow, false);
+    content = RefBelow<RectTransform>(self, "SupportItem/Content");
+    infoWindow = NodeRefBelow(self, "InfoWindow");
+    info_Name = RefBelow<SText>(self, "InfoWindow/Txt_Name");
+    info_Lv = RefBelow<SText>(self, "InfoWindow/Txt_Lv");
+    info_Desc = RefBelow<SText>(self, "InfoWindow/Txt_Desc");
+    info_Price = RefBelow<Text>(self, "InfoWindow/Normal/Cost/Gold/Txt_Value");
+    info_Icon = RefBelow<UiImage>(self, "InfoWindow/Img_Icon");
+    info_btn = RefBelow<Button>(self, "InfoWindow/Normal/Btn_Upgrade/Btn_Medium");
+    info_State_Normal = NodeRefBelow(self, "InfoWindow/Normal");
+    info_State_LvMax = NodeRefBelow(self, "InfoWindow/LvMax");
+    info_State_Locked = NodeRefBelow(self, "InfoWindow/Locked");
+    info_ConditionLv = RefBelow<SText>(self, "InfoWindow/Locked/Txt_ConditionLv");
+    info_EffectUpgrade = RefBelow<UiAnimator>(self, "InfoWindow/Effect_Upgrade");
+    SetShown(infoWindow, false);
     if (UiAnimator* effect = info_EffectUpgrade.Get()) effect->gameObject().SetActive(false);
     if (Button* b = info_btn.Get()) {
         Ref<Home_Support> me(this);
@@ -100,7 +87,7 @@ void Home_Support::OnEnable() {
 void Home_Support::OnDisable() {
     if (Home_SupportItem* item = curItem.Get()) {
         item->Unselect();
-        SetActive(infoWindow, false);
+        SetShown(infoWindow, false);
     }
 }
 
@@ -201,7 +188,7 @@ void Home_Support::RefreshInfoWindow() {
     Home_SupportItem* item = curItem.Get();
     const Support* row = item ? item->JsonData : nullptr;
     if (!row) return;
-    SetActive(infoWindow, true);
+    SetShown(infoWindow, true);
     if (SText* name = info_Name.Get()) name->SetText(static_cast<int32_t>(row->Name));
     wildcard = {std::to_string(item->Lv), std::to_string(row->MaxLv)};
     if (SText* lv = info_Lv.Get()) {
@@ -214,25 +201,25 @@ void Home_Support::RefreshInfoWindow() {
         price->text = std::to_string(row->Price);
         price->color = gold_Normal;
     }
-    SetActive(info_State_Normal, false);
-    SetActive(info_State_LvMax, false);
-    SetActive(info_State_Locked, false);
+    SetShown(info_State_Normal, false);
+    SetShown(info_State_LvMax, false);
+    SetShown(info_State_Locked, false);
     switch (item->State) {
         case Home_SupportItem::kLocked:
         case Home_SupportItem::kNotUpgradable:
-            SetActive(info_State_Locked, true);
+            SetShown(info_State_Locked, true);
             if (SText* t = info_ConditionLv.Get())
                 t->SetText(Home_SupportItem::kConditionText, {std::to_string(row->UnlockPlayerLv)});
             break;
         case Home_SupportItem::kGoldShort:
-            SetActive(info_State_Normal, true);
+            SetShown(info_State_Normal, true);
             if (Text* price = info_Price.Get()) price->color = gold_NotEnough;
             break;
         case Home_SupportItem::kUpgradable:
-            SetActive(info_State_Normal, true);
+            SetShown(info_State_Normal, true);
             break;
         case Home_SupportItem::kLvMax:
-            SetActive(info_State_LvMax, true);
+            SetShown(info_State_LvMax, true);
             break;
         default:
             break;

@@ -5,22 +5,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenNodes.h"
 
 namespace cb {
 
 namespace {
-template <class T>
-Ref<T> Find(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return Ref<T>(t ? t->gameObject().GetComponent<T>() : nullptr);
-}
-Ref<GameObject> Node(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return Ref<GameObject>(t ? &t->gameObject() : nullptr);
-}
-void SetActive(const Ref<GameObject>& node, bool on) {
-    if (GameObject* g = node.Get()) g->SetActive(on);
-}
+
+using namespace ScreenNodes;
 }  // namespace
 
 void Home_SupportItem::Awake() {
@@ -31,20 +22,20 @@ void Home_SupportItem::Bind() {
     if (_bound) return;
     _bound = true;
     GameObject& self = gameObject();
-    c_name = Find<SText>(self, "Txt_Name");
-    c_lv = Find<SText>(self, "Lv_Normal/Txt_Lv");
-    c_icon = Find<UiImage>(self, "Img_Icon");
+    c_name = RefBelow<SText>(self, "Txt_Name");
+    c_lv = RefBelow<SText>(self, "Lv_Normal/Txt_Lv");
+    c_icon = RefBelow<UiImage>(self, "Img_Icon");
     c_btn = Ref<Button>(self.GetComponent<Button>());
-    if (!c_btn) c_btn = Find<Button>(self, "Btn");
-    c_sign_Upgrade = Node(self, "Lv_Normal/Sign_Upgrade");
-    c_sign_selectedFrame = Node(self, "Sign_SelectedFrame");
-    c_state_Normal = Node(self, "Lv_Normal");
-    c_state_LvMax = Node(self, "Lv_Max");
-    c_state_Locked = Node(self, "Lv_Locked");
-    c_state_NotUpgradable = Node(self, "Lv_NotUpgradable");
-    c_conditionLv_Locked = Find<SText>(self, "Lv_Locked/Condition/Txt_ConditionLv");
-    c_conditionLv_NotUpgradable = Find<SText>(self, "Lv_NotUpgradable/Condition/Txt_ConditionLv");
-    SetActive(c_sign_selectedFrame, false);
+    if (!c_btn) c_btn = RefBelow<Button>(self, "Btn");
+    c_sign_Upgrade = NodeRefBelow(self, "Lv_Normal/Sign_Upgrade");
+    c_sign_selectedFrame = NodeRefBelow(self, "Sign_SelectedFrame");
+    c_state_Normal = NodeRefBelow(self, "Lv_Normal");
+    c_state_LvMax = NodeRefBelow(self, "Lv_Max");
+    c_state_Locked = NodeRefBelow(self, "Lv_Locked");
+    c_state_NotUpgradable = NodeRefBelow(self, "Lv_NotUpgradable");
+    c_conditionLv_Locked = RefBelow<SText>(self, "Lv_Locked/Condition/Txt_ConditionLv");
+    c_conditionLv_NotUpgradable = RefBelow<SText>(self, "Lv_NotUpgradable/Condition/Txt_ConditionLv");
+    SetShown(c_sign_selectedFrame, false);
     if (Button* b = c_btn.Get()) {
         Ref<Home_SupportItem> me(this);
         b->onClick.AddListener([me] {
@@ -55,12 +46,12 @@ void Home_SupportItem::Bind() {
 
 void Home_SupportItem::Tap() {
     Bind();
-    SetActive(c_sign_selectedFrame, true);
+    SetShown(c_sign_selectedFrame, true);
     if (selectAction) selectAction(this);
 }
 
 void Home_SupportItem::Unselect() {
-    SetActive(c_sign_selectedFrame, false);
+    SetShown(c_sign_selectedFrame, false);
 }
 
 bool Home_SupportItem::selected() const {
@@ -84,29 +75,29 @@ void Home_SupportItem::RefreshInfo() {
     gameObject().SetActive(State != kHidden);
     for (const Ref<GameObject>* face :
          {&c_state_Normal, &c_state_LvMax, &c_state_Locked, &c_state_NotUpgradable})
-        SetActive(*face, false);
-    SetActive(c_sign_Upgrade, false);
+        SetShown(*face, false);
+    SetShown(c_sign_Upgrade, false);
     if (SText* lv = c_lv.Get()) lv->gameObject().SetActive(Lv != 0);
     const std::vector<std::string> condition{std::to_string(row->UnlockPlayerLv)};
     switch (State) {
         case kLvMax:
-            SetActive(c_state_LvMax, true);
+            SetShown(c_state_LvMax, true);
             break;
         case kLocked:
-            SetActive(c_state_Locked, true);
+            SetShown(c_state_Locked, true);
             if (SText* t = c_conditionLv_Locked.Get()) t->SetText(kConditionText, condition);
             break;
         case kNotUpgradable:
-            SetActive(c_state_Normal, true);
-            SetActive(c_state_NotUpgradable, true);
+            SetShown(c_state_Normal, true);
+            SetShown(c_state_NotUpgradable, true);
             if (SText* t = c_conditionLv_NotUpgradable.Get()) t->SetText(kConditionText, condition);
             break;
         case kGoldShort:
-            SetActive(c_state_Normal, true);
+            SetShown(c_state_Normal, true);
             break;
         case kUpgradable:
-            SetActive(c_state_Normal, true);
-            SetActive(c_sign_Upgrade, true);
+            SetShown(c_state_Normal, true);
+            SetShown(c_sign_Upgrade, true);
             break;
         default:
             break;

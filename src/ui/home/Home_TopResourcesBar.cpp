@@ -7,16 +7,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "ui/framework/ScreenNodes.h"
 #include "ui/home/ResourcesBarValues.h"
 
 namespace cb {
 
 namespace {
-template <class T>
-Ref<T> Find(GameObject& root, std::string_view path) {
-    Transform* t = root.transform().Find(path);
-    return Ref<T>(t ? t->gameObject().GetComponent<T>() : nullptr);
-}
+
+using namespace ScreenNodes;
 void SetText(const Ref<Text>& t, const std::string& s) {
     if (Text* text = t.Get()) text->text = s;
 }
@@ -24,15 +22,15 @@ void SetText(const Ref<Text>& t, const std::string& s) {
 
 void Home_TopResourcesBar::Awake() {
     GameObject& self = gameObject();
-    if (!energyBtn) energyBtn = Find<Button>(self, "Energy");
-    if (!gemBtn) gemBtn = Find<Button>(self, "Gem");
-    if (!goldBtn) goldBtn = Find<Button>(self, "Gold");
-    if (!expFrame) expFrame = Find<UiImage>(self, "Level/ExpBar/Fill");
-    if (!levelText) levelText = Find<Text>(self, "Level/Txt_Level");
-    if (!energyText) energyText = Find<Text>(self, "Energy/Txt_Num");
-    if (!countdownText) countdownText = Find<Text>(self, "Energy/Txt_Countdown");
-    if (!gemText) gemText = Find<Text>(self, "Gem/Txt_Num");
-    if (!goldText) goldText = Find<Text>(self, "Gold/Txt_Num");
+    if (!energyBtn) energyBtn = RefBelow<Button>(self, "Energy");
+    if (!gemBtn) gemBtn = RefBelow<Button>(self, "Gem");
+    if (!goldBtn) goldBtn = RefBelow<Button>(self, "Gold");
+    if (!expFrame) expFrame = RefBelow<UiImage>(self, "Level/ExpBar/Fill");
+    if (!levelText) levelText = RefBelow<Text>(self, "Level/Txt_Level");
+    if (!energyText) energyText = RefBelow<Text>(self, "Energy/Txt_Num");
+    if (!countdownText) countdownText = RefBelow<Text>(self, "Energy/Txt_Countdown");
+    if (!gemText) gemText = RefBelow<Text>(self, "Gem/Txt_Num");
+    if (!goldText) goldText = RefBelow<Text>(self, "Gold/Txt_Num");
 }
 
 void Home_TopResourcesBar::Update() {
