@@ -488,11 +488,13 @@ bool AutoPlayer::Settled(GameObject& node, const std::string& key) {
     return settled;
 }
 
-AutoPlayer::Step AutoPlayer::TapNode(GameObject* node, const std::string& key, std::function<bool()> check) {
+AutoPlayer::Step AutoPlayer::TapNode(GameObject* node, const std::string& key, std::function<bool()> check,
+                                     GameObject* awayFrom) {
     if (GivenUp(key)) return Step::None;
-    if (!_driver || !node || !UiDriver::CanReach(*node)) return Unreached(key, NodeName(node, key));
-    if (!Settled(*node, key)) return Step::Waiting;
-    if (!_driver->TapWhereReachable(*node)) return Unreached(key, NodeName(node, key));
+    if (!_driver || !node || !UiDriver::ReachPoint(*node, awayFrom))
+        return Unreached(key, NodeName(node, key));
+    if (!Settled(*node, key) || (awayFrom && !Settled(*awayFrom, key + " away"))) return Step::Waiting;
+    if (!_driver->TapWhereReachable(*node, awayFrom)) return Unreached(key, NodeName(node, key));
     Log::Infof("Autoplay: tap {} ({})", NodeName(node, key), key);
     ++gestures;
     _waitingSince.erase(key);
@@ -654,12 +656,16 @@ AutoPlayer::Step AutoPlayer::ShopStep(Battle_Main& screen) {
                          });
         if (s != Step::None) return s;
     }
-    // Nothing more to do in the shop: it flies back into its button, uncovering the row.
-    return TapNode(Below(root, "BgBlack"), "shop close " + std::to_string(_shopOpens), [] {
-        HeroLevelManager* level = HeroLevelManager::Instance();
-        Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
-        return !screen || !screen->shopArea || !screen->shopArea->isOpen();
-    });
+    // Nothing more to do in the shop: a tap on the backdrop beside the window sends it back into
+    // its button, uncovering the row.
+    return TapNode(
+        Below(root, "BgBlack"), "shop close " + std::to_string(_shopOpens),
+        [] {
+            HeroLevelManager* level = HeroLevelManager::Instance();
+            Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+            return !screen || !screen->shopArea || !screen->shopArea->isOpen();
+        },
+        Below(root, Shop_Window::kPanelPath));
 }
 
 AutoPlayer::Step AutoPlayer::OpenShopStep(Battle_Main& screen) {
