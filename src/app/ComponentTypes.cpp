@@ -53,6 +53,8 @@
 #include "ui/framework/WindowReward.h"
 #include "ui/home/Home_BottomNavigationBar.h"
 #include "ui/home/Home_Main.h"
+#include "ui/home/Home_Main_ProgressReward.h"
+#include "ui/home/Home_Main_StageSelect.h"
 #include "ui/home/Home_TopResourcesBar.h"
 #include "ui/home/StartScene.h"
 
@@ -126,6 +128,8 @@ void RegisterGameComponentTypes() {
     HeroUIManager::Register();
     StartScene::Register();
     Home_Main::Register();
+    Home_Main_StageSelect::Register();
+    Home_Main_ProgressReward::Register();
     Home_TopResourcesBar::Register();
     Home_BottomNavigationBar::Register();
     WindowRemind::Register();

@@ -464,6 +464,8 @@ void HeroLevelManager::ToNextWave() {
         return;
     }
     wave += 1;
+    // The movement hint goes with the first wave however it was started (a step or the button).
+    RemovePrepareUI();
     LoadRefreshConfigNew();
     CurrentLevelState = LevelStates::Running;
     waveSec = static_cast<float>(WaveTimes[static_cast<size_t>(wave - 1)]);
@@ -686,6 +688,13 @@ void HeroLevelManager::Register() {
         .Field("uiCanvas", &HeroLevelManager::uiCanvas)
         .Field("mainUI", &HeroLevelManager::mainUI)
         .Field("TopArea", &HeroLevelManager::TopArea)
+        .Field("PrepareArea", &HeroLevelManager::PrepareArea)
+        .Field("BattleShopWindow", &HeroLevelManager::BattleShopWindow)
+        .Field("GameOverWindow", &HeroLevelManager::GameOverWindow)
+        .Field("PauseWindow", &HeroLevelManager::PauseWindow)
+        .Field("ShopGuideWindow", &HeroLevelManager::ShopGuideWindow)
+        .Field("AdGetDiamondWindow", &HeroLevelManager::AdGetDiamondWindow)
+        .Field("FightingStyleWindow", &HeroLevelManager::FightingStyleWindow)
         .Field("BloodTextRoot", &HeroLevelManager::BloodTextRoot)
         .Field("HitBloodTextTemplate", &HeroLevelManager::HitBloodTextTemplate)
         .Field("CriticalBloodTextTemplate", &HeroLevelManager::CriticalBloodTextTemplate)

@@ -77,6 +77,9 @@ public:
     Ref<GameObject> prepareUI;
     // Roots of the battle screen's areas (the top bar sits on the scene's canvas).
     Ref<GameObject> TopArea;
+    // The battle screen's other areas; those left empty are made by the screen from their templates.
+    Ref<GameObject> PrepareArea, BattleShopWindow, GameOverWindow, PauseWindow, ShopGuideWindow,
+        AdGetDiamondWindow, FightingStyleWindow;
     // The level's walkable grid, set by the path grid; none until the map has started.
     std::shared_ptr<const TileArray> tiles;
     MyTile left_top, right_top, left_bottom, right_bottom;

@@ -3,6 +3,14 @@
 #include "battle/shop/HeroBattleShop.h"
 
 #include <cmath>
+#include <initializer_list>
+
+#include "app/Const.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 #include "battle/characters/HeroCharacter.h"
 #include "battle/level/HeroLevelManager.h"
@@ -15,6 +23,7 @@
 #include "services/HttpManager.h"
 #include "ui/battle/BattleDialogs.h"
 #include "ui/framework/HeroUIManager.h"
+#include "ui/framework/WindowReward.h"
 
 namespace cb {
 
@@ -31,40 +40,55 @@ void Battle_Main::Show(const Ref<GameObject>& node, bool shown) {
 
 void Battle_Main::Init() {
     GameObject& root = gameObject();
-    if (!CollectBtn) CollectBtn = FindBelow(root, "CrystalBoxBtn");
-    if (!ClearNotice) ClearNotice = FindBelow(root, "WaveClear");
     HeroLevelManager* level = HeroLevelManager::Instance();
-    if (level && level->TopArea) TopArea = level->TopArea;
-    if (!TopArea) TopArea = FindBelow(root, "TopArea");
-    if (!PrepareArea) PrepareArea = FindBelow(root, "Preparation");
-    if (HeroUIManager* ui = HeroUIManager::Instance(); ui && !prepareArea)
-        prepareArea = PrepareArea::Open(ui->canvasRoot());
-    if (prepareArea) PrepareArea = prepareArea->root;
-    if (!PauseWindow) PauseWindow = FindBelow(root, "PauseWindow");
-    if (!GameOverWindow) GameOverWindow = FindBelow(root, "GameOverWindow");
+    // 1. The areas on their roots, each hidden but the top bar.
+    PlaceAreas();
     if (GameObject* top = TopArea.Get()) topArea = UIAreaBase::Create<cb::TopArea>(top);
-    PauseWindow = BattleDialogs::PlaceOnCanvas(PauseWindow, "PauseWindow");
-    GameOverWindow = BattleDialogs::PlaceOnCanvas(GameOverWindow, "GameOverWindow");
     pauseUI = UIAreaBase::Create<PauseUI>(PauseWindow.Get());
     pauseUI->onHome = [this] { PressHome(); };
     gameOverUI = UIAreaBase::Create<GameOverUI>(GameOverWindow.Get());
-    gameOverUI->Process = [this](Routine r) { StartRoutine(std::move(r)); };
-    Show(PauseWindow, false);
-    Show(GameOverWindow, false);
-    Show(ClearNotice, false);
-    HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold);
-    Show(CollectBtn, false);
-    if (HeroUIManager* ui = HeroUIManager::Instance(); ui && !shopArea)
-        if (GameObject* shop = ui->OpenUI(BattleShopUI::kTemplate,
-                                          ui->canvasRoot() ? ui->canvasRoot() : &root.transform())) {
-            shopArea = UIAreaBase::Create<BattleShopUI>(shop);
-            shopArea->Hide();
-        }
-    // The preparation area's shop button opens the shop window again.
-    if (prepareArea && shopArea && !prepareArea->OpenBattleShopUI) {
+    shopGuideUI = UIAreaBase::Create<ShopGuideUI>(ShopGuideWindow.Get());
+    boxUI = UIAreaBase::Create<BoxGetDiamondUI>(AdGetDiamondWindow.Get());
+    selectStyleUI = UIAreaBase::Create<SelectStyleUI>(FightingStyleWindow.Get());
+    for (UIAreaBase* area : std::initializer_list<UIAreaBase*>{
+             pauseUI.get(), gameOverUI.get(), shopGuideUI.get(), boxUI.get(), selectStyleUI.get()})
+        area->Hide();
+    // 2. The areas' callbacks.
+    if (prepareArea) {
         prepareArea->OpenBattleShopUI = [this](const std::any&) {
             if (shopArea) shopArea->Show();
         };
+        prepareArea->OpenSelectStyleUI = [this](const std::any&) {
+            if (selectStyleUI) selectStyleUI->Show();
+        };
+    }
+    gameOverUI->Process = [this](Routine r) { StartRoutine(std::move(r)); };
+    // 3. The guide points into the preparation area's bag and slot list.
+    GameObject* prepareRoot = prepareArea ? prepareArea->root.Get() : nullptr;
+    Transform* bag = prepareRoot ? prepareRoot->transform().Find(PrepareArea::kBag) : nullptr;
+    Transform* slots = prepareRoot ? prepareRoot->transform().Find(PrepareArea::kSlotList) : nullptr;
+    shopGuideUI->weaponList = bag ? Ref<GameObject>(&bag->gameObject()) : FindBelow(root, kGuideWeaponList);
+    shopGuideUI->slotList = slots ? Ref<GameObject>(&slots->gameObject()) : FindBelow(root, kGuideSlotList);
+    // 4. The wave-clear notice and the crystal box button start hidden.
+    Show(ClearNotice, false);
+    HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold);
+    if (GameObject* btn = CollectBtn.Get()) {
+        if (Transform* t = btn->transform().Find(kCollectText))
+            CollectText = Ref<Text>(t->gameObject().GetComponent<Text>());
+        if (Transform* t = btn->transform().Find(kCollectImg))
+            CollectImg = Ref<UiImage>(t->gameObject().GetComponent<UiImage>());
+        if (Button* b = btn->GetComponent<Button>()) {
+            b->onClick.RemoveAllListeners();
+            b->onClick.AddListener([this] { PressCrystalBox(); });
+        }
+    }
+    Show(CollectBtn, false);
+    if (level) {
+        level->PauseWindow = PauseWindow;
+        level->GameOverWindow = GameOverWindow;
+        level->ShopGuideWindow = ShopGuideWindow;
+        level->AdGetDiamondWindow = AdGetDiamondWindow;
+        level->FightingStyleWindow = FightingStyleWindow;
     }
     // Before the first wave the player arranges the row in the preparation area.
     Show(PrepareArea, true);
@@ -72,7 +96,80 @@ void Battle_Main::Init() {
     initialised = true;
 }
 
+void Battle_Main::PlaceAreas() {
+    GameObject& root = gameObject();
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    // The battle manager's field first, then the node below this object.
+    auto rootOf = [&](Ref<GameObject>& field, Ref<GameObject> HeroLevelManager::*levelField,
+                      const char* name) {
+        if (level && levelField && (level->*levelField)) field = level->*levelField;
+        if (!field) field = FindBelow(root, name);
+    };
+    if (level && level->TopArea) TopArea = level->TopArea;
+    if (!TopArea) TopArea = FindBelow(root, "TopArea");
+    rootOf(PrepareArea, &HeroLevelManager::PrepareArea, "Preparation");
+    if (HeroUIManager* ui = HeroUIManager::Instance(); ui && !prepareArea)
+        prepareArea = PrepareArea::Open(ui->canvasRoot());
+    if (prepareArea) PrepareArea = prepareArea->root;
+    // Drawn over the preparation area, under the shop window.
+    if (!CollectBtn) CollectBtn = FindBelow(root, "CrystalBoxBtn");
+    CollectBtn = BattleDialogs::PlaceOnCanvas(CollectBtn, "CrystalBoxBtn");
+    if (!ClearNotice) ClearNotice = FindBelow(root, "WaveClear");
+    ClearNotice = BattleDialogs::PlaceOnCanvas(ClearNotice, "WaveClear");
+    rootOf(PauseWindow, &HeroLevelManager::PauseWindow, "PauseWindow");
+    PauseWindow = BattleDialogs::PlaceOnCanvas(PauseWindow, "PauseWindow");
+    rootOf(GameOverWindow, &HeroLevelManager::GameOverWindow, "GameOverWindow");
+    GameOverWindow = BattleDialogs::PlaceOnCanvas(GameOverWindow, "GameOverWindow");
+    if (HeroUIManager* ui = HeroUIManager::Instance(); ui && !shopArea) {
+        GameObject* shop = level ? level->BattleShopWindow.Get() : nullptr;
+        if (!shop || !RectTransform::Of(*shop))
+            shop =
+                ui->OpenUI(BattleShopUI::kTemplate, ui->canvasRoot() ? ui->canvasRoot() : &root.transform());
+        if (shop) {
+            shopArea = UIAreaBase::Create<BattleShopUI>(shop);
+            shopArea->Hide();
+            if (level) level->BattleShopWindow = Ref<GameObject>(shop);
+        }
+    }
+    // The wave break's dialogs over the shop window.
+    rootOf(ShopGuideWindow, &HeroLevelManager::ShopGuideWindow, "ShopGuideWindow");
+    ShopGuideWindow = BattleDialogs::PlaceOnCanvas(ShopGuideWindow, "ShopGuideWindow");
+    rootOf(FightingStyleWindow, &HeroLevelManager::FightingStyleWindow, "FightingStyleWindow");
+    FightingStyleWindow = BattleDialogs::PlaceOnCanvas(FightingStyleWindow, "FightingStyleWindow");
+    rootOf(AdGetDiamondWindow, &HeroLevelManager::AdGetDiamondWindow, "AdGetDiamondWindow");
+    AdGetDiamondWindow = BattleDialogs::PlaceOnCanvas(AdGetDiamondWindow, "AdGetDiamondWindow");
+    if (level && prepareArea) level->PrepareArea = prepareArea->root;
+}
+
+const char* Battle_Main::CrystalIcon(int32_t goldStore, int32_t capacity) {
+    const double share = capacity > 0 ? static_cast<double>(goldStore) / capacity : 1.0;
+    if (share <= 0.25) return kCrystalIcons[0];
+    if (share <= 0.5) return kCrystalIcons[1];
+    if (share <= 0.75) return kCrystalIcons[2];
+    return kCrystalIcons[3];
+}
+
+void Battle_Main::PressCrystalBox() {
+    BattleDialogs::PlayDecide();
+    if (boxUI) boxUI->Show();
+}
+
+bool Battle_Main::WaveBreakDialogOpen() const {
+    auto open = [](const Ref<GameObject>& root, const char* path) {
+        GameObject* node = root.Get();
+        if (node && path) {
+            Transform* t = node->transform().Find(path);
+            node = t ? &t->gameObject() : nullptr;
+        }
+        return node && node->activeInHierarchy();
+    };
+    return open(FightingStyleWindow, nullptr) || open(AdGetDiamondWindow, nullptr) ||
+           open(ShopGuideWindow, ShopGuideUI::kShop);
+}
+
 void Battle_Main::PressStartKey() {
+    // A dialog over the preparation area covers its start button.
+    if (WaveBreakDialogOpen()) return;
     GameObject* prepareRoot = prepareArea ? prepareArea->root.Get() : nullptr;
     if (prepareRoot && prepareRoot->activeInHierarchy())
         prepareArea->PressStart();
@@ -85,6 +182,7 @@ void Battle_Main::OnEnable() {
 }
 
 void Battle_Main::Update() {
+    if (boxUI) boxUI->OnUpdate();
     if (prepareArea) prepareArea->OnUpdate();
     if (shopArea && shopArea->root && shopArea->root->activeInHierarchy()) shopArea->OnUpdate();
 }
@@ -113,6 +211,28 @@ void Battle_Main::SetWave(int32_t wave, int32_t maxWave) {
 void Battle_Main::UpdateCollectButton() {
     LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
     shownGoldStore = r ? r->goldStore : 0;
+    if (Text* t = CollectText.Get()) t->text = std::to_string(shownGoldStore);
+    if (UiImage* img = CollectImg.Get())
+        img->sprite = CrystalIcon(shownGoldStore, GameConst().MAX_DROP_ITEM_COLLECTION_CNT);
+}
+
+void Battle_Main::UpdateGoldStoreNotice() {
+    // The hint: the box holds what closes the gap between the battle gold and some offer's price.
+    GameObject* btn = CollectBtn.Get();
+    Transform* sweep = btn ? btn->transform().Find(kSweep) : nullptr;
+    if (!sweep) return;
+    LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
+    HeroBattleShop* shop = HeroBattleShop::Instance();
+    bool shown = false;
+    if (r && shop && r->goldStore > 0)
+        for (const ShopItemInfo& item : shop->battleShopList) {
+            const int64_t price = shop->GetItemPrice(item);
+            if (price > r->gold && static_cast<int64_t>(r->gold) + r->goldStore >= price) {
+                shown = true;
+                break;
+            }
+        }
+    sweep->gameObject().SetActive(shown);
 }
 
 void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
@@ -126,6 +246,12 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
                 Show(TopArea, true);
             Show(PrepareArea, false);
             if (shopArea) shopArea->Hide();
+            // The wave break's dialogs do not outlast it.
+            for (UIAreaBase* area :
+                 std::initializer_list<UIAreaBase*>{shopGuideUI.get(), selectStyleUI.get(), boxUI.get()})
+                if (area) area->Hide();
+            if (GameObject* reward = rewardWindow.Get()) Destroy(reward);
+            rewardWindow = {};
             waveBreakOpen = false;
             waveBreakWindow = WaveBreakWindow::None;
             SetColdDown(e.GameSec);
@@ -177,6 +303,16 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
         case HeroGameEventTypes::GetBoxDiamond:
             PayOutGoldStore();
             break;
+        case HeroGameEventTypes::GoldStoreNotice:
+            UpdateGoldStoreNotice();
+            break;
+        case HeroGameEventTypes::HideGuideUI:
+            if (shopGuideUI) shopGuideUI->Hide();
+            break;
+        case HeroGameEventTypes::ToolRefreshBattleShop:
+            if (HeroBattleShop* shop = HeroBattleShop::Instance()) shop->RefreshBattleShop(false);
+            if (prepareArea && prepareArea->OpenBattleShopUI) prepareArea->OpenBattleShopUI({});
+            break;
         default:
             break;
     }
@@ -184,15 +320,20 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
 
 void Battle_Main::PayOutGoldStore() {
     // The crystal box's reward: the whole gold store moves into the battle gold.
+    Log::Info("GetBoxDiamond");
     LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
     if (!r) return;
     const int32_t moved = r->TakeGoldStore();
     r->Save();
     HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGoldStore);
     HeroGameEvents::Trigger(HeroGameEventTypes::RefreshGold);
-    shownReward = "100_0_" + std::to_string(moved);  // what the reward window shows
-    if (HeroBattleShop* shop = HeroBattleShop::Instance())
-        if (shop->OnShopChanged) shop->OnShopChanged();
+    shownReward = "100_0_" + std::to_string(moved);
+    HeroUIManager* ui = HeroUIManager::Instance();
+    Transform* parent = ui && ui->canvasRoot() ? ui->canvasRoot() : gameObject().transform().parent();
+    WindowReward* window = WindowReward::Open(parent, shownReward);
+    rewardWindow = window ? Ref<GameObject>(&window->gameObject()) : Ref<GameObject>();
+    // Prices and marks drawn again for the new gold, when the shop is open.
+    if (shopArea && shopArea->isOpen()) shopArea->Show(std::any(false));
     HeroGameEvents::Trigger(HeroGameEventTypes::GoldStoreNotice);
 }
 
@@ -214,7 +355,20 @@ void Battle_Main::OpenWaveBreak() {
         waveBreakWindow = WaveBreakWindow::SelectStyle;
     waveBreakOpen = true;
     ++waveBreaks;
-    if (shopArea && waveBreakWindow == WaveBreakWindow::Shop) shopArea->Show();
+    switch (waveBreakWindow) {
+        case WaveBreakWindow::GuideBuyWeapon:
+            if (shopGuideUI) shopGuideUI->Show(GuideEnum::BUY_WEAPON);
+            break;
+        case WaveBreakWindow::GuideChangeSlot:
+            if (shopGuideUI) shopGuideUI->Show(GuideEnum::CHANGE_SLOT);
+            break;
+        case WaveBreakWindow::SelectStyle:
+            if (selectStyleUI) selectStyleUI->Show();
+            break;
+        default:
+            if (shopArea) shopArea->Show();
+            break;
+    }
     HeroGameEvents::Trigger(HeroGameEventTypes::GoldStoreNotice);
 }
 
@@ -271,7 +425,10 @@ void Battle_Main::Register() {
         .Field("TopArea", &Battle_Main::TopArea)
         .Field("PrepareArea", &Battle_Main::PrepareArea)
         .Field("PauseWindow", &Battle_Main::PauseWindow)
-        .Field("GameOverWindow", &Battle_Main::GameOverWindow);
+        .Field("GameOverWindow", &Battle_Main::GameOverWindow)
+        .Field("FightingStyleWindow", &Battle_Main::FightingStyleWindow)
+        .Field("ShopGuideWindow", &Battle_Main::ShopGuideWindow)
+        .Field("AdGetDiamondWindow", &Battle_Main::AdGetDiamondWindow);
 }
 
 }  // namespace cb

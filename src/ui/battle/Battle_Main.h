@@ -1,8 +1,11 @@
-// The battle screen's controller (flow only: what opens and closes when): it turns the game events
-// of a battle into screen changes — the top bar during a wave, the wave-clear notice and the crystal
-// box button while dropped items fly in, the wave break (preparation area and shop) after them, the
-// pause dialog and the result screen — and starts the drop collection. Lives on the scene object
-// "Battle_Main"; the battle manager calls Init once the level is loaded.
+// The battle screen's controller: it owns the battle's areas and turns the game events of a battle
+// into screen changes — the top bar during a wave, the wave-clear notice and the crystal box button
+// while dropped items fly in, the wave break after them (the preparation area with the guide, the
+// fight style choice or the shop), the crystal box's payout with its reward window, the pause
+// dialog and the result screen — and starts the drop collection. Lives on the scene object
+// "Battle_Main"; the battle manager calls Init once the level is loaded. Each area's root is the
+// battle manager's field of that name, else the node of that name below this object, and is put
+// on the scene's canvas (from the template of that name) when it is not a UI node yet.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +17,19 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
-#include "ui/battle/TopArea.h"
+#include "ui/battle/BattleShopUI.h"
+#include "ui/battle/BoxGetDiamondUI.h"
 #include "ui/battle/GameOverUI.h"
 #include "ui/battle/PauseUI.h"
 #include "ui/battle/PrepareArea.h"
-#include "ui/battle/BattleShopUI.h"
+#include "ui/battle/SelectStyleUI.h"
+#include "ui/battle/ShopGuideUI.h"
+#include "ui/battle/TopArea.h"
 
 namespace cb {
+
+class Text;
+class UiImage;
 
 // Which window the wave break opened.
 enum class WaveBreakWindow { None, Shop, GuideBuyWeapon, GuideChangeSlot, SelectStyle };
@@ -28,6 +37,17 @@ enum class WaveBreakWindow { None, Shop, GuideBuyWeapon, GuideChangeSlot, Select
 class Battle_Main : public Component {
 public:
     static constexpr const char* kObjectName = "Battle_Main";
+    // The crystal box button's nodes and icons (one per quarter of the box's capacity).
+    static constexpr const char* kCollectText = "Txt_Value";
+    static constexpr const char* kCollectImg = "Img_icon";
+    static constexpr const char* kSweep = "Img_icon/Sweep";
+    static constexpr const char* kCrystalIcons[4] = {"Icon_UI_CrystalBox_1", "Icon_UI_CrystalBox_2",
+                                                     "Icon_UI_CrystalBox_3", "Icon_UI_CrystalBox_4"};
+    // The icon the crystal box button shows for a gold store of `goldStore` out of `capacity`.
+    static const char* CrystalIcon(int32_t goldStore, int32_t capacity);
+    // The guide's lists below this object when the preparation area is not on the canvas.
+    static constexpr const char* kGuideWeaponList = "Preparation/BottomArea/WeaponBag/List";
+    static constexpr const char* kGuideSlotList = "Preparation/Scroll/Content/WeaponSlot/SlotList";
 
     // Screen nodes below "Battle_Main" (found by Init when not set in the scene).
     Ref<GameObject> CollectBtn;      // "CrystalBoxBtn"
@@ -36,6 +56,9 @@ public:
     Ref<GameObject> PrepareArea;     // "Preparation"
     Ref<GameObject> PauseWindow;     // "PauseWindow"
     Ref<GameObject> GameOverWindow;  // "GameOverWindow"
+    Ref<GameObject> FightingStyleWindow, ShopGuideWindow, AdGetDiamondWindow;
+    Ref<Text> CollectText;    // "CrystalBoxBtn/Txt_Value"
+    Ref<UiImage> CollectImg;  // "CrystalBoxBtn/Img_icon"
     bool runTestMode = false;
     std::unique_ptr<cb::PrepareArea> prepareArea;  // on PrepareArea once Init has run
 
@@ -60,6 +83,15 @@ public:
     // The pause dialog and the result screen (made by Init).
     std::unique_ptr<PauseUI> pauseUI;
     std::unique_ptr<GameOverUI> gameOverUI;
+    // The wave break's dialogs (made by Init).
+    std::unique_ptr<SelectStyleUI> selectStyleUI;
+    std::unique_ptr<ShopGuideUI> shopGuideUI;
+    std::unique_ptr<BoxGetDiamondUI> boxUI;
+    // The reward window of the last crystal box payout (gone once tapped away).
+    Ref<GameObject> rewardWindow;
+
+    // The crystal box button: opens the crystal box dialog.
+    void PressCrystalBox();
 
     // Called once by the battle manager when the level has been loaded.
     void Init();
@@ -77,8 +109,11 @@ public:
     static constexpr int32_t kQuitQuestionText = 304;
 
     // Return / Space: in a wave break the preparation area's start button (notice 305 for a row
-    // that cannot fight), before the first wave the next wave directly.
+    // that cannot fight), before the first wave the next wave directly. Nothing while a dialog that
+    // covers the start button is open (WaveBreakDialogOpen).
     void PressStartKey();
+    // The fight style choice, the crystal box dialog or the guide's gifts are on the screen.
+    bool WaveBreakDialogOpen() const;
 
     void OnEnable() override;
     void Update() override;
@@ -91,6 +126,8 @@ private:
     void OpenWaveBreak();
     void PayOutGoldStore();
     void UpdateCollectButton();
+    void UpdateGoldStoreNotice();
+    void PlaceAreas();
     void SetColdDown(float gameSec);
     void SetWave(int32_t wave, int32_t maxWave);
     void SetHeroStopped(bool stopped);

@@ -77,14 +77,28 @@ void AutoAdsorbScroll::CheckCoasting() {
         return;
     }
     if (eachItemPosRatio.empty()) return;
-    int nearest = 0;
-    for (int i = 1; i < static_cast<int>(eachItemPosRatio.size()); ++i)
-        if (std::fabs(eachItemPosRatio[i] - pos) < std::fabs(eachItemPosRatio[nearest] - pos)) nearest = i;
-    curIndex = nearest;
+    curIndex = NearestIndex();
     inertiaRuning = false;
     autoAdsorb = true;
     // The glide takes over from the scroll view's own coasting.
     if (ScrollView* view = scrollRect.Get()) view->StopMovement();
+}
+
+int AutoAdsorbScroll::NearestIndex() const {
+    const float pos = Position();
+    int nearest = 0;
+    for (int i = 1; i < static_cast<int>(eachItemPosRatio.size()); ++i)
+        if (std::fabs(eachItemPosRatio[i] - pos) < std::fabs(eachItemPosRatio[nearest] - pos)) nearest = i;
+    return nearest;
+}
+
+void AutoAdsorbScroll::GlideTo(int index) {
+    if (index < 0 || index >= static_cast<int>(eachItemPosRatio.size())) return;
+    if (ScrollView* view = scrollRect.Get()) view->StopMovement();
+    inertiaRuning = false;
+    curIndex = index;
+    autoAdsorb = true;
+    if (UIHide) UIHide();
 }
 
 void AutoAdsorbScroll::Update() {

@@ -46,6 +46,12 @@ public:
     // After the content's items are in place: measures them, hooks the scroll view and jumps to the
     // game's selected stage.
     void Init();
+    // Glides to item `index` as if a drag had settled there (UIHide now, UIShow on arrival); an
+    // index outside the items is ignored. For the arrows and taps that move the carousel.
+    void GlideTo(int index);
+    // The item whose position is nearest to the content's position now (the first on a tie); 0
+    // without items.
+    int NearestIndex() const;
 
     void OnBeginDrag(const PointerEventData& e) override;
     void OnEndDrag(const PointerEventData& e) override;

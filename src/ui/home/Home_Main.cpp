@@ -7,6 +7,7 @@
 #include "app/HeroGameManager.h"
 #include "config/ConfigLoader.h"
 #include "config/HeroDataManager.h"
+#include "platform/anim/UiAnimator.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
@@ -18,6 +19,8 @@
 #include "record/GameRecord.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/home/Home_Main_ProgressReward.h"
+#include "ui/home/Home_Main_StageSelect.h"
 #include "ui/home/MiniMapPictures.h"
 #include "ui/home/StartScene.h"
 
@@ -93,6 +96,51 @@ std::vector<UnlockEntry> Home_Main::UnlockEntries(const Stage& stage, const Hero
 
 void Home_Main::Init() {
     GameObject& self = gameObject();
+    Transform* parent = transform().parent();
+    Ref<Home_Main> me(this);
+    if (Transform* t = parent ? parent->Find(kStageSelectPanel) : nullptr) {
+        t->gameObject().SetActive(false);
+        home_Main_StageSelect =
+            Ref<Home_Main_StageSelect>(t->gameObject().GetComponent<Home_Main_StageSelect>());
+    }
+    if (Home_Main_StageSelect* select = home_Main_StageSelect.Get()) {
+        select->maxStageCount = [me] {
+            const Home_Main* page = me.Get();
+            return page ? page->MaxStageCount() : 0;
+        };
+        select->getStageInfo = [me](int32_t index) {
+            const Home_Main* page = me.Get();
+            return page ? page->GetStageInfo(index) : std::nullopt;
+        };
+        select->selectedStage = [me](int32_t index) {
+            if (Home_Main* page = me.Get()) page->SelectStage(index);
+        };
+    }
+    if (Transform* t = parent ? parent->Find(kProgressRewardPanel) : nullptr) {
+        t->gameObject().SetActive(false);
+        home_Main_ProgressReward = Ref<GameObject>(&t->gameObject());
+        progressReward =
+            Ref<Home_Main_ProgressReward>(t->gameObject().GetComponent<Home_Main_ProgressReward>());
+    }
+    stageSelectBtn = Ref<Button>(Find<Button>(self, kStageSelectButton));
+    treasureBtn = Ref<Button>(Find<Button>(self, kTreasureButton));
+    treasureBox = Ref<UiAnimator>(Find<UiAnimator>(self, kTreasureBox));
+    // Without its panel a button would lead nowhere: it is hidden.
+    if (Button* b = stageSelectBtn.Get()) {
+        b->gameObject().SetActive(home_Main_StageSelect.Get() != nullptr);
+        b->onClick.RemoveAllListeners();
+        b->onClick.AddListener([me] {
+            if (Home_Main* page = me.Get()) page->PressStageSelect();
+        });
+    }
+    if (Button* b = treasureBtn.Get()) {
+        if (Transform* box = b->transform().parent())
+            box->gameObject().SetActive(progressReward.Get() != nullptr);
+        b->onClick.RemoveAllListeners();
+        b->onClick.AddListener([me] {
+            if (Home_Main* page = me.Get()) page->PressTreasure();
+        });
+    }
     startBtn = Ref<Button>(Find<Button>(self, "Btn_Start"));
     stageName = Ref<SText>(Find<SText>(self, "StageSelect/Txt_StageName"));
     sign_StageClear = Ref<GameObject>(FindNode(self, "StageSelect/Txt_StageClearTag"));
@@ -105,7 +153,6 @@ void Home_Main::Init() {
     }
     if (Button* start = startBtn.Get()) {
         start->onClick.RemoveAllListeners();
-        Ref<Home_Main> me(this);
         start->onClick.AddListener([me] {
             if (Home_Main* page = me.Get()) page->PressStart();
         });
@@ -125,6 +172,21 @@ void Home_Main::PressStart() {
         return;
     }
     scene->BattleStart(1, static_cast<int32_t>(CurrentStageInfo->ID));
+}
+
+void Home_Main::PressStageSelect() {
+    if (HeroSoundManager* sound = HeroSoundManager::Instance())
+        sound->PlaySoundEffects(HeroUIManager::kDecideSound);
+    Home_Main_StageSelect* select = home_Main_StageSelect.Get();
+    if (!select) return;
+    if (HeroUIManager* ui = HeroUIManager::Instance()) ui->OpenPanel(&select->gameObject());
+    select->Init(StageShowInfos);
+}
+
+void Home_Main::PressTreasure() {
+    if (HeroSoundManager* sound = HeroSoundManager::Instance())
+        sound->PlaySoundEffects(HeroUIManager::kDecideSound);
+    if (Home_Main_ProgressReward* panel = progressReward.Get()) panel->Show();
 }
 
 void Home_Main::Refresh() {
@@ -189,9 +251,13 @@ void Home_Main::SelectStage(int32_t index) {
 
 void Home_Main::Update() {
     HeroDataManager* data = HeroDataManager::Instance();
-    Text* cost = strengthText.Get();
-    if (!cost || !data) return;
-    cost->color = data->m_gameData.CanPayBattleCost() ? kCostNormal : kCostShort;
+    if (!data) return;
+    if (UiAnimator* box = treasureBox.Get()) {
+        std::vector<std::string> points, items;
+        box->SetBool(kTreasureJump, data->m_gameData.CanGetProgressRewards(points, items, *data) == 0);
+    }
+    if (Text* cost = strengthText.Get())
+        cost->color = data->m_gameData.CanPayBattleCost() ? kCostNormal : kCostShort;
 }
 
 void Home_Main::Register() {

@@ -1,6 +1,8 @@
 // The home screen's main page: the selected stage (name, its mini map, the clear tag or up to three
 // things clearing it unlocks), the energy a battle costs — red while the energy is short — and the
-// start button, which hands the stage to StartScene::BattleStart.
+// start button, which hands the stage to StartScene::BattleStart. Tapping the mini map opens the
+// stage select (its sibling "Home_Main_StageSelect"); the treasure box, jumping while a progress
+// reward can be claimed, opens the progress rewards (the sibling "Home_Main_ProgressReward").
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,9 @@ namespace cb {
 
 class Button;
 class GameRecord;
+class Home_Main_ProgressReward;
+class Home_Main_StageSelect;
+class UiAnimator;
 class HeroDataManager;
 class SText;
 class Text;
@@ -50,6 +55,19 @@ public:
     static constexpr Color kCostNormal{125 / 255.0f, 112 / 255.0f, 91 / 255.0f, 1};
     static constexpr Color kCostShort{196 / 255.0f, 36 / 255.0f, 48 / 255.0f, 1};
     static constexpr const char* kUnlockItemTemplate = "Home_Main_UnlockItem";
+    static constexpr const char* kStageSelectPanel = "Home_Main_StageSelect";
+    static constexpr const char* kProgressRewardPanel = "Home_Main_ProgressReward";
+    static constexpr const char* kStageSelectButton = "StageSelect/Btn_StageSelect";
+    static constexpr const char* kTreasureButton = "TreasureBox/Btn";
+    static constexpr const char* kTreasureBox = "TreasureBox/EffectControl";
+    static constexpr const char* kTreasureJump = "jump";
+
+    Ref<Home_Main_StageSelect> home_Main_StageSelect;
+    Ref<GameObject> home_Main_ProgressReward;
+    Ref<Home_Main_ProgressReward> progressReward;
+    Ref<Button> stageSelectBtn;
+    Ref<Button> treasureBtn;
+    Ref<UiAnimator> treasureBox;
 
     Ref<Button> startBtn;
     Ref<SText> stageName;
@@ -80,6 +98,8 @@ public:
 
 private:
     void PressStart();
+    void PressStageSelect();
+    void PressTreasure();
     std::vector<UnlockEntry> _shownUnlocks;
     bool _initialised = false;
 };

@@ -224,6 +224,7 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
             EXPECT_FALSE(level->prepareUI);
         } else {
             ASSERT_TRUE(screen->waveBreakOpen);
+            EXPECT_FALSE(level->prepareUI);
             // Hurt in the break, so that the check below sees the wave start restore the health.
             hero->Health()->OnDamage(*hero, 1, false, 1);
             ASSERT_LT(hero->attribute->CurrentHp, hero->attribute->RealMaxHp);

@@ -189,6 +189,7 @@ TEST_F(LifecycleTest, WavesEndInAFixAndTheLastInAVictory) {
     EXPECT_EQ(start->MaxWave, 2);
     EXPECT_FLOAT_EQ(start->GameSec, 30);
     EXPECT_EQ(screen->shownColdDown, 30);
+    EXPECT_FALSE(level().prepareUI) << "the start button takes the movement hint away too";
 
     const int frames = RunUntilState(LevelStates::Fix, 60 * 40);
     EXPECT_NEAR(frames, 30 * 60, 2);

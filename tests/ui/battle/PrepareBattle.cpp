@@ -16,6 +16,7 @@
 #include "battle/weapons/CharacterWeaponSlot.h"
 #include "config/ConfigLoader.h"
 #include "pathgrid/LevelTilemap.h"
+#include "platform/anim/AnimLibrary.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/core/Transform.h"
 #include "platform/random/Random.h"
@@ -47,6 +48,9 @@ PrepareBattle::PrepareBattle(const char* language) {
             if (auto text = ReadText(Content() / "templates" / folder / (name + ".json"))) return text;
         return std::nullopt;
     });
+    // The shop window's fly-in and the countdown's clip.
+    AnimLibrary::Default().SetSource(
+        [](const std::string& name) { return ReadText(Content() / "anim" / (name + ".json")); });
     LevelGrid::MapSource = [](const std::string& name) {
         return ReadText(Content() / "maps" / (name + ".tmj"));
     };
@@ -106,6 +110,7 @@ PrepareBattle::~PrepareBattle() {
     HeroLevelManager::LevelRecordSource = {};
     CharacterLinks::Reset();
     AudioClipLibrary::Default().SetSource(nullptr);
+    AnimLibrary::Default().SetSource(nullptr);
 }
 
 void PrepareBattle::SetRow(const std::vector<int32_t>& slotIds, const std::vector<int32_t>& weaponIds,

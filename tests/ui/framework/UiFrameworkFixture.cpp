@@ -9,6 +9,7 @@
 
 #include "app/ComponentTypes.h"
 #include "config/ConfigLoader.h"
+#include "platform/anim/AnimLibrary.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -45,6 +46,9 @@ UiFrameworkWorld::UiFrameworkWorld(const char* scene, const char* language) {
     AudioClipLibrary::Default().SetSource([a](std::string_view name) -> std::optional<std::vector<uint8_t>> {
         return a ? a->ReadBytes(AssetKind::Sound, name) : std::nullopt;
     });
+    AnimLibrary::Default().SetSource([a](const std::string& name) -> std::optional<std::string> {
+        return a ? a->ReadText(AssetKind::Anim, name) : std::nullopt;
+    });
     input = std::make_unique<InputSystem>(nullptr);
     input->Attach(engine);
     ui = std::make_unique<UiSystem>(engine);
@@ -68,6 +72,7 @@ UiFrameworkWorld::~UiFrameworkWorld() {
     ui.reset();
     input.reset();
     AudioClipLibrary::Default().SetSource(nullptr);
+    AnimLibrary::Default().SetSource(nullptr);
 }
 
 void UiFrameworkWorld::Tap(GameObject* node) {
