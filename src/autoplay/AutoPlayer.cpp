@@ -36,7 +36,11 @@
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/BoxGetDiamondUI.h"
 #include "ui/battle/PrepareArea.h"
+#include "ui/battle/SelectStyleUI.h"
+#include "ui/battle/ShopGuideUI.h"
+#include "ui/framework/WindowReward.h"
 
 namespace cb {
 
@@ -267,20 +271,16 @@ GameObject* Below(GameObject* root, std::string_view path) {
     return t ? &t->gameObject() : nullptr;
 }
 
-// The first shown node at `path` below any shown node under `root` (for a dialog whose root is not
-// known by name).
-GameObject* FindShownBelow(Transform& root, std::string_view path) {
-    if (!root.gameObject().activeInHierarchy()) return nullptr;
-    if (Transform* t = root.Find(path); t && t->gameObject().activeInHierarchy()) return &t->gameObject();
-    for (Transform* child : root.children())
-        if (GameObject* found = FindShownBelow(*child, path)) return found;
-    return nullptr;
-}
-
-GameObject* CanvasNode(std::string_view path) {
+// A reward window standing on the screen's canvas (the crystal box's payout, a claimed reward).
+GameObject* ShownRewardWindow() {
     Engine* engine = Engine::Current();
     GameObject* canvas = engine ? engine->world.Find("Main Camera/Canvas") : nullptr;
-    return canvas ? FindShownBelow(canvas->transform(), path) : nullptr;
+    if (!canvas) return nullptr;
+    for (Transform* child : canvas->transform().children()) {
+        GameObject& node = child->gameObject();
+        if (node.activeInHierarchy() && node.GetComponent<WindowReward>()) return &node;
+    }
+    return nullptr;
 }
 
 // The row node of the preparation area that draws `slot`.
@@ -534,15 +534,26 @@ void AutoPlayer::NewVisit() {
     _energyLogged = false;
 }
 
+AutoPlayer::Step AutoPlayer::CloseRewardWindow() {
+    GameObject* window = ShownRewardWindow();
+    if (!window) return Step::None;
+    // A tap anywhere closes it; the player waits for its rows first, as a person reads them.
+    return TapNode(Below(window, WindowReward::kCloseButton), "reward window " + std::to_string(gestures),
+                   [] { return ShownRewardWindow() == nullptr; });
+}
+
 AutoPlayer::Step AutoPlayer::DialogSteps(Battle_Main& screen) {
+    if (Step s = CloseRewardWindow(); s != Step::None) return s;
     HeroBattleShop* shop = HeroBattleShop::Instance();
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
-    if (AutoPlayerScreens::kWeaponGuide && !_guideTaken &&
-        screen.waveBreakWindow == WaveBreakWindow::GuideBuyWeapon) {
+    // The first battle's weapon guide: its strongest gift.
+    GameObject* guide = screen.shopGuideUI ? screen.shopGuideUI->root.Get() : nullptr;
+    if (AutoPlayerScreens::kWeaponGuide && !_guideTaken && guide && guide->activeInHierarchy() &&
+        Below(guide, ShopGuideUI::kBuyWeapon) && Below(guide, ShopGuideUI::kBuyWeapon)->activeInHierarchy()) {
         const int32_t gift = PlanGuideGift();
         const size_t bagBefore = shop ? shop->weaponBag.size() : 0;
-        GameObject* button =
-            CanvasNode("Shop/RewardList/BuyWeapon/Reward" + std::to_string(gift) + "/Btn_Buy");
+        GameObject* button = Below(guide, std::string(ShopGuideUI::kBuyWeapon) + "/" +
+                                              ShopGuideUI::kBuyWeaponButtons[static_cast<size_t>(gift)]);
         Step s = TapNode(button, "guide gift", [bagBefore] {
             HeroBattleShop* shop = HeroBattleShop::Instance();
             return shop && shop->weaponBag.size() > bagBefore;
@@ -550,28 +561,39 @@ AutoPlayer::Step AutoPlayer::DialogSteps(Battle_Main& screen) {
         if (s == Step::Acted) _guideTaken = true;
         if (s != Step::None) return s;
     }
+    // The crystal box: its button opens the dialog, whose collect button pays the gold store out.
     LevelRecord* battle = HeroLevelManager::CurrentLevelRecord();
-    if (AutoPlayerScreens::kCrystalBox && !_boxTaken && battle && battle->goldStore > 0) {
-        GameObject* collect = CanvasNode("ADBtn/Btn_Standard_Icon_Blue");
-        if (collect) {
-            Step s = TapNode(collect, "crystal box collect", [] {
+    GameObject* box = screen.boxUI ? screen.boxUI->root.Get() : nullptr;
+    // (While the shop window stands over its button, the shop comes first.)
+    const bool shopOpen = screen.shopArea && screen.shopArea->isOpen();
+    if (AutoPlayerScreens::kCrystalBox && !_boxTaken && battle && battle->goldStore > 0 && !shopOpen) {
+        if (box && box->activeInHierarchy()) {
+            Step s = TapNode(Below(box, BoxGetDiamondUI::kCollectButton), "crystal box collect", [] {
                 LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
                 return r && r->goldStore == 0;
             });
             if (s == Step::Acted) _boxTaken = true;
             if (s != Step::None) return s;
         } else {
-            Step s = TapNode(Below(&screen.gameObject(), "CrystalBoxBtn"), "crystal box button",
-                             [] { return CanvasNode("ADBtn/Btn_Standard_Icon_Blue") != nullptr; });
+            Step s = TapNode(screen.CollectBtn.Get(), "crystal box button", [] {
+                HeroLevelManager* level = HeroLevelManager::Instance();
+                Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+                GameObject* box = screen && screen->boxUI ? screen->boxUI->root.Get() : nullptr;
+                return box && box->activeInHierarchy();
+            });
             if (s != Step::None) return s;
         }
     }
-    if (AutoPlayerScreens::kStyleChoice && !_styleTried && record && record->styleId == 0) {
+    // The fight style: chosen once from the style list, which the wave break or the style
+    // button opens; its cancel button closes it.
+    GameObject* styles = screen.selectStyleUI ? screen.selectStyleUI->root.Get() : nullptr;
+    const bool stylesShown = styles && styles->activeInHierarchy();
+    if (AutoPlayerScreens::kStyleChoice && record && record->styleId == 0 && !_styleTried) {
         if (std::optional<int32_t> style = PlanStyle()) {
-            GameObject* row =
-                CanvasNode("StyleList/Content/Style_" + std::to_string(*style) + "/Btn/Btn_Medium");
-            if (row) {
+            if (stylesShown) {
                 const int32_t id = *style;
+                GameObject* row = Below(styles, std::string(SelectStyleUI::kRows) + "/Style_" +
+                                                    std::to_string(id) + "/" + SelectStyleUI::kRowButton);
                 Step s = TapNode(row, "style choice", [id] {
                     GameRecord* r = HeroLevelManager::CurrentGameRecord();
                     return r && r->styleId == id;
@@ -581,25 +603,30 @@ AutoPlayer::Step AutoPlayer::DialogSteps(Battle_Main& screen) {
                     Log::Infof("Autoplay: fight style {}", id);
                 }
                 if (s != Step::None) return s;
-            } else if (screen.waveBreakWindow != WaveBreakWindow::SelectStyle) {
-                GameObject* master = screen.prepareArea
-                                         ? Below(screen.prepareArea->root.Get(), PrepareArea::kMasterButton)
-                                         : nullptr;
+            } else if (screen.prepareArea) {
+                GameObject* master = Below(screen.prepareArea->root.Get(), PrepareArea::kMasterButton);
                 if (master && master->activeInHierarchy()) {
-                    Step s = TapNode(master, "style button",
-                                     [] { return CanvasNode("StyleList/Content") != nullptr; });
+                    Step s = TapNode(master, "style button", [] {
+                        HeroLevelManager* level = HeroLevelManager::Instance();
+                        Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+                        GameObject* styles =
+                            screen && screen->selectStyleUI ? screen->selectStyleUI->root.Get() : nullptr;
+                        return styles && styles->activeInHierarchy();
+                    });
                     if (s != Step::None) return s;
                 }
             }
         }
     }
-    if (AutoPlayerScreens::kStyleChoice) {
-        // The choice stays open after a style was picked: its cancel button closes it.
-        if (GameObject* cancel = CanvasNode("BtnCancel"); cancel && _styleTried) {
-            Step s =
-                TapNode(cancel, "style close", [] { return CanvasNode("StyleList/Content") == nullptr; });
-            if (s != Step::None) return s;
-        }
+    if (AutoPlayerScreens::kStyleChoice && stylesShown) {
+        Step s = TapNode(Below(styles, SelectStyleUI::kCancelButton), "style close", [] {
+            HeroLevelManager* level = HeroLevelManager::Instance();
+            Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+            GameObject* styles =
+                screen && screen->selectStyleUI ? screen->selectStyleUI->root.Get() : nullptr;
+            return !styles || !styles->activeInHierarchy();
+        });
+        if (s != Step::None) return s;
     }
     return Step::None;
 }

@@ -122,6 +122,7 @@ private:
     Step OpenShopStep(Battle_Main& screen);
     Step StartStep(Battle_Main& screen);
     Step DialogSteps(Battle_Main& screen);
+    Step CloseRewardWindow();
     Step ResultStep(Battle_Main& screen);
     void OnGameEvent(const HeroGameEvents& e);
     std::vector<RowSlot> CurrentRow() const;

@@ -127,10 +127,26 @@ TEST(AutoplayRun, AStageOneBattleIsPlayedThroughTheScreensBackToTheStartScene) {
     ASSERT_NE(fourth, std::string::npos) << p.log;
     const std::string breaks = p.log.substr(0, fourth);
     EXPECT_EQ(Count(breaks, "/Battle_Prepare/BottomArea/StartBtn/Btn_Standard (start)"), 4u) << breaks;
-    EXPECT_GE(Count(breaks, "Autoplay: tap Main Camera/Canvas/Battle_Shop/"), 3u) << breaks;
-    EXPECT_GE(Count(p.log, "/Btn_Buy (shop buy"), 1u) << p.log;
-    EXPECT_EQ(p.log.find("had no effect"), std::string::npos) << p.log;
-    EXPECT_EQ(p.log.find("did not come on screen"), std::string::npos) << p.log;
+    // The guide's gift, the bag weapon dragged onto the empty slot, the fight style chosen.
+    EXPECT_EQ(Count(breaks, "Autoplay: tap Main Camera/Canvas/ShopGuideWindow/Shop/RewardList/BuyWeapon/"),
+              1u);
+    EXPECT_GE(Count(breaks,
+                    "/WeaponBag/List/Battle_Prepare_BagItem0 onto Main Camera/Canvas/Battle_Prepare/"
+                    "Scroll/Content/WeaponSlot/SlotList/"),
+              1u)
+        << breaks;
+    EXPECT_EQ(Count(breaks, "/StyleList/Content/Style_"), 1u) << breaks;
+    EXPECT_NE(p.log.find("Autoplay: fight style"), std::string::npos);
+    // The crystal box paid out through its button and dialog, the reward window tapped away.
+    EXPECT_GE(Count(breaks, "(crystal box collect)"), 3u) << breaks;
+    EXPECT_GE(Count(breaks, "Window_Reward/Bg"), 3u) << breaks;
+    // The shop: opened, bought from, locked, closed.
+    EXPECT_GE(Count(breaks, "/Battle_Prepare/ShopBtn (shop open"), 1u) << breaks;
+    EXPECT_GE(Count(breaks, "/Btn_Buy (shop buy"), 1u) << breaks;
+    EXPECT_GE(Count(breaks, "/Btn_Lock/Btn_Medium_Icon_Blue (shop lock)"), 1u) << breaks;
+    EXPECT_GE(Count(breaks, "/Battle_Shop/BgBlack (shop close"), 3u) << breaks;
+    EXPECT_EQ(breaks.find("had no effect"), std::string::npos) << breaks;
+    EXPECT_EQ(breaks.find("did not come on screen"), std::string::npos) << breaks;
     // The result screen's quit button takes the run to the start scene, where it ends.
     const std::string end = From(p.log, "Autoplay: battle over");
     const size_t quit =
