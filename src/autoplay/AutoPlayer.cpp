@@ -41,6 +41,8 @@
 #include "ui/battle/SelectStyleUI.h"
 #include "ui/battle/ShopGuideUI.h"
 #include "ui/framework/WindowReward.h"
+#include "ui/home/Home_Main.h"
+#include "ui/home/Home_Main_ProgressReward.h"
 
 namespace cb {
 
@@ -276,9 +278,14 @@ GameObject* ShownRewardWindow() {
     Engine* engine = Engine::Current();
     GameObject* canvas = engine ? engine->world.Find("Main Camera/Canvas") : nullptr;
     if (!canvas) return nullptr;
+    // On the canvas or on one of its pages (the home page's windows open on "Home").
     for (Transform* child : canvas->transform().children()) {
         GameObject& node = child->gameObject();
-        if (node.activeInHierarchy() && node.GetComponent<WindowReward>()) return &node;
+        if (!node.activeInHierarchy()) continue;
+        if (node.GetComponent<WindowReward>()) return &node;
+        for (Transform* inner : child->children())
+            if (inner->gameObject().activeInHierarchy() && inner->gameObject().GetComponent<WindowReward>())
+                return &inner->gameObject();
     }
     return nullptr;
 }
@@ -879,6 +886,15 @@ void AutoPlayer::HomeStep() {
         return;
     }
     if (now < _nextActionAt) return;
+    // Reward windows are tapped away, progress rewards claimed (they may hold energy).
+    if (Step s = CloseRewardWindow(); s != Step::None) {
+        if (s == Step::Acted) _nextActionAt = now + actionInterval;
+        return;
+    }
+    if (Step s = ProgressRewardStep(); s != Step::None) {
+        if (s == Step::Acted) _nextActionAt = now + actionInterval;
+        return;
+    }
     // Energy: a battle needs it; the player waits for the bar to fill (a headless run's simulated
     // wall clock is moved on over the wait at once).
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
@@ -909,6 +925,46 @@ void AutoPlayer::HomeStep() {
         _energyLogged = false;
         _nextActionAt = now + actionInterval;
     }
+}
+
+AutoPlayer::Step AutoPlayer::ProgressRewardStep() {
+    if (!AutoPlayerScreens::kProgressReward) return Step::None;
+    Engine* engine = Engine::Current();
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    HeroDataManager* data = HeroDataManager::Instance();
+    if (!engine || !record || !data) return Step::None;
+    std::vector<std::string> keys, items;
+    const bool claimable = record->CanGetProgressRewards(keys, items, *data) == 0;
+    GameObject* panel =
+        engine->world.Find(std::string("Main Camera/Canvas/Home/") + Home_Main::kProgressRewardPanel);
+    const bool shown = panel && panel->activeInHierarchy();
+    auto panelShown = [] {
+        Engine* engine = Engine::Current();
+        GameObject* panel = engine ? engine->world.Find(std::string("Main Camera/Canvas/Home/") +
+                                                        Home_Main::kProgressRewardPanel)
+                                   : nullptr;
+        return panel && panel->activeInHierarchy();
+    };
+    const std::string visit = std::to_string(record->progressRewardsGeted.size());
+    if (shown && claimable) {
+        const size_t before = record->progressRewardsGeted.size();
+        Step s = TapNode(Below(panel, Home_Main_ProgressReward::kClaimButton), "progress claim " + visit,
+                         [before] {
+                             GameRecord* r = HeroLevelManager::CurrentGameRecord();
+                             return r && r->progressRewardsGeted.size() > before;
+                         });
+        if (s == Step::Acted)
+            Log::Infof("Autoplay: progress reward {} claimed", keys.size() > 1 ? keys[1] : "");
+        return s;
+    }
+    if (shown)
+        return TapNode(Below(panel, Home_Main_ProgressReward::kCloseCorner), "progress close " + visit,
+                       [panelShown] { return !panelShown(); });
+    if (claimable)
+        return TapNode(engine->world.Find(std::string("Main Camera/Canvas/Home/Home_Main/") +
+                                          Home_Main::kTreasureButton),
+                       "progress open " + visit, panelShown);
+    return Step::None;
 }
 
 // --- The frame ------------------------------------------------------------------------------------------

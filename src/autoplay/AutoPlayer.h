@@ -123,6 +123,7 @@ private:
     Step StartStep(Battle_Main& screen);
     Step DialogSteps(Battle_Main& screen);
     Step CloseRewardWindow();
+    Step ProgressRewardStep();
     Step ResultStep(Battle_Main& screen);
     void OnGameEvent(const HeroGameEvents& e);
     std::vector<RowSlot> CurrentRow() const;

@@ -14,8 +14,8 @@ inline constexpr bool kStyleChoice = true;
 inline constexpr bool kCrystalBox = true;
 // The home page's stage select carousel ("StageSelect/Btn_StageSelect", "Btn/Btn_Standard").
 inline constexpr bool kStageSelect = false;
-// The home page's progress rewards ("TreasureBox/Btn", "Btn/Btn_Standard").
-inline constexpr bool kProgressReward = false;
+// The home page's progress rewards ("TreasureBox/Btn", "Panel/Btn/Btn_Standard").
+inline constexpr bool kProgressReward = true;
 // The support page (tiles "Btn", "InfoWindow/Normal/Btn_Upgrade/Btn_Medium").
 inline constexpr bool kSupportPage = false;
 

@@ -187,6 +187,7 @@ TEST(AutoplayRun, TheTelemetryServerCannotChangeASeededRun) {
 struct SavedRecord {
     int32_t gold = -1, exp = -1, strength = -1;
     std::vector<int32_t> stages;
+    size_t claimed = 0;  // progress rewards claimed
 };
 SavedRecord ReadRecord(const test::TempDir& dir) {
     SavedRecord r;
@@ -197,6 +198,7 @@ SavedRecord ReadRecord(const test::TempDir& dir) {
         r.exp = record.exp;
         r.strength = record.strength;
         r.stages = record.unlockStageStates;
+        r.claimed = record.progressRewardsGeted.size();
     }
     return r;
 }
@@ -258,15 +260,22 @@ TEST(AutoplayRun, TheWholeLoopFromAFreshRecordSurvivesARestart) {
                                              "--data-dir", dir.Path().string()});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     const SavedRecord saved = ReadRecord(dir);
-    EXPECT_EQ(saved.gold, first["gold"].get<int32_t>() + second["gold"].get<int32_t>());
+    // At home after the first battle the player claimed what the stage's progress offered (through
+    // the treasure box and the panel's claim button), and tapped the reward window away.
+    const std::string home = From(r.err, "Entered scene StartScene");
+    EXPECT_NE(home.find("/Home_Main/TreasureBox/Btn (progress open"), std::string::npos) << r.err;
+    EXPECT_NE(home.find("Autoplay: progress reward"), std::string::npos) << r.err;
+    EXPECT_NE(home.find("Window_Reward/Bg"), std::string::npos) << r.err;
+    EXPECT_GT(saved.claimed, 0u);
+    // Gold: the two battles' rewards and the claimed progress rewards.
+    EXPECT_GE(saved.gold, first["gold"].get<int32_t>() + second["gold"].get<int32_t>());
     EXPECT_EQ(saved.exp, first["exp"].get<int32_t>() + second["exp"].get<int32_t>());
     EXPECT_EQ(j["final_gold"], saved.gold);
     EXPECT_EQ(j["final_exp"], saved.exp);
     EXPECT_GE(j["final_level"].get<int>(), 1);
-    // One paid battle out of the full 30 (the first battle is free); the clock may have given a
-    // unit or two back since.
+    // One paid battle out of the full 30 (the first battle is free); rewards and the clock may
+    // have given energy back since.
     EXPECT_GE(saved.strength, 25);
-    EXPECT_LT(saved.strength, 30);
     std::vector<int32_t> reported;
     for (const nlohmann::json& s : j["stage_progress"])
         reported.push_back(s["stage"].get<int32_t>() * 100 + s["progress"].get<int32_t>());
