@@ -119,6 +119,9 @@ nlohmann::json RunReport::FrameFigures(const FrameStats& stats) const {
 
 void RunReport::SampleCampaign(HeroLevelManager* level) {
     Figures& f = *_figures;
+    // Between two battles the run is at home (no battle manager): the next battle's manager may
+    // take the same address as the last one's, so the mark is dropped there.
+    if (!level) _committedBattle = nullptr;
     if (level && level != _committedBattle) {
         Battle_Main* screen = level->mainUI.Get();
         const GameOverUI* over = screen ? screen->gameOverUI.get() : nullptr;

@@ -37,7 +37,13 @@
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/BoxGetDiamondUI.h"
 #include "ui/battle/PrepareArea.h"
+#include "ui/battle/SelectStyleUI.h"
+#include "ui/battle/ShopGuideUI.h"
+#include "ui/framework/WindowReward.h"
+#include "ui/home/Home_Main.h"
+#include "ui/home/Home_Main_ProgressReward.h"
 
 namespace cb {
 
@@ -268,20 +274,21 @@ GameObject* Below(GameObject* root, std::string_view path) {
     return t ? &t->gameObject() : nullptr;
 }
 
-// The first shown node at `path` below any shown node under `root` (for a dialog whose root is not
-// known by name).
-GameObject* FindShownBelow(Transform& root, std::string_view path) {
-    if (!root.gameObject().activeInHierarchy()) return nullptr;
-    if (Transform* t = root.Find(path); t && t->gameObject().activeInHierarchy()) return &t->gameObject();
-    for (Transform* child : root.children())
-        if (GameObject* found = FindShownBelow(*child, path)) return found;
-    return nullptr;
-}
-
-GameObject* CanvasNode(std::string_view path) {
+// A reward window standing on the screen's canvas (the crystal box's payout, a claimed reward).
+GameObject* ShownRewardWindow() {
     Engine* engine = Engine::Current();
     GameObject* canvas = engine ? engine->world.Find("Main Camera/Canvas") : nullptr;
-    return canvas ? FindShownBelow(canvas->transform(), path) : nullptr;
+    if (!canvas) return nullptr;
+    // On the canvas or on one of its pages (the home page's windows open on "Home").
+    for (Transform* child : canvas->transform().children()) {
+        GameObject& node = child->gameObject();
+        if (!node.activeInHierarchy()) continue;
+        if (node.GetComponent<WindowReward>()) return &node;
+        for (Transform* inner : child->children())
+            if (inner->gameObject().activeInHierarchy() && inner->gameObject().GetComponent<WindowReward>())
+                return &inner->gameObject();
+    }
+    return nullptr;
 }
 
 // The row node of the preparation area that draws `slot`.
@@ -474,11 +481,13 @@ bool AutoPlayer::Settled(GameObject& node, const std::string& key) {
     return settled;
 }
 
-AutoPlayer::Step AutoPlayer::TapNode(GameObject* node, const std::string& key, std::function<bool()> check) {
+AutoPlayer::Step AutoPlayer::TapNode(GameObject* node, const std::string& key, std::function<bool()> check,
+                                     GameObject* awayFrom) {
     if (GivenUp(key)) return Step::None;
-    if (!_driver || !node || !UiDriver::CanReach(*node)) return Unreached(key, NodeName(node, key));
-    if (!Settled(*node, key)) return Step::Waiting;
-    if (!_driver->TapWhereReachable(*node)) return Unreached(key, NodeName(node, key));
+    if (!_driver || !node || !UiDriver::ReachPoint(*node, awayFrom))
+        return Unreached(key, NodeName(node, key));
+    if (!Settled(*node, key) || (awayFrom && !Settled(*awayFrom, key + " away"))) return Step::Waiting;
+    if (!_driver->TapWhereReachable(*node, awayFrom)) return Unreached(key, NodeName(node, key));
     Log::Infof("Autoplay: tap {} ({})", NodeName(node, key), key);
     ++gestures;
     _waitingSince.erase(key);
@@ -518,15 +527,26 @@ void AutoPlayer::NewVisit() {
     _energyLogged = false;
 }
 
+AutoPlayer::Step AutoPlayer::CloseRewardWindow() {
+    GameObject* window = ShownRewardWindow();
+    if (!window) return Step::None;
+    // A tap anywhere closes it; the player waits for its rows first, as a person reads them.
+    return TapNode(Below(window, WindowReward::kCloseButton), "reward window " + std::to_string(gestures),
+                   [] { return ShownRewardWindow() == nullptr; });
+}
+
 AutoPlayer::Step AutoPlayer::DialogSteps(Battle_Main& screen) {
+    if (Step s = CloseRewardWindow(); s != Step::None) return s;
     HeroBattleShop* shop = HeroBattleShop::Instance();
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
-    if (AutoPlayerScreens::kWeaponGuide && !_guideTaken &&
-        screen.waveBreakWindow == WaveBreakWindow::GuideBuyWeapon) {
+    // The first battle's weapon guide: its strongest gift.
+    GameObject* guide = screen.shopGuideUI ? screen.shopGuideUI->root.Get() : nullptr;
+    if (AutoPlayerScreens::kWeaponGuide && !_guideTaken && guide && guide->activeInHierarchy() &&
+        Below(guide, ShopGuideUI::kBuyWeapon) && Below(guide, ShopGuideUI::kBuyWeapon)->activeInHierarchy()) {
         const int32_t gift = PlanGuideGift();
         const size_t bagBefore = shop ? shop->weaponBag.size() : 0;
-        GameObject* button =
-            CanvasNode("Shop/RewardList/BuyWeapon/Reward" + std::to_string(gift) + "/Btn_Buy");
+        GameObject* button = Below(guide, std::string(ShopGuideUI::kBuyWeapon) + "/" +
+                                              ShopGuideUI::kBuyWeaponButtons[static_cast<size_t>(gift)]);
         Step s = TapNode(button, "guide gift", [bagBefore] {
             HeroBattleShop* shop = HeroBattleShop::Instance();
             return shop && shop->weaponBag.size() > bagBefore;
@@ -534,28 +554,39 @@ AutoPlayer::Step AutoPlayer::DialogSteps(Battle_Main& screen) {
         if (s == Step::Acted) _guideTaken = true;
         if (s != Step::None) return s;
     }
+    // The crystal box: its button opens the dialog, whose collect button pays the gold store out.
     LevelRecord* battle = HeroLevelManager::CurrentLevelRecord();
-    if (AutoPlayerScreens::kCrystalBox && !_boxTaken && battle && battle->goldStore > 0) {
-        GameObject* collect = CanvasNode("ADBtn/Btn_Standard_Icon_Blue");
-        if (collect) {
-            Step s = TapNode(collect, "crystal box collect", [] {
+    GameObject* box = screen.boxUI ? screen.boxUI->root.Get() : nullptr;
+    // (While the shop window stands over its button, the shop comes first.)
+    const bool shopOpen = screen.shopArea && screen.shopArea->isOpen();
+    if (AutoPlayerScreens::kCrystalBox && !_boxTaken && battle && battle->goldStore > 0 && !shopOpen) {
+        if (box && box->activeInHierarchy()) {
+            Step s = TapNode(Below(box, BoxGetDiamondUI::kCollectButton), "crystal box collect", [] {
                 LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
                 return r && r->goldStore == 0;
             });
             if (s == Step::Acted) _boxTaken = true;
             if (s != Step::None) return s;
         } else {
-            Step s = TapNode(Below(&screen.gameObject(), "CrystalBoxBtn"), "crystal box button",
-                             [] { return CanvasNode("ADBtn/Btn_Standard_Icon_Blue") != nullptr; });
+            Step s = TapNode(screen.CollectBtn.Get(), "crystal box button", [] {
+                HeroLevelManager* level = HeroLevelManager::Instance();
+                Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+                GameObject* box = screen && screen->boxUI ? screen->boxUI->root.Get() : nullptr;
+                return box && box->activeInHierarchy();
+            });
             if (s != Step::None) return s;
         }
     }
-    if (AutoPlayerScreens::kStyleChoice && !_styleTried && record && record->styleId == 0) {
+    // The fight style: chosen once from the style list, which the wave break or the style
+    // button opens; its cancel button closes it.
+    GameObject* styles = screen.selectStyleUI ? screen.selectStyleUI->root.Get() : nullptr;
+    const bool stylesShown = styles && styles->activeInHierarchy();
+    if (AutoPlayerScreens::kStyleChoice && record && record->styleId == 0 && !_styleTried) {
         if (std::optional<int32_t> style = PlanStyle()) {
-            GameObject* row =
-                CanvasNode("StyleList/Content/Style_" + std::to_string(*style) + "/Btn/Btn_Medium");
-            if (row) {
+            if (stylesShown) {
                 const int32_t id = *style;
+                GameObject* row = Below(styles, std::string(SelectStyleUI::kRows) + "/Style_" +
+                                                    std::to_string(id) + "/" + SelectStyleUI::kRowButton);
                 Step s = TapNode(row, "style choice", [id] {
                     GameRecord* r = HeroLevelManager::CurrentGameRecord();
                     return r && r->styleId == id;
@@ -565,25 +596,30 @@ AutoPlayer::Step AutoPlayer::DialogSteps(Battle_Main& screen) {
                     Log::Infof("Autoplay: fight style {}", id);
                 }
                 if (s != Step::None) return s;
-            } else if (screen.waveBreakWindow != WaveBreakWindow::SelectStyle) {
-                GameObject* master = screen.prepareArea
-                                         ? Below(screen.prepareArea->root.Get(), PrepareArea::kMasterButton)
-                                         : nullptr;
+            } else if (screen.prepareArea) {
+                GameObject* master = Below(screen.prepareArea->root.Get(), PrepareArea::kMasterButton);
                 if (master && master->activeInHierarchy()) {
-                    Step s = TapNode(master, "style button",
-                                     [] { return CanvasNode("StyleList/Content") != nullptr; });
+                    Step s = TapNode(master, "style button", [] {
+                        HeroLevelManager* level = HeroLevelManager::Instance();
+                        Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+                        GameObject* styles =
+                            screen && screen->selectStyleUI ? screen->selectStyleUI->root.Get() : nullptr;
+                        return styles && styles->activeInHierarchy();
+                    });
                     if (s != Step::None) return s;
                 }
             }
         }
     }
-    if (AutoPlayerScreens::kStyleChoice) {
-        // The choice stays open after a style was picked: its cancel button closes it.
-        if (GameObject* cancel = CanvasNode("BtnCancel"); cancel && _styleTried) {
-            Step s =
-                TapNode(cancel, "style close", [] { return CanvasNode("StyleList/Content") == nullptr; });
-            if (s != Step::None) return s;
-        }
+    if (AutoPlayerScreens::kStyleChoice && stylesShown) {
+        Step s = TapNode(Below(styles, SelectStyleUI::kCancelButton), "style close", [] {
+            HeroLevelManager* level = HeroLevelManager::Instance();
+            Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+            GameObject* styles =
+                screen && screen->selectStyleUI ? screen->selectStyleUI->root.Get() : nullptr;
+            return !styles || !styles->activeInHierarchy();
+        });
+        if (s != Step::None) return s;
     }
     return Step::None;
 }
@@ -640,12 +676,16 @@ AutoPlayer::Step AutoPlayer::ShopStep(Battle_Main& screen) {
                          });
         if (s != Step::None) return s;
     }
-    // Nothing more to do in the shop: it flies back into its button, uncovering the row.
-    return TapNode(Below(root, "BgBlack"), "shop close " + std::to_string(_shopOpens), [] {
-        HeroLevelManager* level = HeroLevelManager::Instance();
-        Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
-        return !screen || !screen->shopArea || !screen->shopArea->isOpen();
-    });
+    // Nothing more to do in the shop: a tap on the backdrop beside the window sends it back into
+    // its button, uncovering the row.
+    return TapNode(
+        Below(root, "BgBlack"), "shop close " + std::to_string(_shopOpens),
+        [] {
+            HeroLevelManager* level = HeroLevelManager::Instance();
+            Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+            return !screen || !screen->shopArea || !screen->shopArea->isOpen();
+        },
+        Below(root, Shop_Window::kPanelPath));
 }
 
 AutoPlayer::Step AutoPlayer::OpenShopStep(Battle_Main& screen) {
@@ -832,6 +872,15 @@ void AutoPlayer::HomeStep() {
         return;
     }
     if (now < _nextActionAt) return;
+    // Reward windows are tapped away, progress rewards claimed (they may hold energy).
+    if (Step s = CloseRewardWindow(); s != Step::None) {
+        if (s == Step::Acted) _nextActionAt = now + actionInterval;
+        return;
+    }
+    if (Step s = ProgressRewardStep(); s != Step::None) {
+        if (s == Step::Acted) _nextActionAt = now + actionInterval;
+        return;
+    }
     // Energy: a battle needs it; the player waits for the bar to fill (a headless run's simulated
     // wall clock is moved on over the wait at once).
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
@@ -862,6 +911,46 @@ void AutoPlayer::HomeStep() {
         _energyLogged = false;
         _nextActionAt = now + actionInterval;
     }
+}
+
+AutoPlayer::Step AutoPlayer::ProgressRewardStep() {
+    if (!AutoPlayerScreens::kProgressReward) return Step::None;
+    Engine* engine = Engine::Current();
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    HeroDataManager* data = HeroDataManager::Instance();
+    if (!engine || !record || !data) return Step::None;
+    std::vector<std::string> keys, items;
+    const bool claimable = record->CanGetProgressRewards(keys, items, *data) == 0;
+    GameObject* panel =
+        engine->world.Find(std::string("Main Camera/Canvas/Home/") + Home_Main::kProgressRewardPanel);
+    const bool shown = panel && panel->activeInHierarchy();
+    auto panelShown = [] {
+        Engine* engine = Engine::Current();
+        GameObject* panel = engine ? engine->world.Find(std::string("Main Camera/Canvas/Home/") +
+                                                        Home_Main::kProgressRewardPanel)
+                                   : nullptr;
+        return panel && panel->activeInHierarchy();
+    };
+    const std::string visit = std::to_string(record->progressRewardsGeted.size());
+    if (shown && claimable) {
+        const size_t before = record->progressRewardsGeted.size();
+        Step s = TapNode(Below(panel, Home_Main_ProgressReward::kClaimButton), "progress claim " + visit,
+                         [before] {
+                             GameRecord* r = HeroLevelManager::CurrentGameRecord();
+                             return r && r->progressRewardsGeted.size() > before;
+                         });
+        if (s == Step::Acted)
+            Log::Infof("Autoplay: progress reward {} claimed", keys.size() > 1 ? keys[1] : "");
+        return s;
+    }
+    if (shown)
+        return TapNode(Below(panel, Home_Main_ProgressReward::kCloseCorner), "progress close " + visit,
+                       [panelShown] { return !panelShown(); });
+    if (claimable)
+        return TapNode(engine->world.Find(std::string("Main Camera/Canvas/Home/Home_Main/") +
+                                          Home_Main::kTreasureButton),
+                       "progress open " + visit, panelShown);
+    return Step::None;
 }
 
 // --- The frame ------------------------------------------------------------------------------------------

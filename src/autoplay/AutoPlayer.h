@@ -122,6 +122,8 @@ private:
     Step OpenShopStep(Battle_Main& screen);
     Step StartStep(Battle_Main& screen);
     Step DialogSteps(Battle_Main& screen);
+    Step CloseRewardWindow();
+    Step ProgressRewardStep();
     Step ResultStep(Battle_Main& screen);
     void OnGameEvent(const HeroGameEvents& e);
     std::vector<RowSlot> CurrentRow() const;
@@ -131,7 +133,9 @@ private:
     // not covered; otherwise Waiting (logged once per node and visit), or None once given up.
     // `check` runs when the gesture has played and the player's interval has passed; false means
     // the gesture did not take effect (logged, and the step is not tried again this visit).
-    Step TapNode(GameObject* node, const std::string& key, std::function<bool()> check = {});
+    // `awayFrom`: the tap lands outside that node's rectangle (a backdrop beside its window).
+    Step TapNode(GameObject* node, const std::string& key, std::function<bool()> check = {},
+                 GameObject* awayFrom = nullptr);
     Step DragNode(GameObject* node, GameObject* onto, const std::string& key, std::function<bool()> check);
     Step Unreached(const std::string& key, const std::string& what);
     bool GivenUp(const std::string& key) const { return _givenUp.count(key) > 0; }

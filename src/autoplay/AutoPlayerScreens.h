@@ -7,15 +7,15 @@
 namespace cb::AutoPlayerScreens {
 
 // The first battle's weapon guide (the three gifts under "Shop/RewardList/BuyWeapon").
-inline constexpr bool kWeaponGuide = false;
+inline constexpr bool kWeaponGuide = true;
 // The fight-style choice ("StyleList/Content/Style_<id>/Btn/Btn_Medium").
-inline constexpr bool kStyleChoice = false;
+inline constexpr bool kStyleChoice = true;
 // The crystal box button "CrystalBoxBtn" and its dialog ("ADBtn/Btn_Standard_Icon_Blue").
-inline constexpr bool kCrystalBox = false;
+inline constexpr bool kCrystalBox = true;
 // The home page's stage select carousel ("StageSelect/Btn_StageSelect", "Btn/Btn_Standard").
 inline constexpr bool kStageSelect = false;
-// The home page's progress rewards ("TreasureBox/Btn", "Btn/Btn_Standard").
-inline constexpr bool kProgressReward = false;
+// The home page's progress rewards ("TreasureBox/Btn", "Panel/Btn/Btn_Standard").
+inline constexpr bool kProgressReward = true;
 // The support page (tiles "Btn", "InfoWindow/Normal/Btn_Upgrade/Btn_Medium").
 inline constexpr bool kSupportPage = false;
 

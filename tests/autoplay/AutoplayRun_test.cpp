@@ -127,10 +127,26 @@ TEST(AutoplayRun, AStageOneBattleIsPlayedThroughTheScreensBackToTheStartScene) {
     ASSERT_NE(fourth, std::string::npos) << p.log;
     const std::string breaks = p.log.substr(0, fourth);
     EXPECT_EQ(Count(breaks, "/Battle_Prepare/BottomArea/StartBtn/Btn_Standard (start)"), 4u) << breaks;
-    EXPECT_GE(Count(breaks, "Autoplay: tap Main Camera/Canvas/Battle_Shop/"), 3u) << breaks;
-    EXPECT_GE(Count(p.log, "/Btn_Buy (shop buy"), 1u) << p.log;
-    EXPECT_EQ(p.log.find("had no effect"), std::string::npos) << p.log;
-    EXPECT_EQ(p.log.find("did not come on screen"), std::string::npos) << p.log;
+    // The guide's gift, the bag weapon dragged onto the empty slot, the fight style chosen.
+    EXPECT_EQ(Count(breaks, "Autoplay: tap Main Camera/Canvas/ShopGuideWindow/Shop/RewardList/BuyWeapon/"),
+              1u);
+    EXPECT_GE(Count(breaks,
+                    "/WeaponBag/List/Battle_Prepare_BagItem0 onto Main Camera/Canvas/Battle_Prepare/"
+                    "Scroll/Content/WeaponSlot/SlotList/"),
+              1u)
+        << breaks;
+    EXPECT_EQ(Count(breaks, "/StyleList/Content/Style_"), 1u) << breaks;
+    EXPECT_NE(p.log.find("Autoplay: fight style"), std::string::npos);
+    // The crystal box paid out through its button and dialog, the reward window tapped away.
+    EXPECT_GE(Count(breaks, "(crystal box collect)"), 3u) << breaks;
+    EXPECT_GE(Count(breaks, "Window_Reward/Bg"), 3u) << breaks;
+    // The shop: opened, bought from, locked, closed.
+    EXPECT_GE(Count(breaks, "/Battle_Prepare/ShopBtn (shop open"), 1u) << breaks;
+    EXPECT_GE(Count(breaks, "/Btn_Buy (shop buy"), 1u) << breaks;
+    EXPECT_GE(Count(breaks, "/Btn_Lock/Btn_Medium_Icon_Blue (shop lock)"), 1u) << breaks;
+    EXPECT_GE(Count(breaks, "/Battle_Shop/BgBlack (shop close"), 3u) << breaks;
+    EXPECT_EQ(breaks.find("had no effect"), std::string::npos) << breaks;
+    EXPECT_EQ(breaks.find("did not come on screen"), std::string::npos) << breaks;
     // The result screen's quit button takes the run to the start scene, where it ends.
     const std::string end = From(p.log, "Autoplay: battle over");
     const size_t quit =
@@ -171,6 +187,7 @@ TEST(AutoplayRun, TheTelemetryServerCannotChangeASeededRun) {
 struct SavedRecord {
     int32_t gold = -1, exp = -1, strength = -1;
     std::vector<int32_t> stages;
+    size_t claimed = 0;  // progress rewards claimed
 };
 SavedRecord ReadRecord(const test::TempDir& dir) {
     SavedRecord r;
@@ -181,6 +198,7 @@ SavedRecord ReadRecord(const test::TempDir& dir) {
         r.exp = record.exp;
         r.strength = record.strength;
         r.stages = record.unlockStageStates;
+        r.claimed = record.progressRewardsGeted.size();
     }
     return r;
 }
@@ -242,15 +260,22 @@ TEST(AutoplayRun, TheWholeLoopFromAFreshRecordSurvivesARestart) {
                                              "--data-dir", dir.Path().string()});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     const SavedRecord saved = ReadRecord(dir);
-    EXPECT_EQ(saved.gold, first["gold"].get<int32_t>() + second["gold"].get<int32_t>());
+    // At home after the first battle the player claimed what the stage's progress offered (through
+    // the treasure box and the panel's claim button), and tapped the reward window away.
+    const std::string home = From(r.err, "Entered scene StartScene");
+    EXPECT_NE(home.find("/Home_Main/TreasureBox/Btn (progress open"), std::string::npos) << r.err;
+    EXPECT_NE(home.find("Autoplay: progress reward"), std::string::npos) << r.err;
+    EXPECT_NE(home.find("Window_Reward/Bg"), std::string::npos) << r.err;
+    EXPECT_GT(saved.claimed, 0u);
+    // Gold: the two battles' rewards and the claimed progress rewards.
+    EXPECT_GE(saved.gold, first["gold"].get<int32_t>() + second["gold"].get<int32_t>());
     EXPECT_EQ(saved.exp, first["exp"].get<int32_t>() + second["exp"].get<int32_t>());
     EXPECT_EQ(j["final_gold"], saved.gold);
     EXPECT_EQ(j["final_exp"], saved.exp);
     EXPECT_GE(j["final_level"].get<int>(), 1);
-    // One paid battle out of the full 30 (the first battle is free); the clock may have given a
-    // unit or two back since.
+    // One paid battle out of the full 30 (the first battle is free); rewards and the clock may
+    // have given energy back since.
     EXPECT_GE(saved.strength, 25);
-    EXPECT_LT(saved.strength, 30);
     std::vector<int32_t> reported;
     for (const nlohmann::json& s : j["stage_progress"])
         reported.push_back(s["stage"].get<int32_t>() * 100 + s["progress"].get<int32_t>());

@@ -10,8 +10,12 @@ namespace cb {
 namespace {
 
 // The hero wears the warm accent; monsters are drawn in cool teal.
-bool Warm(Rgba c) { return c.r > c.g + 50 && c.r > c.b + 80; }
-bool Teal(Rgba c) { return c.b > c.r + 40 && c.g > c.r + 40; }
+bool Warm(Rgba c) {
+    return c.r > c.g + 50 && c.r > c.b + 80;
+}
+bool Teal(Rgba c) {
+    return c.b > c.r + 40 && c.g > c.r + 40;
+}
 
 struct Census {
     int warmCentre = 0, warmTotal = 0, teal = 0;
@@ -35,9 +39,10 @@ Census Count(const Image& image) {
 
 TEST(BattleScreenshot, TheHeroStandsInTheMiddleAndMonstersAppearAroundIt) {
     test::TempDir dir;
-    const std::vector<int> frames = {1800, 2100, 2400, 2700, 3000};
-    std::vector<std::string> args = {"--headless", "--autoplay", "--stage", "1", "--seed", "4", "--max-frames",
-                                     "3001", "--data-dir", dir.Path().string()};
+    const std::vector<int> frames = {900, 1100, 1300, 1500, 1650};  // the first wave
+    std::vector<std::string> args = {
+        "--headless", "--autoplay",   "--stage", "1",          "--seed",
+        "4",          "--max-frames", "1651",    "--data-dir", dir.Path().string()};
     for (int f : frames) {
         args.push_back("--screenshot");
         args.push_back(std::to_string(f) + ":" + dir.File("f" + std::to_string(f) + ".png"));

@@ -1,5 +1,8 @@
 #include "platform/ui/UiDriver.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/app/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/InputSystem.h"
@@ -34,7 +37,7 @@ std::optional<float> UiDriver::ScaleOf(const GameObject& node) {
     return canvas->scaleFactor();
 }
 
-std::optional<Vec2> UiDriver::ReachPoint(const GameObject& node) {
+std::optional<Vec2> UiDriver::ReachPoint(const GameObject& node, const GameObject* awayFrom) {
     if (!node.activeInHierarchy()) return std::nullopt;
     const RectTransform* rt = RectTransform::Of(node);
     const Canvas* canvas = rt ? rt->canvas() : nullptr;
@@ -42,9 +45,22 @@ std::optional<Vec2> UiDriver::ReachPoint(const GameObject& node) {
     if (const Button* button = node.GetComponent<Button>(); button && !button->interactable)
         return std::nullopt;
     const Vec2 screen = canvas->screenSize();
+    // The rectangle to keep away from, in screen pixels (min and max corners).
+    std::optional<std::pair<Vec2, Vec2>> away;
+    if (const RectTransform* other = awayFrom ? RectTransform::Of(*awayFrom) : nullptr;
+        other && other->canvas() && awayFrom->activeInHierarchy()) {
+        const UiRect r = other->rect();
+        const Vec2 a = other->canvas()->CanvasToScreen(other->LocalToCanvas(r.min()));
+        const Vec2 b = other->canvas()->CanvasToScreen(other->LocalToCanvas(r.max()));
+        away = std::pair{Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
+                         Vec2{std::max(a.x, b.x), std::max(a.y, b.y)}};
+    }
     auto reaches = [&](Vec2 local) -> std::optional<Vec2> {
         const Vec2 at = canvas->CanvasToScreen(rt->LocalToCanvas(local));
         if (at.x < 0 || at.y < 0 || at.x >= screen.x || at.y >= screen.y) return std::nullopt;
+        if (away && at.x >= away->first.x && at.x <= away->second.x && at.y >= away->first.y &&
+            at.y <= away->second.y)
+            return std::nullopt;
         const UiRaycastHit hit = UiEventRouter::Raycast(at);
         if (hit && (hit.node == &node || hit.node->transform().IsChildOf(&node.transform()))) return at;
         return std::nullopt;
@@ -61,8 +77,8 @@ std::optional<Vec2> UiDriver::ReachPoint(const GameObject& node) {
     return std::nullopt;
 }
 
-bool UiDriver::TapWhereReachable(const GameObject& node) {
-    const auto at = ReachPoint(node);
+bool UiDriver::TapWhereReachable(const GameObject& node, const GameObject* awayFrom) {
+    const auto at = ReachPoint(node, awayFrom);
     if (!at) {
         Log::Errorf("UI driver: node '{}' cannot be reached on screen, nothing tapped",
                     node.transform().Path());

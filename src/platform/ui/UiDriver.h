@@ -57,10 +57,12 @@ public:
     // of its children the top-most raycast target there (nothing covers it, no mask cuts it off).
     // The centre when it will do, else the first of an 11 × 11 grid over the node's rectangle. Empty
     // when the node is not shown, no point reaches it, or a button on it is not interactable.
-    static std::optional<Vec2> ReachPoint(const GameObject& node);
+    // With `awayFrom`, only points outside that node's on-screen rectangle count (a backdrop is
+    // tapped beside the window over it, not where the window may yet grow).
+    static std::optional<Vec2> ReachPoint(const GameObject& node, const GameObject* awayFrom = nullptr);
     static bool CanReach(const GameObject& node) { return ReachPoint(node).has_value(); }
     // A tap at the node's reach point; false (logged) when there is none.
-    bool TapWhereReachable(const GameObject& node);
+    bool TapWhereReachable(const GameObject& node, const GameObject* awayFrom = nullptr);
     // From the node's reach point to the centre of `onto`; false (logged) when either is missing.
     bool DragWhereReachable(const GameObject& node, const GameObject& onto);
 

@@ -1,6 +1,7 @@
 // Where the UI driver's finger can reach a node: not where something covers it, not outside the
 // screen or a mask, not on a button that is switched off; a backdrop mostly covered by a window is
-// still reached where it shows, and a tap there presses the backdrop, not the window.
+// still reached where it shows, and a tap there presses the backdrop, not the window; a point can be
+// kept beside a window's rectangle.
 #include "UiTestScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectMask.h"
@@ -58,6 +59,16 @@ TEST_F(DriverReach, ABackdropIsTappedWhereTheWindowOverItLeavesItBare) {
     Play();
     EXPECT_EQ(backdropTaps, 1);
     EXPECT_EQ(windowTaps, 0);
+
+    // Kept away from a window's rectangle even where the window has nothing to hit (yet).
+    GameObject* panel = Box("Panel", nullptr, {0, 0, 880, 150}, false);  // screen x 0..440
+    ui.Layout();
+    const std::optional<Vec2> beside = UiDriver::ReachPoint(*backdrop, panel);
+    ASSERT_TRUE(beside);
+    EXPECT_GT(beside->x, 440) << "beside the panel";
+    const std::optional<Vec2> anywhere = UiDriver::ReachPoint(*backdrop);
+    ASSERT_TRUE(anywhere);
+    EXPECT_LT(anywhere->x, 440) << "without the rule the panel's place would do";
 
     Box("Strip", nullptr, {0, 0, 1080, 200});  // now nothing of the backdrop shows
     ui.Layout();
