@@ -438,6 +438,12 @@ TEST_F(WaveBreak, TheSlotGuideGivesASlotAndTheSwapArrowStandsBesideTheFourthRow)
     EXPECT_FLOAT_EQ(RectTransform::Of(*node)->anchoredPosition.x, ShopGuideUI::kSwapArrowX);
     HeroGameEvents::Trigger(HeroGameEventTypes::HideGuideUI);
     EXPECT_FALSE(Shown(g));
+
+    // With three rows there is no fourth to point at: the hint shows without its arrow.
+    w.SetRow({5001, 6001, 5001}, {10100, 0, 0});
+    S().shopGuideUI->Show(GuideEnum::CHANGE_SLOT);
+    EXPECT_TRUE(Shown(g, std::string(ShopGuideUI::kSwapSlot) + "/Hint"));
+    EXPECT_FALSE(Shown(g, std::string(ShopGuideUI::kSwapSlot) + "/" + ShopGuideUI::kArrowNode));
 }
 
 TEST_F(WaveBreak, TheDevelopersShopRefreshRollsANewStockAndOpensTheShop) {
