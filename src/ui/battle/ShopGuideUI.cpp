@@ -174,6 +174,8 @@ void ShopGuideUI::ShowChangeSlot(GameObject& node) {
     RectTransform* nodeRt = arrowNode ? RectTransform::Of(*arrowNode) : nullptr;
     GameObject* row = Item(slotList.Get(), 4);
     RectTransform* rowRt = row ? RectTransform::Of(*row) : nullptr;
+    // Fewer than four rows: the hint alone, no arrow pointing at nothing.
+    if (arrowNode) arrowNode->SetActive(rowRt != nullptr);
     if (!nodeRt || !rowRt) return;
     PlaceAt(*nodeRt, CanvasPoint(*rowRt));
     nodeRt->anchoredPosition.x = kSwapArrowX;

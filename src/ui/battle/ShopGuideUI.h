@@ -4,7 +4,7 @@
 //   BUY_SLOT     "Shop" with a free slot 5001; taking it adds the slot and goes on to CHANGE_SLOT;
 //   EQUIP        "PutOnTheWeapon": an arrow from the bag's first weapon to the second slot row's
 //                weapon place (no bag weapon or no second row: the guide closes);
-//   CHANGE_SLOT  "SwapSlot": an arrow beside the fourth slot row.
+//   CHANGE_SLOT  "SwapSlot": an arrow beside the fourth slot row (the hint alone with fewer rows).
 // The pointing steps count as done when shown and stay until the battle screen hides the guide
 // (HideGuideUI, raised when the player drags a weapon onto a slot). Only "Shop" takes taps: the
 // pointing steps leave the preparation area free for the drag they ask for.

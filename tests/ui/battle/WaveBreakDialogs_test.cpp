@@ -223,6 +223,10 @@ TEST_F(WaveBreak, TheCrystalBoxPaysTheStoreIntoTheBattleGoldAndShowsTheReward) {
     ASSERT_TRUE(Shown(S().AdGetDiamondWindow));
     EXPECT_EQ(TextOf(Below(S().AdGetDiamondWindow, BoxGetDiamondUI::kValue)), "120");
     EXPECT_EQ(TextOf(Below(S().AdGetDiamondWindow, BoxGetDiamondUI::kMaxValue)), "/20000");
+    // The collect offer is always ready: every frame shows its ready mark, never its loading mark.
+    Below(S().AdGetDiamondWindow, BoxGetDiamondUI::kReady)->SetActive(false);
+    Below(S().AdGetDiamondWindow, BoxGetDiamondUI::kLoading)->SetActive(true);
+    w.Frames(1);
     EXPECT_TRUE(Shown(S().AdGetDiamondWindow, BoxGetDiamondUI::kReady));
     EXPECT_FALSE(Shown(S().AdGetDiamondWindow, BoxGetDiamondUI::kLoading));
     EXPECT_TRUE(Focusable(Below(S().AdGetDiamondWindow, BoxGetDiamondUI::kCollectButton)));
@@ -354,6 +358,9 @@ TEST_F(WaveBreak, TheWeaponGuideGivesEachOfItsThreeWeaponsAndGoesOnToEquip) {
         EXPECT_TRUE(Shown(g));
         EXPECT_FALSE(Shown(g, ShopGuideUI::kShop));
         EXPECT_TRUE(Shown(g, ShopGuideUI::kPutOnTheWeapon));
+        // The pointing step leaves the preparation area's buttons to the player.
+        EXPECT_FALSE(S().WaveBreakDialogOpen());
+        EXPECT_TRUE(Focusable(w.Node(PrepareArea::kStartButton)));
         EndBreak();
     }
 }
@@ -414,6 +421,8 @@ TEST_F(WaveBreak, TheSlotGuideGivesASlotAndTheSwapArrowStandsBesideTheFourthRow)
     const Ref<GameObject>& g = S().ShopGuideWindow;
     ASSERT_TRUE(Shown(g, ShopGuideUI::kBuySlot));
     EXPECT_FALSE(Shown(g, ShopGuideUI::kBuyWeapon));
+    EXPECT_FALSE(Focusable(w.Node(PrepareArea::kStartButton)));  // the gift card covers the screen
+    EXPECT_TRUE(Focusable(Below(g, std::string(ShopGuideUI::kBuySlot) + "/" + ShopGuideUI::kBuySlotButton)));
     ASSERT_TRUE(w.Tap(Below(g, std::string(ShopGuideUI::kBuySlot) + "/" + ShopGuideUI::kBuySlotButton)));
     EXPECT_EQ(w.SlotIds(), (std::vector<int64_t>{5001, 6001, 5001, 5001}));
     EXPECT_TRUE(record->QueryGuideComplated(GuideEnum::BUY_SLOT));
@@ -429,6 +438,12 @@ TEST_F(WaveBreak, TheSlotGuideGivesASlotAndTheSwapArrowStandsBesideTheFourthRow)
     EXPECT_FLOAT_EQ(RectTransform::Of(*node)->anchoredPosition.x, ShopGuideUI::kSwapArrowX);
     HeroGameEvents::Trigger(HeroGameEventTypes::HideGuideUI);
     EXPECT_FALSE(Shown(g));
+
+    // With three rows there is no fourth to point at: the hint shows without its arrow.
+    w.SetRow({5001, 6001, 5001}, {10100, 0, 0});
+    S().shopGuideUI->Show(GuideEnum::CHANGE_SLOT);
+    EXPECT_TRUE(Shown(g, std::string(ShopGuideUI::kSwapSlot) + "/Hint"));
+    EXPECT_FALSE(Shown(g, std::string(ShopGuideUI::kSwapSlot) + "/" + ShopGuideUI::kArrowNode));
 }
 
 TEST_F(WaveBreak, TheDevelopersShopRefreshRollsANewStockAndOpensTheShop) {
