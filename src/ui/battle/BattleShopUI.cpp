@@ -53,11 +53,15 @@ void Shop_Window::Init() {
     GameObject* panel = Below(&gameObject(), kPanelPath);
     auto* rect = panel ? panel->GetComponent<RectTransform>() : nullptr;
     if (rect) _originAnchored = rect->anchoredPosition;
-    Transform* parent = transform().parent();
-    Transform* btn = parent ? parent->Find(kShopButtonPath) : nullptr;
+    GameObject* btn = shopButton.Get();
+    if (!btn) {
+        Transform* parent = transform().parent();
+        Transform* beside = parent ? parent->Find(kShopButtonPath) : nullptr;
+        btn = beside ? &beside->gameObject() : nullptr;
+    }
     if (!btn || !panel) return;
     auto from = UiDriver::ScreenCentre(*panel);
-    auto to = UiDriver::ScreenCentre(btn->gameObject());
+    auto to = UiDriver::ScreenCentre(*btn);
     auto scale = UiDriver::ScaleOf(*panel);
     if (!from || !to || !scale || *scale <= 0) return;
     // Screen y grows downwards, the canvas's anchored y upwards.

@@ -35,6 +35,9 @@ public:
     static constexpr const char* kPanelPath = "EffectControl";
     static constexpr const char* kShopButtonPath = "Preparation/ShopBtn";
 
+    // The button the window flies out of and back into: set by the battle screen to the
+    // preparation area's shop button; when unset, the node at kShopButtonPath beside the window.
+    Ref<GameObject> shopButton;
     Ref<UiAnimator> _animator;
     Vec2 _originAnchored;
     bool _isOpen = false;

@@ -144,6 +144,9 @@ void Battle_Main::PlaceAreas() {
         if (shop) {
             shopArea = UIAreaBase::Create<BattleShopUI>(shop);
             shopArea->Hide();
+            if (Shop_Window* window = shopArea->window(); window && prepareArea && prepareArea->root)
+                if (Transform* btn = prepareArea->root->transform().Find(PrepareArea::kShopButton))
+                    window->shopButton = Ref<GameObject>(&btn->gameObject());
             if (level) level->BattleShopWindow = Ref<GameObject>(shop);
         }
     }

@@ -218,8 +218,9 @@ TEST(ShopWindow, TheBackdropFliesTheWindowBackIntoTheShopButton) {
     Shop_Window* sw = w.window->window();
     EXPECT_NEAR(panel->anchoredPosition.x, sw->_offsetX, 0.5f);
     EXPECT_NEAR(panel->anchoredPosition.y, sw->_offsetY, 0.5f);
-    EXPECT_GT(sw->_offsetX, 100);  // towards the shop button, right and down
-    EXPECT_LT(sw->_offsetY, -100);
+    // Towards the preparation area's shop button, right of the window's centre and above it.
+    EXPECT_GT(sw->_offsetX, 100);
+    EXPECT_GT(sw->_offsetY, 100);
 }
 
 TEST(ShopWindow, KeysBuyTheCardsRefreshAndLockWhileTheWindowIsOpen) {

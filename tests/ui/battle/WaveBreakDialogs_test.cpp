@@ -446,6 +446,19 @@ TEST_F(WaveBreak, TheSlotGuideGivesASlotAndTheSwapArrowStandsBesideTheFourthRow)
     EXPECT_FALSE(Shown(g, std::string(ShopGuideUI::kSwapSlot) + "/" + ShopGuideUI::kArrowNode));
 }
 
+TEST_F(WaveBreak, TheShopFliesOutOfThePreparationAreasShopButton) {
+    ASSERT_NE(w.screen, nullptr);
+    Shop_Window* window = S().shopArea->window();
+    ASSERT_NE(window, nullptr);
+    GameObject* button = Below(S().PrepareArea, PrepareArea::kShopButton);
+    EXPECT_EQ(window->shopButton.Get(), button);
+    w.SetRow({5001}, {10100});
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToolRefreshBattleShop);
+    w.Frames(2);
+    ASSERT_TRUE(S().shopArea->isOpen());
+    EXPECT_TRUE(window->_offsetX != 0 || window->_offsetY != 0) << "the fly-in starts at the button";
+}
+
 TEST_F(WaveBreak, TheDevelopersShopRefreshRollsANewStockAndOpensTheShop) {
     ASSERT_NE(w.screen, nullptr);
     w.SetRow({5001}, {10100});
