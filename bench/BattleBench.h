@@ -55,16 +55,16 @@ struct BattleWorld {
 
 // Physics with the game's layer matrix, templates and tables from `content`, stage 1 current, a
 // data manager and a battle manager; false when the content cannot be read.
-inline bool BuildBattleWorld(Engine& engine, const std::filesystem::path& content, uint64_t seed, BattleWorld& out) {
+inline bool BuildBattleWorld(Engine& engine, const std::filesystem::path& content, uint64_t seed,
+                             BattleWorld& out) {
     PhysicsSettings settings;
     std::string error;
     auto text = ReadFile(content / "settings.json");
     if (!text || !PhysicsSettings::Parse(*text, settings, error)) return false;
     out.physics = std::make_unique<PhysicsWorld>(engine);
     settings.Apply(*out.physics);
-    engine.templates.SetSource([content](const std::string& name) {
-        return ReadFile(content / "templates" / (name + ".json"));
-    });
+    engine.templates.SetSource(
+        [content](const std::string& name) { return ReadFile(content / "templates" / (name + ".json")); });
     Random::Instance().Seed(seed);
 
     out.data = engine.world.CreateObject("HeroDataManager")->AddComponent<HeroDataManager>();

@@ -83,7 +83,8 @@ const char* TwentyNodeTemplate() {
 void BM_InstantiateTemplate(benchmark::State& state) {
     ComponentRegistry::Instance().Register<Mover>("Mover").Field("speed", &Mover::speed);
     Engine engine;
-    engine.templates.SetSource([](const std::string&) { return std::optional<std::string>(TwentyNodeTemplate()); });
+    engine.templates.SetSource(
+        [](const std::string&) { return std::optional<std::string>(TwentyNodeTemplate()); });
     GameObject* probe = engine.Instantiate("T");
     size_t nodes = engine.world.ObjectCount();
     engine.world.DestroyImmediate(probe);

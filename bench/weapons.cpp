@@ -59,8 +59,14 @@ const char* kBullet = R"({"name": "Bullet_Bench", "children": [ {"name": "Model"
   "components": [ {"type": "CircleCollider2D", "radius": 0.1, "isTrigger": true} ]} ]})";
 
 json Slot(int64_t id, int64_t type, int64_t hook, int64_t trigger, int64_t value) {
-    return {{"ID", id},           {"SlotType", type}, {"MaxLv", 1},          {"Hookable", 1},
-            {"SelfSlotBlock", 1}, {"HookSlotBlock", hook}, {"TriggerType", trigger}, {"TriggerValue_2", value}};
+    return {{"ID", id},
+            {"SlotType", type},
+            {"MaxLv", 1},
+            {"Hookable", 1},
+            {"SelfSlotBlock", 1},
+            {"HookSlotBlock", hook},
+            {"TriggerType", trigger},
+            {"TriggerValue_2", value}};
 }
 
 // One hero with a row of a main slot and `chain` hooked HIT slots, in a level whose state lets the
@@ -99,18 +105,36 @@ struct StoreBench {
 
         std::map<std::string, json> rows;
         for (const char* name : ConfigLoader::kTableNames) rows[name] = json::array();
-        rows["Player"].push_back({{"ID", 1}, {"RoleID", 1}, {"Hp", 1000}, {"Attack", 10}, {"WeaponSlot", "0"},
-                                  {"Weapon", "0"}, {"MaxWeaponSlot", 100}});
-        rows["Monster"].push_back({{"ID", 1}, {"MonsterID", 1}, {"Hp", 100}, {"Weapon", "0"}, {"WeaponSlot", "0"}});
+        rows["Player"].push_back({{"ID", 1},
+                                  {"RoleID", 1},
+                                  {"Hp", 1000},
+                                  {"Attack", 10},
+                                  {"WeaponSlot", "0"},
+                                  {"Weapon", "0"},
+                                  {"MaxWeaponSlot", 100}});
+        rows["Monster"].push_back(
+            {{"ID", 1}, {"MonsterID", 1}, {"Hp", 100}, {"Weapon", "0"}, {"WeaponSlot", "0"}});
         rows["WeaponSlot"] = json::array({Slot(kMainSlot, 0, 40, 0, 0), Slot(kChainSlot, 1, 0, 1, 10000)});
-        rows["Weapon"] = json::array({{{"ID", 1}, {"WeaponID", kLiveWeapon}, {"Launcher", 1}, {"Bullet", 1}},
-                                      {{"ID", 2}, {"WeaponID", kIdleWeapon}, {"Launcher", 99}, {"Bullet", 1}}});
-        rows["Weapon_Launcher"].push_back({{"ID", 1}, {"LauncherID", 1}, {"TargetMode", 0}, {"TargetTag", 2},
-                                           {"LaunchValue", "0"}, {"Weapon_Range", 50000}, {"ProjectileNum", 1},
-                                           {"Weapon_Cooldown", 1000}, {"Weapon_Interval", 0},
+        rows["Weapon"] =
+            json::array({{{"ID", 1}, {"WeaponID", kLiveWeapon}, {"Launcher", 1}, {"Bullet", 1}},
+                         {{"ID", 2}, {"WeaponID", kIdleWeapon}, {"Launcher", 99}, {"Bullet", 1}}});
+        rows["Weapon_Launcher"].push_back({{"ID", 1},
+                                           {"LauncherID", 1},
+                                           {"TargetMode", 0},
+                                           {"TargetTag", 2},
+                                           {"LaunchValue", "0"},
+                                           {"Weapon_Range", 50000},
+                                           {"ProjectileNum", 1},
+                                           {"Weapon_Cooldown", 1000},
+                                           {"Weapon_Interval", 0},
                                            {"Weapon_TriggerRate", 10000}});
-        rows["Weapon_Bullet"].push_back({{"ID", 1}, {"BulletID", 1}, {"TrackType", 0}, {"TargetTag", 2},
-                                         {"Weapon_Size", 10000}, {"Weapon_Duration", 0}, {"Weapon_Through", -1},
+        rows["Weapon_Bullet"].push_back({{"ID", 1},
+                                         {"BulletID", 1},
+                                         {"TrackType", 0},
+                                         {"TargetTag", 2},
+                                         {"Weapon_Size", 10000},
+                                         {"Weapon_Duration", 0},
+                                         {"Weapon_Through", -1},
                                          {"Prefab", "Bullet_Bench"}});
         TableTextProvider provider = [rows](const std::string& name) -> std::optional<std::string> {
             auto it = rows.find(name);
@@ -182,8 +206,8 @@ void BM_EventQueueDispatch(benchmark::State& state) {
         b.QueueOnEverySlot(perSlot);
         b.store->RunFrame();
     }
-    state.counters["events/s"] = benchmark::Counter(static_cast<double>(b.store->DispatchedEvents()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["events/s"] =
+        benchmark::Counter(static_cast<double>(b.store->DispatchedEvents()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EventQueueDispatch)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

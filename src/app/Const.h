@@ -19,7 +19,8 @@ struct GameOverUITimeSet {
     float showBtn = 1;
     float showEveyReward = 1;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GameOverUITimeSet, showStage, showReward, showBtn, showEveyReward)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GameOverUITimeSet, showStage, showReward, showBtn,
+                                                showEveyReward)
 
 class Const : public Component {
 public:

@@ -9,8 +9,8 @@ EventBus* CurrentEventBus() {
     return engine ? &engine->events : nullptr;
 }
 
-void HeroGameEvents::Trigger(HeroGameEventTypes eventType, Ref<HeroCharacter> originCharacter, float gameSec, int32_t wave,
-                             int32_t maxWave, const std::string& param) {
+void HeroGameEvents::Trigger(HeroGameEventTypes eventType, Ref<HeroCharacter> originCharacter, float gameSec,
+                             int32_t wave, int32_t maxWave, const std::string& param) {
     HeroGameEvents e;
     e.EventType = eventType;
     e.OriginCharacter = originCharacter;
@@ -21,7 +21,8 @@ void HeroGameEvents::Trigger(HeroGameEventTypes eventType, Ref<HeroCharacter> or
     PublishEvent(e);
 }
 
-void HeroCameraEvent::Trigger(HeroCameraEventTypes eventType, Ref<HeroCharacter> targetCharacter, Ref<Collider2D> bounds) {
+void HeroCameraEvent::Trigger(HeroCameraEventTypes eventType, Ref<HeroCharacter> targetCharacter,
+                              Ref<Collider2D> bounds) {
     HeroCameraEvent e;
     e.EventType = eventType;
     e.TargetCharacter = targetCharacter;

@@ -52,8 +52,9 @@ struct HeroGameEvents {
     std::string Param;
 
     // Builds the record and publishes it on the running engine's bus.
-    static void Trigger(HeroGameEventTypes eventType, Ref<HeroCharacter> originCharacter = {}, float gameSec = 0,
-                        int32_t wave = 0, int32_t maxWave = 0, const std::string& param = "");
+    static void Trigger(HeroGameEventTypes eventType, Ref<HeroCharacter> originCharacter = {},
+                        float gameSec = 0, int32_t wave = 0, int32_t maxWave = 0,
+                        const std::string& param = "");
 };
 
 enum class HeroCameraEventTypes : int32_t { SetTargetCharacter = 0 };
@@ -63,7 +64,8 @@ struct HeroCameraEvent {
     Ref<HeroCharacter> TargetCharacter;
     Ref<Collider2D> Bounds;
 
-    static void Trigger(HeroCameraEventTypes eventType, Ref<HeroCharacter> targetCharacter, Ref<Collider2D> bounds = {});
+    static void Trigger(HeroCameraEventTypes eventType, Ref<HeroCharacter> targetCharacter,
+                        Ref<Collider2D> bounds = {});
 };
 
 // Publishes on the running engine's bus; does nothing when no engine runs.

@@ -12,8 +12,8 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 #include "services/HttpManager.h"
-#include "ui/home/MiniMapPictures.h"
 #include "ui/framework/HeroUIManager.h"
+#include "ui/home/MiniMapPictures.h"
 
 namespace cb {
 

@@ -8,16 +8,21 @@ void TestUI::OnEnable() {
     _events.Listen([this](const HeroGameEvents& e) { OnEvent(e); });
 }
 
-void TestUI::OnDisable() { _events.Stop(); }
+void TestUI::OnDisable() {
+    _events.Stop();
+}
 
 void TestUI::OnEvent(const HeroGameEvents& e) {
     switch (e.EventType) {
-        case HeroGameEventTypes::UpdateUISec: text = std::to_string(static_cast<int>(e.GameSec)); break;
+        case HeroGameEventTypes::UpdateUISec:
+            text = std::to_string(static_cast<int>(e.GameSec));
+            break;
         case HeroGameEventTypes::GameStart:
             if (textNode) textNode->SetActive(true);
             if (button) button->SetActive(false);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

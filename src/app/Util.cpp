@@ -35,11 +35,17 @@ DateTime DateTime::FromUnixSeconds(int64_t seconds) {
     return t;
 }
 
-int32_t Util::Random(int32_t a, int32_t b) { return cb::Random::Instance().Range(a, b); }
+int32_t Util::Random(int32_t a, int32_t b) {
+    return cb::Random::Instance().Range(a, b);
+}
 
-float Util::Random(float a, float b) { return cb::Random::Instance().Range(a, b); }
+float Util::Random(float a, float b) {
+    return cb::Random::Instance().Range(a, b);
+}
 
-int64_t Util::GetCurrentUTCSecond() { return Time::UtcNowSeconds() + kUnixEpochInCalendarSeconds; }
+int64_t Util::GetCurrentUTCSecond() {
+    return Time::UtcNowSeconds() + kUnixEpochInCalendarSeconds;
+}
 
 Vec2 Util::RotationVec2(Vec2 v, float angle) {
     double r = static_cast<double>(angle) * 3.14159265358979323846 / 180.0;

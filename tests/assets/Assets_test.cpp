@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/archive/Archive.h"
-#include "ui/home/MiniMapPictures.h"
 #include "platform/audio/Wav.h"
+#include "ui/home/MiniMapPictures.h"
 
 namespace cb {
 namespace {

@@ -107,9 +107,7 @@ protected:
         Layers::Reset();
     }
 
-    static void RegisterTypes() {
-        RegisterGameComponentTypes();
-    }
+    static void RegisterTypes() { RegisterGameComponentTypes(); }
 
     // The data and game managers for combatants (hero 1 unless `heroId` says otherwise).
     void LoadTables(int32_t heroId = 1) {

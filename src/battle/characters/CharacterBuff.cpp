@@ -23,7 +23,8 @@ bool CharacterBuff::ParseBuffValue(const std::string& value, int32_t& type, int3
 bool CharacterBuff::ApplyRow(const Buff& buffdata, BuffSourceEnum src) {
     int32_t type = 0, amount = 0;
     if (!ParseBuffValue(buffdata.Value, type, amount)) {
-        RepeatedLog::Errorf("Buff {} has an unreadable Value \"{}\"; it is not applied", buffdata.ID, buffdata.Value);
+        RepeatedLog::Errorf("Buff {} has an unreadable Value \"{}\"; it is not applied", buffdata.ID,
+                            buffdata.Value);
         return false;
     }
     UpdateBuff(buffdata, src, static_cast<BuffAttrbuteTypeEnum>(type), amount,

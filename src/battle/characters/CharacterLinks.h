@@ -64,7 +64,7 @@ struct AutoWeaponRange {
 struct CharacterLinks {
     // --- The battle manager (HeroLevelManager) ---------------------------------------------------
     struct Level {
-        std::function<int64_t()> GetMonsterUnique;   // empty: the monster keeps its Unique
+        std::function<int64_t()> GetMonsterUnique;       // empty: the monster keeps its Unique
         std::function<LevelStates()> CurrentLevelState;  // empty: None
         std::function<void(LevelStates)> SetLevelState;  // the hero's death sets End
         std::function<void()> RemovePrepareUI;

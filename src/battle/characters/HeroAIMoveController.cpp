@@ -108,8 +108,8 @@ void HeroAIMoveController::RefreshRandomState() {
         start = at + 1;
     }
     if (count < 4)
-        RepeatedLog::Errorf("Wandering monster: MovAIValue \"{}\" needs four numbers; missing ones count as 0",
-                    param);
+        RepeatedLog::Errorf(
+            "Wandering monster: MovAIValue \"{}\" needs four numbers; missing ones count as 0", param);
     RandomInterval = Util::Random(v[0] / 1000.0f, v[1] / 1000.0f);
     RandomPos = GetMovePos(v[2] / 10000.0f, v[3] / 10000.0f);
 }

@@ -29,7 +29,8 @@ bool Is(const CharacterWeaponSlot& slot, WeaponEventsType type) {
 bool IgnoresTriggerTarget(const CharacterWeaponSlot& slot) {
     if (!slot.weapon) return false;
     HeroDataManager* data = HeroDataManager::Instance();
-    const Weapon_Bullet* row = data ? data->GetWeapon_BulletData(static_cast<int32_t>(slot.weapon->_data.Bullet)) : nullptr;
+    const Weapon_Bullet* row =
+        data ? data->GetWeapon_BulletData(static_cast<int32_t>(slot.weapon->_data.Bullet)) : nullptr;
     return row && row->IgnoreTriggerTarget == 1;
 }
 

@@ -30,7 +30,7 @@ public:
     // The slot holding this weapon; null while it is in the bag. Kept by the slots (a slot clears
     // it when it lets the weapon go or is destroyed).
     CharacterWeaponSlot* slot = nullptr;
-    Weapon _data;                          // the Weapon row (a copy)
+    Weapon _data;                           // the Weapon row (a copy)
     std::shared_ptr<EmitterBase> _emitter;  // null until Init found the row
 
     // Looks up the Weapon row `wid` and builds a fresh emitter for (owner, this weapon). False

@@ -66,8 +66,9 @@ bool CharacterWeaponSlot::AddWeapon(HeroCharacter* /*owner: the slot's own owner
     if (weapon) {
         const WeaponStoreLinks& links = LinksOf(_owner);
         if (!links.AddWeaponToBag) {
-            Log::Warningf("Slot {} already holds weapon {} and there is no weapon bag; weapon {} is not added",
-                          _data.ID, weapon->_data.WeaponID, wid);
+            Log::Warningf(
+                "Slot {} already holds weapon {} and there is no weapon bag; weapon {} is not added",
+                _data.ID, weapon->_data.WeaponID, wid);
             w->slot = nullptr;
             return false;
         }

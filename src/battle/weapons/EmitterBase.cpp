@@ -418,7 +418,7 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
     if (!owner || !weapon) return;
     if (!level) {
         RepeatedLog::Errorf("Weapon {} fired with no battle manager to keep its bullets; nothing is spawned",
-                    weapon->_data.ID);
+                            weapon->_data.ID);
         return;
     }
     const int32_t count = info.projectNum < 1 ? 1 : info.projectNum;
@@ -427,7 +427,7 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
     if (launchValue) spread = *launchValue;
     if (!_data.LaunchValue.empty() && !launchValue) {
         RepeatedLog::Warningf("Weapon_Launcher {}: LaunchValue \"{}\" is not a number; 0 is used", _data.ID,
-                      _data.LaunchValue);
+                              _data.LaunchValue);
         spread = 0;
     }
 
@@ -457,7 +457,7 @@ void EmitterBase::SpawnBullets(const BulletInfo& info, Vec3 start, Transform* ta
         std::shared_ptr<Bullet> bullet = NewBullet(static_cast<int32_t>(_bullet.TrackType));
         if (!bullet) {
             RepeatedLog::Errorf("Weapon_Bullet {}: TrackType {} is not a bullet class; nothing is spawned",
-                        _bullet.ID, _bullet.TrackType);
+                                _bullet.ID, _bullet.TrackType);
             return;
         }
         bullet->damageStatistics = damageStatistics;

@@ -341,8 +341,8 @@ void HeroWeaponStore::UpdatePassiveAdditions() {
         for (const auto& [entryId, count] : entries) {
             const Weapon_Passive_Upgrade* row = data ? data->GetWeapon_Passive_Upgrade(entryId) : nullptr;
             if (!row) {
-                RepeatedLog::Warningf("No Weapon_Passive_Upgrade row {}; weapon {} gets nothing from it", entryId,
-                              wid);
+                RepeatedLog::Warningf("No Weapon_Passive_Upgrade row {}; weapon {} gets nothing from it",
+                                      entryId, wid);
                 continue;
             }
             a.SetData(*row, count);
@@ -440,8 +440,9 @@ void HeroWeaponStore::DispatchEvents() {
     size_t handled = 0;
     while (!_events.empty()) {
         if (handled >= kMaxEventsPerFrame) {
-            RepeatedLog::Errorf("Weapon events keep queuing more events: {} handled this frame, {} left for the next",
-                        handled, _events.size());
+            RepeatedLog::Errorf(
+                "Weapon events keep queuing more events: {} handled this frame, {} left for the next",
+                handled, _events.size());
             return;
         }
         WeaponEvent e = std::move(_events.front());

@@ -52,9 +52,9 @@ public:
     static constexpr int kMaxCheckPasses = 8;
 
     std::vector<std::shared_ptr<CharacterWeaponSlot>> slots;  // the row
-    std::vector<WeaponAddition> additions;                     // one per weapon ID with entries
-    std::deque<WeaponEvent> _events;                           // queued weapon events, oldest first
-    Ref<Transform> _player;                                    // the weapon attachment node
+    std::vector<WeaponAddition> additions;                    // one per weapon ID with entries
+    std::deque<WeaponEvent> _events;                          // queued weapon events, oldest first
+    Ref<Transform> _player;                                   // the weapon attachment node
     Ref<HeroCharacter> _character;
     Ref<CharacterAttribute> _characterAttribute;
     std::vector<Ref<Transform>> shootPositions;  // the layout children of the attachment node

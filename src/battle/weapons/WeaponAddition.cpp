@@ -27,8 +27,8 @@ int64_t DecimalText(const std::string& text, const char* field, int64_t rowId) {
     if (text.empty()) return 0;
     std::optional<int64_t> v = ParseInt64(text);
     if (!v) {
-        RepeatedLog::Warningf("Weapon_Passive_Upgrade {}: {} \"{}\" is not a whole number; it counts as 0", rowId,
-                      field, text);
+        RepeatedLog::Warningf("Weapon_Passive_Upgrade {}: {} \"{}\" is not a whole number; it counts as 0",
+                              rowId, field, text);
         return 0;
     }
     return *v;

@@ -34,7 +34,8 @@ bool SceneManager::LoadScene(const std::string& name, std::string* reason) {
     if (objects != doc.end() && objects->is_array()) {
         size_t index = 0;
         for (const Json& node : *objects) {
-            _templates.InstantiateDocument(_world, node, nullptr, "scene '" + name + "' object " + std::to_string(index));
+            _templates.InstantiateDocument(_world, node, nullptr,
+                                           "scene '" + name + "' object " + std::to_string(index));
             ++index;
         }
     }

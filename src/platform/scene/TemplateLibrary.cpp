@@ -170,7 +170,9 @@ std::optional<std::string> TemplateLibrary::DepthFault(const Json& node) {
     return std::nullopt;
 }
 
-bool TemplateLibrary::Has(std::string_view name) { return Load(name) != nullptr; }
+bool TemplateLibrary::Has(std::string_view name) {
+    return Load(name) != nullptr;
+}
 
 GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Transform* parent,
                                    GameObject* docRoot, std::vector<std::function<void()>>& deferred,

@@ -38,7 +38,8 @@ public:
     // missing or unreadable.
     GameObject* Instantiate(World& world, std::string_view name, Transform* parent = nullptr);
     // Instances one node document directly (scenes use this for their root objects).
-    GameObject* InstantiateDocument(World& world, const Json& node, Transform* parent, const std::string& where);
+    GameObject* InstantiateDocument(World& world, const Json& node, Transform* parent,
+                                    const std::string& where);
     bool Has(std::string_view name);
     void ClearCache() { _cache.clear(); }
 

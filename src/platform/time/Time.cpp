@@ -21,7 +21,9 @@ void Clock::BeginFrame(double unscaledDelta) {
     _time += scaled;
 }
 
-double Clock::UtcNow() const { return _simulatedWall ? _wallStart + _unscaledTime : RealUtcNow(); }
+double Clock::UtcNow() const {
+    return _simulatedWall ? _wallStart + _unscaledTime : RealUtcNow();
+}
 
 int64_t Clock::UtcNowSeconds() const {
     double now = UtcNow();

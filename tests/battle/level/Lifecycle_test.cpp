@@ -14,16 +14,16 @@
 #include "battle/characters/PlayerMoveController.h"
 #include "battle/level/LevelFixture.h"
 #include "battle/weapons/WeaponTestMode.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/FocusNavigator.h"
-#include "ui/battle/MovementKeys.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/FocusNavigator.h"
+#include "platform/ui/Image.h"
 #include "record/PlayerStore.h"
 #include "support/TempDir.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/MovementKeys.h"
 
 namespace cb {
 namespace {

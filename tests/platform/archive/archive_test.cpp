@@ -181,9 +181,10 @@ TEST(ArchiveReadTest, AnEntryThatUnpacksBeyondTheLimitIsRefused) {
     ASSERT_TRUE(archive) << error;
     LogCapture log;
     EXPECT_EQ(archive->ReadText(AssetKind::Text, "Huge"), std::nullopt);
-    EXPECT_THAT(log.Messages(LogLevel::Error),
-                testing::ElementsAre(HasSubstr("entry 't/Huge.json' (text \"Huge\") is larger than the 64 MiB an "
-                                               "entry may hold (it unpacks to 67108865 bytes)")));
+    EXPECT_THAT(
+        log.Messages(LogLevel::Error),
+        testing::ElementsAre(HasSubstr("entry 't/Huge.json' (text \"Huge\") is larger than the 64 MiB an "
+                                       "entry may hold (it unpacks to 67108865 bytes)")));
     EXPECT_EQ(archive->ReadText(AssetKind::Text, "Limit")->size(), Archive::kMaxEntryBytes);
     EXPECT_EQ(archive->ReadText(AssetKind::Text, "Stage"), test::kStageText);
 }

@@ -137,7 +137,8 @@ TEST_F(Templates, AwakeRunsForTheWholeTreeBeforeAnyOnEnable) {
                      "children": [ { "name": "Kid", "components": [ { "type": "Probe" } ] } ] })";
     engine.Instantiate("T");
     Probe::journal = nullptr;
-    EXPECT_EQ(journal, (std::vector<std::string>{"Awake Root", "Awake Kid", "OnEnable Root", "OnEnable Kid"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"Awake Root", "Awake Kid", "OnEnable Root", "OnEnable Kid"}));
 }
 
 TEST_F(Templates, MissingOrBrokenTemplatesAreLoggedAndGiveNone) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/app/Engine.h"
-#include "platform/scene/ComponentRegistry.h"
 #include "platform/render/Camera2D.h"
+#include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiCamera.h"
 #include "platform/ui/UiComponents.h"
@@ -209,7 +209,6 @@ TEST_F(RectTransformTest, TemplatesDescribeUiNodesWithTheRectShorthand) {
     ExpectBounds(RectTransform::Of(btn->gameObject())->CanvasBounds(), {10, 20, 1040, 240}, "button");
 }
 
-
 TEST_F(RectTransformTest, WorldPointsMapOntoTheCanvasThroughTheCamera) {
     // The game's lens: 16.875 world units across; on a 540 x 960 window that is 32 px per unit.
     Camera2D* camera = engine.world.CreateObject("Main Camera")->AddComponent<Camera2D>();
@@ -219,9 +218,9 @@ TEST_F(RectTransformTest, WorldPointsMapOntoTheCanvasThroughTheCamera) {
     struct Case {
         Vec2 world, canvasPoint;
     } cases[] = {
-        {{10, 20}, {540, 960}},                   // the camera's centre is the canvas's centre
-        {{10 + 16.875f / 2, 20}, {1080, 960}},    // half a view to the right: the right edge
-        {{10, 20 + 1}, {540, 960 + 64}},          // one world unit is 64 canvas units
+        {{10, 20}, {540, 960}},                 // the camera's centre is the canvas's centre
+        {{10 + 16.875f / 2, 20}, {1080, 960}},  // half a view to the right: the right edge
+        {{10, 20 + 1}, {540, 960 + 64}},        // one world unit is 64 canvas units
     };
     for (const Case& c : cases) {
         const Vec2 got = WorldToCanvas(*canvas, view, c.world);

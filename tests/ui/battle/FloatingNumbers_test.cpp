@@ -6,13 +6,13 @@
 #include <string>
 
 #include "BattleSceneFixture.h"
+#include "app/HeroGameEvents.h"
 #include "battle/characters/CharacterLinks.h"
 #include "battle/level/BloodText.h"
 #include "battle/level/HeroLevelManager.h"
 #include "platform/anim/UiAnimator.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "app/HeroGameEvents.h"
 #include "platform/render/Camera2D.h"
 #include "platform/ui/Text.h"
 

@@ -244,8 +244,10 @@ TEST_P(StartButton, AnInvalidRowShowsNotice305AndStaysInPreparation) {
     int next = 0;
     EventListener<HeroGameEvents> l;
     l.Listen([&](const HeroGameEvents& e) { next += e.EventType == HeroGameEventTypes::ToNextWave; });
-    if (c.byKey) w.screen->PressStartKey();
-    else ASSERT_TRUE(w.Tap(w.Node(PrepareArea::kStartButton)));
+    if (c.byKey)
+        w.screen->PressStartKey();
+    else
+        ASSERT_TRUE(w.Tap(w.Node(PrepareArea::kStartButton)));
     GameObject* notice = w.engine.world.Find("Main Camera/Canvas/Window_Remind");
     EXPECT_EQ(next, c.starts ? 1 : 0);
     if (c.starts) {

@@ -133,7 +133,8 @@ TEST(Emitter, AShotThatCannotBeMadeIsLoggedOnceAndCountedEveryTimeAfter) {
     w.MakeMonster({23, 20}, kDummy);
     auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
     ASSERT_TRUE(slot && slot->IsNormal());
-    const std::string message = "Weapon_Bullet 1: bullet template 'NoSuchBullet' could not be instanced; the shot is lost";
+    const std::string message =
+        "Weapon_Bullet 1: bullet template 'NoSuchBullet' could not be instanced; the shot is lost";
     LogCapture log;
     w.Frames(300);  // five seconds of a gun that fires every second or so
     EXPECT_EQ(log.Count(message), 1u);

@@ -21,8 +21,8 @@ TEST_F(StoreWorld, EveryMonsterRowArmsValidSlots) {
             ++armed;
             EXPECT_EQ(slot->_state, S::NORMAL) << "Monster " << row.MonsterID << " slot " << slot->ID();
             ASSERT_TRUE(slot->weapon->_emitter);
-            EXPECT_TRUE(slot->weapon->_emitter->bRun) << "Monster " << row.MonsterID << " weapon "
-                                                      << slot->weapon->WeaponID() << " cannot fire";
+            EXPECT_TRUE(slot->weapon->_emitter->bRun)
+                << "Monster " << row.MonsterID << " weapon " << slot->weapon->WeaponID() << " cannot fire";
         }
     }
     EXPECT_GT(armed, 0);

@@ -97,7 +97,8 @@ TEST_F(StoreWorld, ShootPositionsFollowTheLayoutForTheNumberOfValidMainSlots) {
     EXPECT_TRUE(near(pos(2), {13, 0.25f, 0})) << "two mains: layout 1, child 1";
 
     BuildRow(store, {{M, true}});
-    for (size_t i : {0u, 2u, 3u}) EXPECT_TRUE(near(pos(i), {14, 0.25f, 0})) << "a one-child layout serves all";
+    for (size_t i : {0u, 2u, 3u})
+        EXPECT_TRUE(near(pos(i), {14, 0.25f, 0})) << "a one-child layout serves all";
 
     // More valid mains than layouts: the last layout.
     BuildRow(store, {{M, true}});
@@ -133,7 +134,8 @@ protected:
     std::vector<size_t> Order() const {
         std::vector<size_t> out;
         for (auto& s : store->slots)
-            out.push_back(static_cast<size_t>(std::find(original.begin(), original.end(), s) - original.begin()));
+            out.push_back(
+                static_cast<size_t>(std::find(original.begin(), original.end(), s) - original.begin()));
         return out;
     }
     void Move(size_t from, size_t onto) {
@@ -355,7 +357,8 @@ TEST_F(StoreWorld, AutoSetPutsTheStylePositionsFirst) {
     EXPECT_EQ(a->weapon, nullptr) << "its weapon moved to its style position";
     ASSERT_EQ(bag.size(), 1u);
     EXPECT_EQ(bag[0], dWeapon);
-    EXPECT_EQ(States(store), (std::vector<S>{S::NORMAL, S::NORMAL, S::ERROR_NONE_EQUIP, S::ERROR_PRE_SLOT_INVALID}));
+    EXPECT_EQ(States(store),
+              (std::vector<S>{S::NORMAL, S::NORMAL, S::ERROR_NONE_EQUIP, S::ERROR_PRE_SLOT_INVALID}));
     EXPECT_EQ(d->mainSlotIndex, 0);
     EXPECT_EQ(b->mainSlotIndex, 1);
 

@@ -1,5 +1,5 @@
-#include "app/ComponentTypes.h"
 #include "battle/weapons/store/StoreFixture.h"
+#include "app/ComponentTypes.h"
 
 #include <climits>
 #include <filesystem>
@@ -76,10 +76,19 @@ void RegisterTypes() {
 }
 
 nlohmann::json Launcher(int64_t id, int64_t targetMode, int64_t cooldown, int64_t interval, int64_t rate) {
-    return {{"ID", id},          {"LauncherID", id},        {"TargetMode", targetMode}, {"TargetTag", 2},
-            {"LaunchValue", "0"}, {"LauncherDeviation", 0}, {"Weapon_Range", 50000},    {"ProjectileNum", 1},
-            {"Weapon_Cooldown", cooldown}, {"Weapon_Interval", interval}, {"Weapon_TriggerRate", rate},
-            {"Ready", ""},        {"Animation", ""}};
+    return {{"ID", id},
+            {"LauncherID", id},
+            {"TargetMode", targetMode},
+            {"TargetTag", 2},
+            {"LaunchValue", "0"},
+            {"LauncherDeviation", 0},
+            {"Weapon_Range", 50000},
+            {"ProjectileNum", 1},
+            {"Weapon_Cooldown", cooldown},
+            {"Weapon_Interval", interval},
+            {"Weapon_TriggerRate", rate},
+            {"Ready", ""},
+            {"Animation", ""}};
 }
 
 nlohmann::json BulletRow(int64_t id, int64_t duration, int64_t ignoreTarget, const std::string& prefab) {
@@ -98,8 +107,13 @@ nlohmann::json BulletRow(int64_t id, int64_t duration, int64_t ignoreTarget, con
 }
 
 nlohmann::json Entry(int64_t id) {
-    return {{"ID", id},          {"Buff", 0},         {"BuffValue", "0"}, {"BuffTime", "0"},
-            {"BuffInterval", "0"}, {"MaxNum", -1},    {"StyleAndAddition", ""}};
+    return {{"ID", id},
+            {"Buff", 0},
+            {"BuffValue", "0"},
+            {"BuffTime", "0"},
+            {"BuffInterval", "0"},
+            {"MaxNum", -1},
+            {"StyleAndAddition", ""}};
 }
 
 }  // namespace
@@ -163,13 +177,28 @@ StoreWorld::StoreWorld() {
     AddSlotRow(SlotId::BulletAuto, 1, 1, 0, 1, t(T::BULLET_AUTO));
     AddSlotRow(SlotId::FirstStage, 0, 1, 2, 1, t(T::AUTO), 10000, "", 0, 3);
 
-    rows["Weapon"] = nlohmann::json::array(
-        {{{"ID", 1}, {"WeaponID", kWeaponOne}, {"Launcher", 1}, {"Bullet", 1}, {"DamageType", 1}, {"StyleAndBase", "3_10|5_4"}},
-         {{"ID", 2}, {"WeaponID", kWeaponTwo}, {"Launcher", 2}, {"Bullet", 2}, {"DamageType", 1}, {"StyleAndBase", ""}},
-         {{"ID", 3}, {"WeaponID", kWeaponQuarter}, {"Launcher", 3}, {"Bullet", 1}, {"DamageType", 1}, {"StyleAndBase", ""}}});
+    rows["Weapon"] = nlohmann::json::array({{{"ID", 1},
+                                             {"WeaponID", kWeaponOne},
+                                             {"Launcher", 1},
+                                             {"Bullet", 1},
+                                             {"DamageType", 1},
+                                             {"StyleAndBase", "3_10|5_4"}},
+                                            {{"ID", 2},
+                                             {"WeaponID", kWeaponTwo},
+                                             {"Launcher", 2},
+                                             {"Bullet", 2},
+                                             {"DamageType", 1},
+                                             {"StyleAndBase", ""}},
+                                            {{"ID", 3},
+                                             {"WeaponID", kWeaponQuarter},
+                                             {"Launcher", 3},
+                                             {"Bullet", 1},
+                                             {"DamageType", 1},
+                                             {"StyleAndBase", ""}}});
     rows["Weapon_Launcher"] = nlohmann::json::array(
         {Launcher(1, 1, 1000, 0, 10000), Launcher(2, 0, 500, 100, 10000), Launcher(3, 1, 1000, 0, 2500)});
-    rows["Weapon_Bullet"] = nlohmann::json::array({BulletRow(1, -1, 0, "Bullet_One"), BulletRow(2, 100, 1, "Bullet_Two")});
+    rows["Weapon_Bullet"] =
+        nlohmann::json::array({BulletRow(1, -1, 0, "Bullet_One"), BulletRow(2, 100, 1, "Bullet_Two")});
 
     nlohmann::json a = Entry(kEntryA);
     a["Affixe_Power"] = 2000;
@@ -185,7 +214,8 @@ StoreWorld::StoreWorld() {
     nlohmann::json rate = Entry(kEntryRate);
     rate["Affixe_TriggerRate"] = 5000;
     rows["Weapon_Passive_Upgrade"] = nlohmann::json::array({a, b, bad, rate});
-    rows["Buff"] = nlohmann::json::array({{{"ID", 7}, {"Value", "205_2500"}, {"Time", -1}, {"Interval", 0}, {"MaxStack", 1}}});
+    rows["Buff"] = nlohmann::json::array(
+        {{{"ID", 7}, {"Value", "205_2500"}, {"Time", -1}, {"Interval", 0}, {"MaxStack", 1}}});
 
     WeaponStoreLinks::Of(engine.world).AddWeaponToBag = [this](std::shared_ptr<CharacterWeapon> w) {
         bag.push_back(std::move(w));
@@ -313,7 +343,8 @@ std::vector<GameObject*> StoreWorld::Objects(const std::string& name) const {
     return out;
 }
 
-void StoreWorld::BuildRow(HeroWeaponStore& store, const std::vector<std::pair<int32_t, bool>>& row, int32_t wid) {
+void StoreWorld::BuildRow(HeroWeaponStore& store, const std::vector<std::pair<int32_t, bool>>& row,
+                          int32_t wid) {
     for (auto& [id, armed] : row) {
         auto slot = store.Add(id);
         ASSERT_TRUE(slot) << "slot row " << id;

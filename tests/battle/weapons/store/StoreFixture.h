@@ -35,23 +35,23 @@ namespace cb::test {
 
 // Slot rows of the fixture (ID: kind, self block, hook block, hookable, trigger).
 namespace SlotId {
-constexpr int32_t Main = 100001;          // main 1+2, hookable, auto, value 10000, MaxLv 2
-constexpr int32_t MainLv2 = 100002;       // its next level: main 1+3
-constexpr int32_t MainNoHook = 101001;    // main 1+2, not hookable
-constexpr int32_t MainSilent = 102001;    // main 1+5, hookable, auto with trigger value 0
-constexpr int32_t MainBig = 200001;       // main with self block 3,000,000,000
-constexpr int32_t MainHuge = 201001;      // main with self block INT64_MAX
-constexpr int32_t MainWide = 202001;      // main 1 + INT64_MAX hook
-constexpr int32_t Hit = 110001;           // aux 1, hookable, HIT, value 10000
-constexpr int32_t HitNoHook = 111001;     // aux 1, not hookable, HIT
-constexpr int32_t HitBonus = 112001;      // aux HIT, value 3000, "0_1000_5000"
-constexpr int32_t HitTwoParts = 113001;   // aux HIT, value 3000, "0_1000" (not a bonus)
-constexpr int32_t BeHit = 140001;         // aux BE_HITED on damage type 5, value 10000
-constexpr int32_t Death = 150001;         // aux DEATH, value 10000
-constexpr int32_t DeathNever = 151001;    // aux DEATH, value 0
-constexpr int32_t Disapear = 160001;      // aux DISAPEAR, value 10000
-constexpr int32_t BulletAuto = 170001;    // aux BULLET_AUTO, value 10000
-constexpr int32_t FirstStage = 5001;      // main 1+2 (the first stage's extra slots)
+constexpr int32_t Main = 100001;         // main 1+2, hookable, auto, value 10000, MaxLv 2
+constexpr int32_t MainLv2 = 100002;      // its next level: main 1+3
+constexpr int32_t MainNoHook = 101001;   // main 1+2, not hookable
+constexpr int32_t MainSilent = 102001;   // main 1+5, hookable, auto with trigger value 0
+constexpr int32_t MainBig = 200001;      // main with self block 3,000,000,000
+constexpr int32_t MainHuge = 201001;     // main with self block INT64_MAX
+constexpr int32_t MainWide = 202001;     // main 1 + INT64_MAX hook
+constexpr int32_t Hit = 110001;          // aux 1, hookable, HIT, value 10000
+constexpr int32_t HitNoHook = 111001;    // aux 1, not hookable, HIT
+constexpr int32_t HitBonus = 112001;     // aux HIT, value 3000, "0_1000_5000"
+constexpr int32_t HitTwoParts = 113001;  // aux HIT, value 3000, "0_1000" (not a bonus)
+constexpr int32_t BeHit = 140001;        // aux BE_HITED on damage type 5, value 10000
+constexpr int32_t Death = 150001;        // aux DEATH, value 10000
+constexpr int32_t DeathNever = 151001;   // aux DEATH, value 0
+constexpr int32_t Disapear = 160001;     // aux DISAPEAR, value 10000
+constexpr int32_t BulletAuto = 170001;   // aux BULLET_AUTO, value 10000
+constexpr int32_t FirstStage = 5001;     // main 1+2 (the first stage's extra slots)
 }  // namespace SlotId
 
 // Weapons: 1 needs a target (cool-down 1000 ms, rate 10000, staying bullet "Bullet_One");
@@ -82,8 +82,9 @@ protected:
     // Rows of the tables by table name; each entry is one JSON row object.
     std::map<std::string, nlohmann::json> rows;
     nlohmann::json& PlayerRow() { return rows["Player"][0]; }
-    void AddSlotRow(int64_t id, int64_t slotType, int64_t self, int64_t hook, int64_t hookable, int64_t trigger,
-                    int64_t value2 = 10000, const std::string& value3 = "", int64_t value1 = 0, int64_t maxLv = 1);
+    void AddSlotRow(int64_t id, int64_t slotType, int64_t self, int64_t hook, int64_t hookable,
+                    int64_t trigger, int64_t value2 = 10000, const std::string& value3 = "",
+                    int64_t value1 = 0, int64_t maxLv = 1);
     void AddMonsterRow(int64_t id, const std::string& slots, const std::string& weapons, int64_t hp = 50);
 
     HeroCharacter* SpawnHero(Vec2 position = {});
@@ -100,7 +101,8 @@ protected:
     std::vector<GameObject*> Objects(const std::string& name) const;
 
     // A row of the given slots, each holding weapon `wid` when its flag says so.
-    void BuildRow(HeroWeaponStore& store, const std::vector<std::pair<int32_t, bool>>& row, int32_t wid = kWeaponOne);
+    void BuildRow(HeroWeaponStore& store, const std::vector<std::pair<int32_t, bool>>& row,
+                  int32_t wid = kWeaponOne);
     static std::vector<WeaponSlotState> States(const HeroWeaponStore& store);
 
     Engine engine;

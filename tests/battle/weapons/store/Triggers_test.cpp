@@ -30,9 +30,11 @@ TEST_F(StoreWorld, TriggerValueGrowsPerValidCopyUpToItsCap) {
 
     // Copies that are not valid do not count.
     ASSERT_TRUE(store.slots[2]->UnEquip());  // breaks the chain: copies 2 and 3 become invalid
-    EXPECT_EQ(States(store), (std::vector<S>{S::NORMAL, S::NORMAL, S::ERROR_NONE_EQUIP, S::ERROR_PRE_SLOT_INVALID}));
+    EXPECT_EQ(States(store),
+              (std::vector<S>{S::NORMAL, S::NORMAL, S::ERROR_NONE_EQUIP, S::ERROR_PRE_SLOT_INVALID}));
     EXPECT_FLOAT_EQ(store.GetSlotTriggerValue2(first.get()), 4000);
-    EXPECT_FLOAT_EQ(store.GetSlotTriggerValue2(store.slots[3].get()), 4000) << "counted over the store, itself invalid";
+    EXPECT_FLOAT_EQ(store.GetSlotTriggerValue2(store.slots[3].get()), 4000)
+        << "counted over the store, itself invalid";
 
     // A TriggerValue_3 that is not three parts leaves the plain value; no slot gives 0.
     BuildRow(store, {{SlotId::HitTwoParts, true}});

@@ -37,7 +37,8 @@ TEST_F(Upgrades, EntriesSumIntoOneAdditionPerWeapon) {
     EXPECT_EQ(store->WeaponLevel(kWeaponOne), 3);
     EXPECT_EQ(store->WeaponLevelString(kWeaponOne), "+3");
     ASSERT_NE(store->GetWeaponPassives(kWeaponOne), nullptr);
-    EXPECT_EQ(*store->GetWeaponPassives(kWeaponOne), (HeroWeaponStore::PassiveEntries{{kEntryA, 2}, {kEntryB, 1}}));
+    EXPECT_EQ(*store->GetWeaponPassives(kWeaponOne),
+              (HeroWeaponStore::PassiveEntries{{kEntryA, 2}, {kEntryB, 1}}));
 
     const WeaponAddition* two = store->FindAddition(kWeaponTwo);
     ASSERT_NE(two, nullptr);
