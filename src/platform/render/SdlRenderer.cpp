@@ -45,6 +45,12 @@ Image Mirrored(const Image& src) {
     return out;
 }
 
+bool IsOpaque(const Image& image) {
+    for (size_t i = 3; i < image.pixels.size(); i += 4)
+        if (image.pixels[i] != 255) return false;
+    return !image.pixels.empty();
+}
+
 Image Silhouette(const Image& src) {
     Image out = src;
     for (size_t i = 0; i < out.pixels.size(); i += 4)
@@ -115,6 +121,7 @@ PixelSize SdlRenderer::OutputSize() const {
 void SdlRenderer::BeginFrame(Color clear) {
     _stats = {};
     ++_frame;
+    _clip.reset();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_Color c = ToSdl(clear);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -135,8 +142,14 @@ SDL_Texture* SdlRenderer::MakeTexture(const Image& image) {
     return t;
 }
 
-SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, bool mirrored, bool silhouette) {
-    SpriteTextures& set = _sprites[sprite.id];
+SdlRenderer::SpriteTextures& SdlRenderer::TexturesFor(const Sprite& sprite) {
+    auto [it, added] = _sprites.try_emplace(sprite.id);
+    if (added) it->second.opaque = IsOpaque(sprite.image);
+    return it->second;
+}
+
+SDL_Texture* SdlRenderer::TextureFor(SpriteTextures& set, const Sprite& sprite, bool mirrored,
+                                     bool silhouette) {
     SDL_Texture*& slot = silhouette ? (mirrored ? set.silhouetteMirrored : set.silhouette)
                                     : (mirrored ? set.mirrored : set.normal);
     if (!slot) {
@@ -154,15 +167,21 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, bool mirrored, bool s
 
 void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     if (!d.sprite || d.sprite->image.empty() || d.dst.w == 0 || d.dst.h == 0) return;
-    SDL_Texture* tex = TextureFor(*d.sprite, d.flipX, d.silhouette);
+    SpriteTextures& set = TexturesFor(*d.sprite);
+    SDL_Texture* tex = TextureFor(set, *d.sprite, d.flipX, d.silhouette);
     if (!tex) return;
     ++_stats.sprites;
     SDL_Color c = ToSdl(d.color);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
-    SDL_SetTextureBlendMode(tex, d.blend == BlendMode::Additive               ? SDL_BLENDMODE_ADD
-                                 : d.blend == BlendMode::Opaque && c.a == 255 ? SDL_BLENDMODE_NONE
-                                                                              : SDL_BLENDMODE_BLEND);
+    // Blending a pixel at full alpha gives that pixel: an opaque picture drawn upright at full
+    // alpha is copied (far cheaper for the software renderer). A turned one keeps blending, for
+    // its corners.
+    const bool copy = c.a == 255 && (d.blend == BlendMode::Opaque ||
+                                     (_copyWhenOpaque && set.opaque && d.angle == 0 && !d.flipY));
+    SDL_SetTextureBlendMode(tex, d.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                 : copy                         ? SDL_BLENDMODE_NONE
+                                                                : SDL_BLENDMODE_BLEND);
 
     SDL_Rect src;
     const SDL_Rect* srcPtr = nullptr;
@@ -260,13 +279,50 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     if (color.a <= 0 || rect.w <= 0 || rect.h <= 0) return;
     ++_stats.rects;
     SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (c.a < 255 && BlendFillOffscreen(rect, c.r, c.g, c.b, c.a)) return;
+    // A flat colour at full alpha is filled, not blended: the same pixels.
+    SDL_SetRenderDrawBlendMode(_renderer,
+                               _copyWhenOpaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderFillRectF(_renderer, &r);
 }
 
+bool SdlRenderer::BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (!_copyWhenOpaque || !_surface || _surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_BYTEORDER != SDL_LIL_ENDIAN || SDL_MUSTLOCK(_surface) ||
+        (_clip && (_clip->w <= 0 || _clip->h <= 0)))
+        return false;  // (an empty clip is left to SDL's own handling)
+    // The rectangle as the software renderer takes it: cut to whole pixels, at least one wide.
+    SDL_Rect area{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(static_cast<int>(rect.w), 1),
+                  std::max(static_cast<int>(rect.h), 1)};
+    SDL_Rect bounds{0, 0, _surface->w, _surface->h};
+    if (_clip) {
+        const SDL_Rect clip{_clip->x, _clip->y, _clip->w, _clip->h};
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    }
+    if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
+    SDL_RenderFlush(_renderer);  // what was drawn before lies below
+    // dst = colour × alpha + dst × (1 − alpha), every channel rounded down as SDL does.
+    const unsigned inva = 255u - a;
+    const uint8_t add[4] = {static_cast<uint8_t>(b * a / 255u), static_cast<uint8_t>(g * a / 255u),
+                            static_cast<uint8_t>(r * a / 255u), a};  // bytes of 0xAARRGGBB, low first
+    auto* base = static_cast<uint8_t*>(_surface->pixels);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        uint8_t* p = base + static_cast<ptrdiff_t>(y) * _surface->pitch + static_cast<ptrdiff_t>(area.x) * 4;
+        for (int x = 0; x < area.w; ++x, p += 4) {
+            p[0] = static_cast<uint8_t>(p[0] * inva / 255u + add[0]);
+            p[1] = static_cast<uint8_t>(p[1] * inva / 255u + add[1]);
+            p[2] = static_cast<uint8_t>(p[2] * inva / 255u + add[2]);
+            p[3] = static_cast<uint8_t>(p[3] * inva / 255u + add[3]);
+        }
+    }
+    return true;
+}
+
 void SdlRenderer::SetClip(std::optional<RectI> clip) {
+    _clip = clip;
+    if (clip) _clip->w = std::max(0, clip->w), _clip->h = std::max(0, clip->h);
     if (!clip) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;

@@ -5,7 +5,9 @@
 // once per font, size and content and kept while they are in use.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +44,10 @@ public:
     void ForgetTextures() override;
 
     bool software() const { return _software; }
+    // Copies instead of blends where that gives the same picture (flat colours and pictures
+    // without a see-through pixel, drawn fully opaque and upright). On by default; off only to
+    // compare against the blended path.
+    void SetCopyWhenOpaque(bool on) { _copyWhenOpaque = on; }
     // Cached textures, for tests and diagnostics.
     size_t spriteTextureCount() const { return _sprites.size(); }
     size_t textTextureCount() const { return _texts.size(); }
@@ -53,14 +59,19 @@ private:
         SDL_Texture* mirrored = nullptr;  // flipped left-right
         SDL_Texture* silhouette = nullptr;
         SDL_Texture* silhouetteMirrored = nullptr;
+        bool opaque = false;  // no pixel of the picture is see-through
     };
     struct TextTexture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };
-    SDL_Texture* TextureFor(const Sprite& sprite, bool mirrored, bool silhouette);
+    SpriteTextures& TexturesFor(const Sprite& sprite);
+    SDL_Texture* TextureFor(SpriteTextures& set, const Sprite& sprite, bool mirrored, bool silhouette);
     SDL_Texture* MakeTexture(const Image& image);
+    // Blends a flat colour straight into the offscreen picture (the same pixels as SDL's blended
+    // fill, in a loop the compiler can widen); false when it cannot (a window, another format).
+    bool BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     // Drops the least recently drawn text textures beyond the cap.
     void TrimTextTextures();
 
@@ -68,6 +79,8 @@ private:
     SDL_Surface* _surface = nullptr;  // offscreen target
     std::shared_ptr<Window> _window;
     bool _software = false;
+    bool _copyWhenOpaque = true;
+    std::optional<RectI> _clip;
     uint64_t _frame = 0;
     std::unordered_map<uint64_t, SpriteTextures> _sprites;
     std::unordered_map<std::string, TextTexture> _texts;
