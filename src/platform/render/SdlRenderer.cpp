@@ -21,6 +21,8 @@ namespace {
 
 // Text textures not drawn for this many frames are dropped.
 constexpr uint64_t kTextKeepFrames = 120;
+// At most this many pictures kept at a drawn size (the least recently drawn go first).
+constexpr size_t kMaxPrescaled = 512;
 // At most this many text textures are kept (the least recently drawn go first): texts that change
 // every frame (counters, timers) would otherwise pile up for the whole keep time, and the software
 // renderer's cost of dropping a texture grows with the number alive.
@@ -178,7 +180,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     // alpha is copied (far cheaper for the software renderer). A turned one keeps blending, for
     // its corners.
     const bool copy = c.a == 255 && (d.blend == BlendMode::Opaque ||
-                                     (_copyWhenOpaque && set.opaque && d.angle == 0 && !d.flipY));
+                                     (_fastPaths && set.opaque && d.angle == 0 && !d.flipY));
     SDL_SetTextureBlendMode(tex, d.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
                                  : copy                         ? SDL_BLENDMODE_NONE
                                                                 : SDL_BLENDMODE_BLEND);
@@ -192,6 +194,17 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
         srcPtr = &src;
     }
     SDL_FRect dst{d.dst.x, d.dst.y, d.dst.w, d.dst.h};
+    if (!copy && d.blend == BlendMode::Alpha && d.angle == 0 && !d.flipY) {
+        const SDL_Rect whole{0, 0, d.sprite->width(), d.sprite->height()};
+        const SDL_Rect dstI{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
+                            static_cast<int>(d.dst.h)};
+        if (SDL_Texture* scaled = PrescaledFor(d, srcPtr ? src : whole, dstI)) {
+            SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(scaled, c.a);
+            SDL_RenderCopy(_renderer, scaled, nullptr, &dstI);
+            return;
+        }
+    }
     if (d.angle == 0 && !d.flipY) {
         SDL_RenderCopyF(_renderer, tex, srcPtr, &dst);
     } else {
@@ -282,14 +295,57 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     if (c.a < 255 && BlendFillOffscreen(rect, c.r, c.g, c.b, c.a)) return;
     // A flat colour at full alpha is filled, not blended: the same pixels.
     SDL_SetRenderDrawBlendMode(_renderer,
-                               _copyWhenOpaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                               _fastPaths && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderFillRectF(_renderer, &r);
 }
 
+SDL_Texture* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src, const SDL_Rect& dst) {
+    if (!_software || !_fastPaths) return nullptr;
+    // Unmodulated blends take another of SDL's blitters unscaled (rounded differently): only
+    // tinted or faded draws go this way.
+    const SDL_Color c = ToSdl(d.color);
+    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return nullptr;
+    if (static_cast<float>(dst.x) != d.dst.x || static_cast<float>(dst.y) != d.dst.y ||
+        static_cast<float>(dst.w) != d.dst.w || static_cast<float>(dst.h) != d.dst.h || dst.w <= 0 ||
+        dst.h <= 0)
+        return nullptr;
+    if (src.w == dst.w && src.h == dst.h) return nullptr;  // already unscaled
+    // Wholly inside the picture and the clip: a cut stretch samples differently.
+    PixelSize out = OutputSize();
+    SDL_Rect bounds{0, 0, out.width, out.height};
+    if (_clip) {
+        const SDL_Rect clip{_clip->x, _clip->y, _clip->w, _clip->h};
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return nullptr;
+    }
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&dst, &bounds, &inside) || !SDL_RectEquals(&inside, &dst)) return nullptr;
+
+    std::string key = fmt::format("{}:{}{}:{},{},{},{}:{}x{}", d.sprite->id, d.flipX ? 1 : 0,
+                                  d.silhouette ? 1 : 0, src.x, src.y, src.w, src.h, dst.w, dst.h);
+    auto [it, added] = _prescaled.try_emplace(std::move(key));
+    Prescaled& p = it->second;
+    p.lastUsed = _frame;
+    if (added) p.firstAsked = _frame;
+    if (p.texture) return p.texture;
+    if (p.firstAsked == _frame) return nullptr;  // a size seen once (a box being animated) is not kept
+    Image picture = d.sprite->image;
+    if (d.silhouette) picture = Silhouette(picture);
+    if (d.flipX) picture = Mirrored(picture);
+    sdl::SurfacePtr whole = sdl::SurfaceFromImage(picture);
+    sdl::SurfacePtr sized(SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!whole || !sized) return nullptr;
+    SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+    SDL_Rect from = src;
+    if (SDL_BlitScaled(whole.get(), &from, sized.get(), nullptr) != 0) return nullptr;
+    p.texture = SDL_CreateTextureFromSurface(_renderer, sized.get());
+    if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    return p.texture;
+}
+
 bool SdlRenderer::BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    if (!_copyWhenOpaque || !_surface || _surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+    if (!_fastPaths || !_surface || _surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
         SDL_BYTEORDER != SDL_LIL_ENDIAN || SDL_MUSTLOCK(_surface) ||
         (_clip && (_clip->w <= 0 || _clip->h <= 0)))
         return false;  // (an empty clip is left to SDL's own handling)
@@ -357,6 +413,15 @@ void SdlRenderer::Present() {
         }
     }
     TrimTextTextures();
+    for (auto it = _prescaled.begin(); it != _prescaled.end();) {
+        if (_frame - it->second.lastUsed > kTextKeepFrames ||
+            (_prescaled.size() > kMaxPrescaled && it->second.lastUsed != _frame)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = _prescaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SdlRenderer::TrimTextTextures() {
@@ -394,6 +459,9 @@ void SdlRenderer::ForgetTextures() {
     for (auto& [key, t] : _texts)
         if (t.texture) SDL_DestroyTexture(t.texture);
     _texts.clear();
+    for (auto& [key, p] : _prescaled)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    _prescaled.clear();
 }
 
 }  // namespace cb

@@ -14,6 +14,7 @@
 
 #include "platform/render/Renderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -44,13 +45,15 @@ public:
     void ForgetTextures() override;
 
     bool software() const { return _software; }
-    // Copies instead of blends where that gives the same picture (flat colours and pictures
-    // without a see-through pixel, drawn fully opaque and upright). On by default; off only to
-    // compare against the blended path.
-    void SetCopyWhenOpaque(bool on) { _copyWhenOpaque = on; }
+    // Shortcuts that give the same pixels as SDL's general path: copies instead of blends for
+    // flat colours and pictures without a see-through pixel drawn fully opaque and upright,
+    // see-through fills blended straight into the offscreen picture, tinted pictures kept at the
+    // size they are drawn. On by default; off only to compare against the general path.
+    void SetFastPaths(bool on) { _fastPaths = on; }
     // Cached textures, for tests and diagnostics.
     size_t spriteTextureCount() const { return _sprites.size(); }
     size_t textTextureCount() const { return _texts.size(); }
+    size_t prescaledTextureCount() const { return _prescaled.size(); }
 
 private:
     SdlRenderer() = default;
@@ -69,6 +72,11 @@ private:
     SpriteTextures& TexturesFor(const Sprite& sprite);
     SDL_Texture* TextureFor(SpriteTextures& set, const Sprite& sprite, bool mirrored, bool silhouette);
     SDL_Texture* MakeTexture(const Image& image);
+    // A tinted or faded picture drawn upright at another size, wholly inside the clip: a copy of
+    // (the part of) the picture already at that size, made with SDL's own nearest-pixel stretch,
+    // so the draw is one unscaled blend with the same pixels. Made once a size has been drawn on
+    // two frames; null when this draw does not qualify or the size is new.
+    SDL_Texture* PrescaledFor(const SpriteDraw& d, const SDL_Rect& src, const SDL_Rect& dst);
     // Blends a flat colour straight into the offscreen picture (the same pixels as SDL's blended
     // fill, in a loop the compiler can widen); false when it cannot (a window, another format).
     bool BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
@@ -79,11 +87,16 @@ private:
     SDL_Surface* _surface = nullptr;  // offscreen target
     std::shared_ptr<Window> _window;
     bool _software = false;
-    bool _copyWhenOpaque = true;
+    bool _fastPaths = true;
     std::optional<RectI> _clip;
     uint64_t _frame = 0;
     std::unordered_map<uint64_t, SpriteTextures> _sprites;
     std::unordered_map<std::string, TextTexture> _texts;
+    struct Prescaled {
+        SDL_Texture* texture = nullptr;
+        uint64_t firstAsked = 0, lastUsed = 0;
+    };
+    std::unordered_map<std::string, Prescaled> _prescaled;
 };
 
 // The renderer for a run: the window's when there is a window, else a NullRenderer of
