@@ -198,7 +198,9 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
         const SDL_Rect whole{0, 0, d.sprite->width(), d.sprite->height()};
         const SDL_Rect dstI{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
                             static_cast<int>(d.dst.h)};
-        if (SDL_Texture* scaled = PrescaledFor(d, srcPtr ? src : whole, dstI)) {
+        if (Prescaled* sized = PrescaledFor(d, srcPtr ? src : whole, dstI)) {
+            if (BlendPictureOffscreen(sized->pixels, dstI, c)) return;
+            SDL_Texture* scaled = sized->texture;
             SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(scaled, c.a);
             SDL_RenderCopy(_renderer, scaled, nullptr, &dstI);
@@ -301,7 +303,8 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     SDL_RenderFillRectF(_renderer, &r);
 }
 
-SDL_Texture* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src, const SDL_Rect& dst) {
+SdlRenderer::Prescaled* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src,
+                                                  const SDL_Rect& dst) {
     if (!_software || !_fastPaths) return nullptr;
     // Unmodulated blends take another of SDL's blitters unscaled (rounded differently): only
     // tinted or faded draws go this way.
@@ -311,7 +314,8 @@ SDL_Texture* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src,
         static_cast<float>(dst.w) != d.dst.w || static_cast<float>(dst.h) != d.dst.h || dst.w <= 0 ||
         dst.h <= 0)
         return nullptr;
-    if (src.w == dst.w && src.h == dst.h) return nullptr;  // already unscaled
+    // Unscaled: worth it only when blended here rather than by SDL.
+    if (src.w == dst.w && src.h == dst.h && !CanWriteOffscreen()) return nullptr;
     // Wholly inside the picture and the clip: a cut stretch samples differently.
     PixelSize out = OutputSize();
     SDL_Rect bounds{0, 0, out.width, out.height};
@@ -328,7 +332,7 @@ SDL_Texture* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src,
     Prescaled& p = it->second;
     p.lastUsed = _frame;
     if (added) p.firstAsked = _frame;
-    if (p.texture) return p.texture;
+    if (p.texture) return &p;
     if (p.firstAsked == _frame) return nullptr;  // a size seen once (a box being animated) is not kept
     Image picture = d.sprite->image;
     if (d.silhouette) picture = Silhouette(picture);
@@ -340,8 +344,43 @@ SDL_Texture* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src,
     SDL_Rect from = src;
     if (SDL_BlitScaled(whole.get(), &from, sized.get(), nullptr) != 0) return nullptr;
     p.texture = SDL_CreateTextureFromSurface(_renderer, sized.get());
-    if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-    return p.texture;
+    if (!p.texture) return nullptr;
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    p.pixels = sized.release();
+    return &p;
+}
+
+bool SdlRenderer::CanWriteOffscreen() const {
+    return _fastPaths && _surface && _surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+           SDL_BYTEORDER == SDL_LIL_ENDIAN && !SDL_MUSTLOCK(_surface);
+}
+
+bool SdlRenderer::BlendPictureOffscreen(SDL_Surface* picture, const SDL_Rect& dst, const SDL_Color& c) {
+    // The caller checked that dst lies wholly inside the picture and the clip.
+    if (!picture || !CanWriteOffscreen() || picture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture->w != dst.w || picture->h != dst.h || SDL_MUSTLOCK(picture))
+        return false;
+    SDL_RenderFlush(_renderer);                    // what was drawn before lies below
+    const unsigned mod[4] = {c.b, c.g, c.r, c.a};  // bytes of 0xAARRGGBB, low first
+    auto* base = static_cast<uint8_t*>(_surface->pixels);
+    const auto* from = static_cast<const uint8_t*>(picture->pixels);
+    for (int y = 0; y < dst.h; ++y) {
+        uint8_t* p =
+            base + static_cast<ptrdiff_t>(dst.y + y) * _surface->pitch + static_cast<ptrdiff_t>(dst.x) * 4;
+        const uint8_t* s = from + static_cast<ptrdiff_t>(y) * picture->pitch;
+        for (int x = 0; x < dst.w; ++x, p += 4, s += 4) {
+            // Tint, fade, premultiply, then over: each step rounded down as SDL does.
+            const unsigned a = s[3] * mod[3] / 255u, inva = 255u - a;
+            const unsigned b = s[0] * mod[0] / 255u * a / 255u;
+            const unsigned g = s[1] * mod[1] / 255u * a / 255u;
+            const unsigned r = s[2] * mod[2] / 255u * a / 255u;
+            p[0] = static_cast<uint8_t>(b + inva * p[0] / 255u);
+            p[1] = static_cast<uint8_t>(g + inva * p[1] / 255u);
+            p[2] = static_cast<uint8_t>(r + inva * p[2] / 255u);
+            p[3] = static_cast<uint8_t>(a + inva * p[3] / 255u);
+        }
+    }
+    return true;
 }
 
 bool SdlRenderer::BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -417,6 +456,7 @@ void SdlRenderer::Present() {
         if (_frame - it->second.lastUsed > kTextKeepFrames ||
             (_prescaled.size() > kMaxPrescaled && it->second.lastUsed != _frame)) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
             it = _prescaled.erase(it);
         } else {
             ++it;
@@ -459,8 +499,10 @@ void SdlRenderer::ForgetTextures() {
     for (auto& [key, t] : _texts)
         if (t.texture) SDL_DestroyTexture(t.texture);
     _texts.clear();
-    for (auto& [key, p] : _prescaled)
+    for (auto& [key, p] : _prescaled) {
         if (p.texture) SDL_DestroyTexture(p.texture);
+        if (p.pixels) SDL_FreeSurface(p.pixels);
+    }
     _prescaled.clear();
 }
 

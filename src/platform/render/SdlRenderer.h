@@ -14,6 +14,7 @@
 
 #include "platform/render/Renderer.h"
 
+struct SDL_Color;
 struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -75,8 +76,9 @@ private:
     // A tinted or faded picture drawn upright at another size, wholly inside the clip: a copy of
     // (the part of) the picture already at that size, made with SDL's own nearest-pixel stretch,
     // so the draw is one unscaled blend with the same pixels. Made once a size has been drawn on
+    struct Prescaled;
     // two frames; null when this draw does not qualify or the size is new.
-    SDL_Texture* PrescaledFor(const SpriteDraw& d, const SDL_Rect& src, const SDL_Rect& dst);
+    Prescaled* PrescaledFor(const SpriteDraw& d, const SDL_Rect& src, const SDL_Rect& dst);
     // Blends a flat colour straight into the offscreen picture (the same pixels as SDL's blended
     // fill, in a loop the compiler can widen); false when it cannot (a window, another format).
     bool BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
@@ -94,8 +96,13 @@ private:
     std::unordered_map<std::string, TextTexture> _texts;
     struct Prescaled {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;  // the same picture, for blending into the offscreen one
         uint64_t firstAsked = 0, lastUsed = 0;
     };
+    // Blends `picture` (its own size) at `dst` into the offscreen picture tinted by `c`, with the
+    // rounding of SDL's tinting blend; false when there is no offscreen picture to write to.
+    bool BlendPictureOffscreen(SDL_Surface* picture, const SDL_Rect& dst, const SDL_Color& c);
+    bool CanWriteOffscreen() const;
     std::unordered_map<std::string, Prescaled> _prescaled;
 };
 
