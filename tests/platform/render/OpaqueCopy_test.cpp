@@ -1,7 +1,7 @@
 // The software renderer's shortcuts — opaque pictures and full-alpha fills copied instead of
-// blended, see-through fills of the offscreen picture blended in place, tinted pictures kept at
-// their drawn size and blended into the offscreen picture in place — must give the very same frame, pixel for
-// pixel, as SDL's general path.
+// blended, see-through fills blended into the offscreen picture in place, tinted pictures kept at
+// their drawn size and blended in place — must give the very same frame, pixel for pixel, as
+// SDL's general path.
 #include <gtest/gtest.h>
 
 #include <cstdint>
