@@ -21,6 +21,8 @@ namespace {
 
 // Text textures not drawn for this many frames are dropped.
 constexpr uint64_t kTextKeepFrames = 120;
+// At most this many pictures kept at a drawn size (the least recently drawn go first).
+constexpr size_t kMaxPrescaled = 512;
 // At most this many text textures are kept (the least recently drawn go first): texts that change
 // every frame (counters, timers) would otherwise pile up for the whole keep time, and the software
 // renderer's cost of dropping a texture grows with the number alive.
@@ -43,6 +45,12 @@ Image Mirrored(const Image& src) {
     for (int y = 0; y < src.height; ++y)
         for (int x = 0; x < src.width; ++x) out.Set(src.width - 1 - x, y, src.At(x, y));
     return out;
+}
+
+bool IsOpaque(const Image& image) {
+    for (size_t i = 3; i < image.pixels.size(); i += 4)
+        if (image.pixels[i] != 255) return false;
+    return !image.pixels.empty();
 }
 
 Image Silhouette(const Image& src) {
@@ -115,6 +123,7 @@ PixelSize SdlRenderer::OutputSize() const {
 void SdlRenderer::BeginFrame(Color clear) {
     _stats = {};
     ++_frame;
+    _clip.reset();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_Color c = ToSdl(clear);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -135,8 +144,14 @@ SDL_Texture* SdlRenderer::MakeTexture(const Image& image) {
     return t;
 }
 
-SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, bool mirrored, bool silhouette) {
-    SpriteTextures& set = _sprites[sprite.id];
+SdlRenderer::SpriteTextures& SdlRenderer::TexturesFor(const Sprite& sprite) {
+    auto [it, added] = _sprites.try_emplace(sprite.id);
+    if (added) it->second.opaque = IsOpaque(sprite.image);
+    return it->second;
+}
+
+SDL_Texture* SdlRenderer::TextureFor(SpriteTextures& set, const Sprite& sprite, bool mirrored,
+                                     bool silhouette) {
     SDL_Texture*& slot = silhouette ? (mirrored ? set.silhouetteMirrored : set.silhouette)
                                     : (mirrored ? set.mirrored : set.normal);
     if (!slot) {
@@ -154,15 +169,21 @@ SDL_Texture* SdlRenderer::TextureFor(const Sprite& sprite, bool mirrored, bool s
 
 void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     if (!d.sprite || d.sprite->image.empty() || d.dst.w == 0 || d.dst.h == 0) return;
-    SDL_Texture* tex = TextureFor(*d.sprite, d.flipX, d.silhouette);
+    SpriteTextures& set = TexturesFor(*d.sprite);
+    SDL_Texture* tex = TextureFor(set, *d.sprite, d.flipX, d.silhouette);
     if (!tex) return;
     ++_stats.sprites;
     SDL_Color c = ToSdl(d.color);
     SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(tex, c.a);
-    SDL_SetTextureBlendMode(tex, d.blend == BlendMode::Additive               ? SDL_BLENDMODE_ADD
-                                 : d.blend == BlendMode::Opaque && c.a == 255 ? SDL_BLENDMODE_NONE
-                                                                              : SDL_BLENDMODE_BLEND);
+    // Blending a pixel at full alpha gives that pixel: an opaque picture drawn upright at full
+    // alpha is copied (far cheaper for the software renderer). A turned one keeps blending, for
+    // its corners.
+    const bool copy = c.a == 255 && (d.blend == BlendMode::Opaque ||
+                                     (_fastPaths && set.opaque && d.angle == 0 && !d.flipY));
+    SDL_SetTextureBlendMode(tex, d.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                 : copy                         ? SDL_BLENDMODE_NONE
+                                                                : SDL_BLENDMODE_BLEND);
 
     SDL_Rect src;
     const SDL_Rect* srcPtr = nullptr;
@@ -173,6 +194,19 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
         srcPtr = &src;
     }
     SDL_FRect dst{d.dst.x, d.dst.y, d.dst.w, d.dst.h};
+    if (!copy && d.blend == BlendMode::Alpha && d.angle == 0 && !d.flipY) {
+        const SDL_Rect whole{0, 0, d.sprite->width(), d.sprite->height()};
+        const SDL_Rect dstI{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
+                            static_cast<int>(d.dst.h)};
+        if (Prescaled* sized = PrescaledFor(d, srcPtr ? src : whole, dstI)) {
+            if (BlendPictureOffscreen(sized->pixels, dstI, c)) return;
+            SDL_Texture* scaled = sized->texture;
+            SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(scaled, c.a);
+            SDL_RenderCopy(_renderer, scaled, nullptr, &dstI);
+            return;
+        }
+    }
     if (d.angle == 0 && !d.flipY) {
         SDL_RenderCopyF(_renderer, tex, srcPtr, &dst);
     } else {
@@ -260,13 +294,130 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     if (color.a <= 0 || rect.w <= 0 || rect.h <= 0) return;
     ++_stats.rects;
     SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    if (c.a < 255 && BlendFillOffscreen(rect, c.r, c.g, c.b, c.a)) return;
+    // A flat colour at full alpha is filled, not blended: the same pixels.
+    SDL_SetRenderDrawBlendMode(_renderer,
+                               _fastPaths && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
     SDL_RenderFillRectF(_renderer, &r);
 }
 
+SdlRenderer::Prescaled* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src,
+                                                  const SDL_Rect& dst) {
+    if (!_software || !_fastPaths) return nullptr;
+    // Unmodulated blends take another of SDL's blitters unscaled (rounded differently): only
+    // tinted or faded draws go this way.
+    const SDL_Color c = ToSdl(d.color);
+    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return nullptr;
+    if (static_cast<float>(dst.x) != d.dst.x || static_cast<float>(dst.y) != d.dst.y ||
+        static_cast<float>(dst.w) != d.dst.w || static_cast<float>(dst.h) != d.dst.h || dst.w <= 0 ||
+        dst.h <= 0)
+        return nullptr;
+    // Unscaled: worth it only when blended here rather than by SDL.
+    if (src.w == dst.w && src.h == dst.h && !CanWriteOffscreen()) return nullptr;
+    // Wholly inside the picture and the clip: a cut stretch samples differently.
+    PixelSize out = OutputSize();
+    SDL_Rect bounds{0, 0, out.width, out.height};
+    if (_clip) {
+        const SDL_Rect clip{_clip->x, _clip->y, _clip->w, _clip->h};
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return nullptr;
+    }
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&dst, &bounds, &inside) || !SDL_RectEquals(&inside, &dst)) return nullptr;
+
+    std::string key = fmt::format("{}:{}{}:{},{},{},{}:{}x{}", d.sprite->id, d.flipX ? 1 : 0,
+                                  d.silhouette ? 1 : 0, src.x, src.y, src.w, src.h, dst.w, dst.h);
+    auto [it, added] = _prescaled.try_emplace(std::move(key));
+    Prescaled& p = it->second;
+    p.lastUsed = _frame;
+    if (added) p.firstAsked = _frame;
+    if (p.texture) return &p;
+    if (p.firstAsked == _frame) return nullptr;  // a size seen once (a box being animated) is not kept
+    Image picture = d.sprite->image;
+    if (d.silhouette) picture = Silhouette(picture);
+    if (d.flipX) picture = Mirrored(picture);
+    sdl::SurfacePtr whole = sdl::SurfaceFromImage(picture);
+    sdl::SurfacePtr sized(SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!whole || !sized) return nullptr;
+    SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
+    SDL_Rect from = src;
+    if (SDL_BlitScaled(whole.get(), &from, sized.get(), nullptr) != 0) return nullptr;
+    p.texture = SDL_CreateTextureFromSurface(_renderer, sized.get());
+    if (!p.texture) return nullptr;
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    p.pixels = sized.release();
+    return &p;
+}
+
+bool SdlRenderer::CanWriteOffscreen() const {
+    return _fastPaths && _surface && _surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+           SDL_BYTEORDER == SDL_LIL_ENDIAN && !SDL_MUSTLOCK(_surface);
+}
+
+bool SdlRenderer::BlendPictureOffscreen(SDL_Surface* picture, const SDL_Rect& dst, const SDL_Color& c) {
+    // The caller checked that dst lies wholly inside the picture and the clip.
+    if (!picture || !CanWriteOffscreen() || picture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        picture->w != dst.w || picture->h != dst.h || SDL_MUSTLOCK(picture))
+        return false;
+    SDL_RenderFlush(_renderer);                    // what was drawn before lies below
+    const unsigned mod[4] = {c.b, c.g, c.r, c.a};  // bytes of 0xAARRGGBB, low first
+    auto* base = static_cast<uint8_t*>(_surface->pixels);
+    const auto* from = static_cast<const uint8_t*>(picture->pixels);
+    for (int y = 0; y < dst.h; ++y) {
+        uint8_t* p =
+            base + static_cast<ptrdiff_t>(dst.y + y) * _surface->pitch + static_cast<ptrdiff_t>(dst.x) * 4;
+        const uint8_t* s = from + static_cast<ptrdiff_t>(y) * picture->pitch;
+        for (int x = 0; x < dst.w; ++x, p += 4, s += 4) {
+            // Tint, fade, premultiply, then over: each step rounded down as SDL does.
+            const unsigned a = s[3] * mod[3] / 255u, inva = 255u - a;
+            const unsigned b = s[0] * mod[0] / 255u * a / 255u;
+            const unsigned g = s[1] * mod[1] / 255u * a / 255u;
+            const unsigned r = s[2] * mod[2] / 255u * a / 255u;
+            p[0] = static_cast<uint8_t>(b + inva * p[0] / 255u);
+            p[1] = static_cast<uint8_t>(g + inva * p[1] / 255u);
+            p[2] = static_cast<uint8_t>(r + inva * p[2] / 255u);
+            p[3] = static_cast<uint8_t>(a + inva * p[3] / 255u);
+        }
+    }
+    return true;
+}
+
+bool SdlRenderer::BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (!_fastPaths || !_surface || _surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_BYTEORDER != SDL_LIL_ENDIAN || SDL_MUSTLOCK(_surface) ||
+        (_clip && (_clip->w <= 0 || _clip->h <= 0)))
+        return false;  // (an empty clip is left to SDL's own handling)
+    // The rectangle as the software renderer takes it: cut to whole pixels, at least one wide.
+    SDL_Rect area{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(static_cast<int>(rect.w), 1),
+                  std::max(static_cast<int>(rect.h), 1)};
+    SDL_Rect bounds{0, 0, _surface->w, _surface->h};
+    if (_clip) {
+        const SDL_Rect clip{_clip->x, _clip->y, _clip->w, _clip->h};
+        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
+    }
+    if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
+    SDL_RenderFlush(_renderer);  // what was drawn before lies below
+    // dst = colour × alpha + dst × (1 − alpha), every channel rounded down as SDL does.
+    const unsigned inva = 255u - a;
+    const uint8_t add[4] = {static_cast<uint8_t>(b * a / 255u), static_cast<uint8_t>(g * a / 255u),
+                            static_cast<uint8_t>(r * a / 255u), a};  // bytes of 0xAARRGGBB, low first
+    auto* base = static_cast<uint8_t*>(_surface->pixels);
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        uint8_t* p = base + static_cast<ptrdiff_t>(y) * _surface->pitch + static_cast<ptrdiff_t>(area.x) * 4;
+        for (int x = 0; x < area.w; ++x, p += 4) {
+            p[0] = static_cast<uint8_t>(p[0] * inva / 255u + add[0]);
+            p[1] = static_cast<uint8_t>(p[1] * inva / 255u + add[1]);
+            p[2] = static_cast<uint8_t>(p[2] * inva / 255u + add[2]);
+            p[3] = static_cast<uint8_t>(p[3] * inva / 255u + add[3]);
+        }
+    }
+    return true;
+}
+
 void SdlRenderer::SetClip(std::optional<RectI> clip) {
+    _clip = clip;
+    if (clip) _clip->w = std::max(0, clip->w), _clip->h = std::max(0, clip->h);
     if (!clip) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         return;
@@ -301,6 +452,16 @@ void SdlRenderer::Present() {
         }
     }
     TrimTextTextures();
+    for (auto it = _prescaled.begin(); it != _prescaled.end();) {
+        if (_frame - it->second.lastUsed > kTextKeepFrames ||
+            (_prescaled.size() > kMaxPrescaled && it->second.lastUsed != _frame)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
+            it = _prescaled.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SdlRenderer::TrimTextTextures() {
@@ -338,6 +499,11 @@ void SdlRenderer::ForgetTextures() {
     for (auto& [key, t] : _texts)
         if (t.texture) SDL_DestroyTexture(t.texture);
     _texts.clear();
+    for (auto& [key, p] : _prescaled) {
+        if (p.texture) SDL_DestroyTexture(p.texture);
+        if (p.pixels) SDL_FreeSurface(p.pixels);
+    }
+    _prescaled.clear();
 }
 
 }  // namespace cb

@@ -5,13 +5,17 @@
 // once per font, size and content and kept while they are in use.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/render/Renderer.h"
 
+struct SDL_Color;
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -42,9 +46,15 @@ public:
     void ForgetTextures() override;
 
     bool software() const { return _software; }
+    // Shortcuts that give the same pixels as SDL's general path: copies instead of blends for
+    // flat colours and pictures without a see-through pixel drawn fully opaque and upright,
+    // see-through fills blended straight into the offscreen picture, tinted pictures kept at the
+    // size they are drawn. On by default; off only to compare against the general path.
+    void SetFastPaths(bool on) { _fastPaths = on; }
     // Cached textures, for tests and diagnostics.
     size_t spriteTextureCount() const { return _sprites.size(); }
     size_t textTextureCount() const { return _texts.size(); }
+    size_t prescaledTextureCount() const { return _prescaled.size(); }
 
 private:
     SdlRenderer() = default;
@@ -53,14 +63,25 @@ private:
         SDL_Texture* mirrored = nullptr;  // flipped left-right
         SDL_Texture* silhouette = nullptr;
         SDL_Texture* silhouetteMirrored = nullptr;
+        bool opaque = false;  // no pixel of the picture is see-through
     };
     struct TextTexture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };
-    SDL_Texture* TextureFor(const Sprite& sprite, bool mirrored, bool silhouette);
+    SpriteTextures& TexturesFor(const Sprite& sprite);
+    SDL_Texture* TextureFor(SpriteTextures& set, const Sprite& sprite, bool mirrored, bool silhouette);
     SDL_Texture* MakeTexture(const Image& image);
+    // A tinted or faded picture drawn upright at another size, wholly inside the clip: a copy of
+    // (the part of) the picture already at that size, made with SDL's own nearest-pixel stretch,
+    // so the draw is one unscaled blend with the same pixels. Made once a size has been drawn on
+    struct Prescaled;
+    // two frames; null when this draw does not qualify or the size is new.
+    Prescaled* PrescaledFor(const SpriteDraw& d, const SDL_Rect& src, const SDL_Rect& dst);
+    // Blends a flat colour straight into the offscreen picture (the same pixels as SDL's blended
+    // fill, in a loop the compiler can widen); false when it cannot (a window, another format).
+    bool BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
     // Drops the least recently drawn text textures beyond the cap.
     void TrimTextTextures();
 
@@ -68,9 +89,21 @@ private:
     SDL_Surface* _surface = nullptr;  // offscreen target
     std::shared_ptr<Window> _window;
     bool _software = false;
+    bool _fastPaths = true;
+    std::optional<RectI> _clip;
     uint64_t _frame = 0;
     std::unordered_map<uint64_t, SpriteTextures> _sprites;
     std::unordered_map<std::string, TextTexture> _texts;
+    struct Prescaled {
+        SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;  // the same picture, for blending into the offscreen one
+        uint64_t firstAsked = 0, lastUsed = 0;
+    };
+    // Blends `picture` (its own size) at `dst` into the offscreen picture tinted by `c`, with the
+    // rounding of SDL's tinting blend; false when there is no offscreen picture to write to.
+    bool BlendPictureOffscreen(SDL_Surface* picture, const SDL_Rect& dst, const SDL_Color& c);
+    bool CanWriteOffscreen() const;
+    std::unordered_map<std::string, Prescaled> _prescaled;
 };
 
 // The renderer for a run: the window's when there is a window, else a NullRenderer of

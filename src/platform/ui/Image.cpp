@@ -155,8 +155,13 @@ namespace {
 struct SliceShelf {
     uint64_t generation = 0;
     std::map<std::string, const Sprite*> pictures;
+    // Draws in pieces so far of each look not yet composed, by any image (rows rebuilt every
+    // frame show the same boxes from new images).
+    std::map<std::string, int> asked;
     uint64_t next = 0;
 };
+// Looks asked for are forgotten past this many (boxes being animated ask for a new size a frame).
+constexpr size_t kMaxAskedLooks = 4096;
 std::map<const SpriteLibrary*, SliceShelf>& Shelves() {
     static std::map<const SpriteLibrary*, SliceShelf> shelves;
     return shelves;
@@ -199,6 +204,7 @@ const Sprite* UiImage::ComposedSlice(UiDrawContext& ctx, const Sprite& s, const 
     SliceShelf& shelf = Shelves()[library];
     if (shelf.generation != library->generation()) {
         shelf.pictures.clear();  // the library dropped its sprites
+        shelf.asked.clear();
         shelf.generation = library->generation();
     }
     const Sprite* found = nullptr;
@@ -213,7 +219,10 @@ const Sprite* UiImage::ComposedSlice(UiDrawContext& ctx, const Sprite& s, const 
             _slice.candidateHeight = g.height;
             _slice.candidateFrames = 1;
         }
-        if (_slice.candidateFrames < kSliceSettleFrames) return nullptr;
+        if (shelf.asked.size() >= kMaxAskedLooks) shelf.asked.clear();
+        const int asked = ++shelf.asked[key];
+        if (_slice.candidateFrames < kSliceSettleFrames && asked < kSliceSettleFrames) return nullptr;
+        shelf.asked.erase(key);
         found = library->Add(fmt::format("#ui-slice-{}", ++shelf.next), ComposeSlices(s, g));
         shelf.generation = library->generation();  // adding a new name keeps it; checked anyway
         shelf.pictures.emplace(key, found);

@@ -64,9 +64,10 @@ private:
     void DrawSliced(UiDrawContext& ctx, const RectTransform& rt, const Sprite& s);
     // An upright sliced image that keeps its pixel size is composed once into a picture of that
     // size and drawn with one unscaled copy (the software renderer's fast path) instead of nine
-    // stretched pieces. A size is composed once it has stayed for a few frames (a box being
-    // animated is drawn in pieces), and composed pictures are shared by every image showing the
-    // same sprite, borders and size.
+    // stretched pieces. A size is composed once it has stayed for a few frames, or has been drawn
+    // a few times by any images (rows rebuilt every frame); a box being animated is drawn in
+    // pieces. Composed pictures are shared by every image showing the same sprite, borders and
+    // size.
     const Sprite* ComposedSlice(UiDrawContext& ctx, const Sprite& s, const std::string& key,
                                 const SliceGeometry& g);
     static constexpr int kSliceSettleFrames = 3;

@@ -187,6 +187,28 @@ TEST(UiDrawingTest, NineSliceKeepsBordersAndStretchesTheMiddle) {
     EXPECT_EQ(CountPixels(p, 0, 860, 540, 861, [](Rgba c) { return c == kBlue; }), 0);
 }
 
+TEST(UiDrawingTest, NineSliceOfRowsRebuiltEveryFrameIsComposedOnce) {
+    UiScene scene;
+    Image frame(30, 30, kRed);
+    frame.FillRect(10, 10, 10, 10, kBlue);
+    scene.AddImage("frame", frame);
+    std::vector<int> sprites;
+    for (int i = 0; i < 6; ++i) {
+        auto* image = scene.Add<UiImage>("Row", nullptr, {100, 100, 600, 200});
+        image->sprite = "frame";
+        image->imageType = UiImage::Type::Sliced;
+        image->border = {10, 10, 10, 10};
+        image->borderScale = 2;
+        const Image p = scene.Frame();
+        EXPECT_EQ(p.At(55, 815), kRed);
+        EXPECT_EQ(p.At(200, 860), kBlue);
+        sprites.push_back(scene.out->stats().sprites);
+        scene.engine.world.DestroyImmediate(&image->gameObject());
+    }
+    EXPECT_EQ(sprites.front(), 9) << "a look seen once is drawn in pieces";
+    EXPECT_EQ(sprites.back(), 1) << "the same box from new images is composed";
+}
+
 TEST(UiDrawingTest, HorizontalFillCutsThePictureFromEitherSide) {
     UiScene scene;
     Image halves(20, 20, kGreen);  // left half green, right half blue
