@@ -164,6 +164,10 @@ void GameRuntime::CreateManagers() {
         settings->applyFullscreen = [weak](bool on) {
             if (auto w = weak.lock()) w->SetFullscreen(on);
         };
+        // F11 / Alt+Enter go through the settings, so settings.json and the settings panel follow.
+        _window->onFullscreenToggleRequested = [] {
+            if (PlayerSettings* s = PlayerSettings::Instance()) s->SetFullscreen(!s->effective.fullscreen);
+        };
     }
 
     auto* game = root->AddComponent<HeroGameManager>();
