@@ -40,9 +40,8 @@ std::optional<std::vector<uint8_t>> ArchiveBytes(AssetKind kind, std::string_vie
     if (!rm || !rm->ab) return std::nullopt;
     return rm->ab->ReadBytes(kind, name);
 }
-// Keys for the battle screen's buttons until the screen itself is drawn: Return or Space is the
-// start button (first wave and wave breaks), 1 to 3 buy the shop's offers; Escape pauses and asks whether to
-// leave the battle on the message panel ("No" resumes, "Yes" quits); Escape again answers "No".
+// The battle screen's keys (Battle_Main::HandleKeys, PressPauseKey): Return or Space is the start
+// button, 1 to 4, R and L the shop's buttons; Escape that no back button took pauses a running wave.
 Battle_Main* BattleScreen() {
     HeroLevelManager* level = HeroLevelManager::Instance();
     return level ? level->mainUI.Get() : nullptr;
@@ -56,26 +55,11 @@ int ShareMovementKeysWithTheHero(Engine& engine, UiSystem& ui) {
 
 int BindBattleKeys(Engine& engine, InputSystem& input) {
     input.onPauseRequested = [] {
-        Battle_Main* screen = BattleScreen();
-        if (!screen || screen->gameOverShown) return;  // the result screen has no pause
-        if (GameObject* question = screen->quitMessage.Get()) {
-            Destroy(question);
-            screen->quitMessage = {};
-            screen->PressResume();
-        } else if (screen->pauseShown) {
-            screen->PressResume();
-        } else {
-            // The pause dialog; its continue button is the back button that closes it again.
-            screen->PressPause();
-        }
+        if (Battle_Main* screen = BattleScreen()) screen->PressPauseKey();
     };
     InputSystem* in = &input;
     return engine.AddStageHook(FrameStage::Input, [in] {
-        Battle_Main* screen = BattleScreen();
-        if (!screen) return;
-        if (in->WasKeyPressed("Return") || in->WasKeyPressed("Space")) screen->PressStartKey();
-        // The shop window's keys while it is open (1–4, R, L).
-        if (BattleShopUI* shop = screen->shopArea.get()) shop->HandleKeys(*in);
+        if (Battle_Main* screen = BattleScreen()) screen->HandleKeys(*in);
     });
 }
 
@@ -163,6 +147,10 @@ void GameRuntime::CreateManagers() {
         std::weak_ptr<Window> weak = _window;
         settings->applyFullscreen = [weak](bool on) {
             if (auto w = weak.lock()) w->SetFullscreen(on);
+        };
+        // F11 / Alt+Enter go through the settings, so settings.json and the settings panel follow.
+        _window->onFullscreenToggleRequested = [] {
+            if (PlayerSettings* s = PlayerSettings::Instance()) s->SetFullscreen(!s->effective.fullscreen);
         };
     }
 

@@ -72,8 +72,6 @@ std::string ResourceManager::WorkingCopyPath() const {
 
 Routine ResourceManager::ReleaseConfig() {
     const std::string working = WorkingCopyPath();
-    Log::Info("PATH1=" + PackagedCopyUrl());
-    Log::Info("PATH3=" + working);
 
     // What a copy that was cut short (a kill, a power cut) left beside the working copy.
     if (!working.empty()) {

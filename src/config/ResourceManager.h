@@ -55,9 +55,9 @@ public:
     // Starts ReleaseConfig unless the archive is already open or a copy is already under way.
     void Init();
 
-    // "file://" URL of the packaged copy, as logged after "PATH1=".
+    // "file://" URL of the packaged copy, the source of the copy.
     std::string PackagedCopyUrl() const;
-    // <dataFolder>/res.pakvoab, as logged after "PATH3=".
+    // <dataFolder>/res.pakvoab, where the copy goes.
     std::string WorkingCopyPath() const;
 
     // A new instance of the template `name` in the current scene (under `parent` when given), or null:

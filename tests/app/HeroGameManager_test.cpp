@@ -159,7 +159,7 @@ TEST_F(GameManagerTest, StageChoiceFollowsTheUnlockedListAndRestartsDoNotLoadAga
     LogCapture log;
     gm->StartGame();  // after a scene load: no second archive copy, no second login
     Frames(3);
-    EXPECT_FALSE(log.ContainsText("PATH1="));
+    EXPECT_FALSE(log.ContainsText("unfinished copies of the archive"));
     FramesUntilSent("Login", 1);
     Frames(2);
     FramesUntilNothingInFlight();

@@ -77,13 +77,13 @@ float Bullet::Speed(int64_t weaponSpeed, int32_t additionSpeed) {
 void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot,
                   HeroCharacter* whithEnemy, CharacterAttribute* attr, Vec2 dir, Vec2 startPos,
                   float /*angle*/, const std::string& layer, std::function<void(Bullet&)> destroyFunc) {
-    // 1.
+    // Who may not be hit, when auto-triggering starts, and what the shot carries.
     _whiteEnemy = Ref<HeroCharacter>(whithEnemy);
     LastAutoTriggerStartTime = Time::time();
     _data = data;
     _slot = slot;
     _dir = dir;
-    // 3. (before the object, so a failed template still leaves a consistent bullet)
+    // The shooter's figures, set before the object so a failed template still leaves a consistent bullet.
     _attr = Ref<CharacterAttribute>(attr);
     _atk = attr ? attr->RealAtk : 0;
     HeroCharacter* shooter = CharacterOf(attr);
@@ -92,29 +92,30 @@ void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeap
     _destroy = std::move(destroyFunc);
     _damage_cnt = 0;
     _expectsObject = true;
-    // 2.
+    // The bullet's object from its template.
     GameObject* obj = LoadLevelAsset(data.Prefab);
     if (!obj) {
         RepeatedLog::Errorf("Weapon_Bullet {}: bullet template '{}' could not be instanced; the shot is lost",
-                    data.ID, data.Prefab);
+                            data.ID, data.Prefab);
         return;
     }
     _bullet = Ref<GameObject>(obj);
-    // 4.
+    // Size from the weapon, the shooter and the slot's additions.
     const float s = Scale(data.Weapon_Size, attr ? attr->RealWeaponSize : 0, _weaponAddition.size);
     obj->transform().SetLocalScale({s, s, s});
-    // 5.
+    // Start position and collision layer.
     obj->transform().SetPosition(Vec3(startPos, 0));
     const int layerIndex = Layers::NameToLayer(layer);
     if (layerIndex < 0)
-        RepeatedLog::Errorf("Bullet layer \"{}\" is not defined; the bullet keeps its template's layer", layer);
+        RepeatedLog::Errorf("Bullet layer \"{}\" is not defined; the bullet keeps its template's layer",
+                            layer);
     else
         obj->layer = layerIndex;
-    // 6.
+    // The "Model" child takes the contacts and reports hits back to this bullet.
     Transform* model = obj->transform().Find("Model");
     if (!model) {
         RepeatedLog::Warningf("Bullet template '{}' has no child \"Model\"; its root takes the contacts",
-                      data.Prefab);
+                              data.Prefab);
         model = &obj->transform();
     }
     _model = Ref<Transform>(model);
@@ -124,9 +125,9 @@ void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeap
     contact->hit = [self](HeroCharacter& enemy) {
         if (std::shared_ptr<Bullet> b = self.lock()) b->Hit(enemy);
     };
-    // 7.
+    // Rotating bullets face their direction of flight.
     if (data.IsRotate == 1) model->SetLocalRotation(FacingAngle(_dir));
-    // 8.
+    // The contact child shares the bullet's layer.
     if (layerIndex >= 0) model->gameObject().layer = layerIndex;
 }
 
@@ -151,7 +152,6 @@ void Bullet::OnUpdate() {
 }
 
 bool Bullet::BaseUpdate() {
-    // 1.
     passedTime += Time::deltaTime();
     GameObject* obj = _bullet.Get();
     if (!obj) {
@@ -160,18 +160,18 @@ bool Bullet::BaseUpdate() {
         return false;
     }
     if (!canHit) return false;
-    // 2. Lifetime.
+    // Lifetime.
     const int64_t d = _data.Weapon_Duration == 0 ? kDefaultDurationMs : _data.Weapon_Duration;
     if (d != -1 && passedTime >= static_cast<double>(d + _weaponAddition.duration) / 1000.0) {
         Disappear(nullptr);
         return false;
     }
-    // 3. Pierce limit.
+    // Pierce limit.
     if (_data.Weapon_Through != -1 && _damage_cnt >= _data.Weapon_Through + _weaponAddition.through) {
         Disappear(_lastEnemy.Get());
         return false;
     }
-    // 4. Bounds and range.
+    // Bounds and range.
     const Vec2 pos = obj->transform().position().xy();
     HeroLevelManager* level = HeroLevelManager::Instance();
     if (level && level->CheckBulletDisapare(pos)) {
@@ -187,7 +187,7 @@ bool Bullet::BaseUpdate() {
             return false;
         }
     }
-    // 5. Still flying.
+    // Still flying: auto-triggers and spinning.
     AutoTrigger();
     if (!canHit || !_bullet.Get()) return false;
     if (_data.IsRotate == 2)
@@ -274,22 +274,22 @@ float Bullet::ComputeDamage(HeroCharacter& enemy, bool& critical) {
 }
 
 void Bullet::Hit(HeroCharacter& enemy) {
-    // 1.
+    // A spent bullet and the one character it must spare are not hit.
     if (!canHit || _whiteEnemy == &enemy) return;
-    // 2.
+    // Only the kinds the bullet targets are hit; the kinds in its effect tag are healed.
     const int64_t type = static_cast<int64_t>(enemy.CharacterType);
     if ((type & _data.TargetTag) != type) return;
     const bool heals = (type & _data.EffectTag) == type;
-    // 3. The hero takes at most one damaging hit per cool-down.
+    // The hero takes at most one damaging hit per cool-down.
     if (enemy.CharacterType == HeroCharacterType::Player && !heals) {
         const float now = static_cast<float>(Time::time());
         if (now - enemy.LastBeHitedTime < GameConst().PLAYER_BE_HITTED_COOLDOWN) return;
         enemy.LastBeHitedTime = now;
     }
-    // 4.
+    // A bullet that has gone through as many targets as it may hits no more.
     if (_data.Weapon_Through != -1 && _damage_cnt >= _data.Weapon_Through + _weaponAddition.through) return;
     Ref<HeroCharacter> enemyRef(&enemy);
-    // 5.
+    // Damage or healing, the knock-back of monsters, the statistics and the hit sound.
     if (HeroHealth* health = enemy.Health()) {
         bool critical = false;
         float damage = ComputeDamage(enemy, critical);
@@ -313,11 +313,10 @@ void Bullet::Hit(HeroCharacter& enemy) {
         PlaySound(critical ? _data.HitCrtSound : _data.HitSound);
         _damage_cnt += 1;
     }
-    // 6. The on-hit buff.
+    // The on-hit buff.
     ApplyHitBuff(enemy);
-    // 7.
     _lastEnemy = enemyRef;
-    // 8.
+    // Damaging hits fire the weapon's on-hit trigger.
     if (!heals && enemyRef) HitTrigger(enemy);
 }
 
@@ -330,7 +329,8 @@ void Bullet::ApplyHitBuff(HeroCharacter& enemy) {
     if (!row) return;
     int32_t type = 0, amount = 0;
     if (!CharacterBuff::ParseBuffValue(row->Value, type, amount)) {
-        RepeatedLog::Errorf("Buff {} has an unreadable Value \"{}\"; the hit applies no buff", row->ID, row->Value);
+        RepeatedLog::Errorf("Buff {} has an unreadable Value \"{}\"; the hit applies no buff", row->ID,
+                            row->Value);
         return;
     }
     int64_t value = amount;

@@ -173,7 +173,12 @@ void Window::HandleEvent(const SDL_Event& e) {
             bool altEnter = (k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT);
             if (k.sym == SDLK_F11 || altEnter) {
                 // A window command, not game input.
-                if (down && !e.key.repeat) ToggleFullscreen();
+                if (down && !e.key.repeat) {
+                    if (onFullscreenToggleRequested)
+                        onFullscreenToggleRequested();
+                    else
+                        ToggleFullscreen();
+                }
                 break;
             }
             const char* name = SDL_GetKeyName(k.sym);

@@ -57,6 +57,9 @@ public:
     bool fullscreen() const { return _fullscreen; }
     void SetFullscreen(bool on);
     void ToggleFullscreen() { SetFullscreen(!_fullscreen); }
+    // F11 and Alt+Enter ask this to switch, so that the owner's stored setting follows; unset, the
+    // window switches itself.
+    std::function<void()> onFullscreenToggleRequested;
 
     // Drawable size in pixels (follows resizing).
     WindowSize size() const;

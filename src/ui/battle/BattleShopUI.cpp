@@ -19,6 +19,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiDriver.h"
@@ -138,6 +139,8 @@ void BattleShopUI::Init() {
     if (!r->GetComponent<Shop_Window>()) r->AddComponent<Shop_Window>();
     _content = Ref<GameObject>(Below(r, kCardsPath));
     BindButton("BgBlack", [this] { PressClose(); });
+    // The panel covers the backdrop's centre; this one is the back button Escape reaches.
+    BindButton("EffectControl/Btn_Close", [this] { PressClose(); });
     BindButton("EffectControl/Refresh/Btn_Refresh/Btn_Medium", [this] { PressRefresh(); });
     BindButton("EffectControl/Lock/Btn_Lock/Btn_Medium_Icon_Blue", [this] { PressLock(); });
     for (int32_t i = 0; i < kCardCount; ++i) {
@@ -223,10 +226,16 @@ void BattleShopUI::PressClose() {
 
 void BattleShopUI::HandleKeys(const InputSystem& input) {
     if (!isOpen()) return;
+    // A key presses its button only where a tap could: not while a window lies over it.
+    auto press = [](GameObject* node) {
+        Button* b = node ? node->GetComponent<Button>() : nullptr;
+        if (b && FocusNavigator::Reachable(*b)) b->Press();
+    };
+    GameObject* r = root.Get();
     for (int32_t card = 0; card < kCardCount; ++card)
-        if (input.WasKeyPressed(std::to_string(card + 1))) PressBuy(card);
-    if (input.WasKeyPressed("R")) PressRefresh();
-    if (input.WasKeyPressed("L")) PressLock();
+        if (input.WasKeyPressed(std::to_string(card + 1))) press(BuyButton(card));
+    if (input.WasKeyPressed("R")) press(Below(r, "EffectControl/Refresh/Btn_Refresh/Btn_Medium"));
+    if (input.WasKeyPressed("L")) press(Below(r, "EffectControl/Lock/Btn_Lock/Btn_Medium_Icon_Blue"));
 }
 
 bool BattleShopUI::isOpen() const {

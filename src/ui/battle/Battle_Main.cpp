@@ -6,8 +6,10 @@
 #include <initializer_list>
 
 #include "app/Const.h"
+#include "platform/input/InputSystem.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -190,10 +192,38 @@ void Battle_Main::PressStartKey() {
     // A dialog over the preparation area covers its start button.
     if (WaveBreakDialogOpen()) return;
     GameObject* prepareRoot = prepareArea ? prepareArea->root.Get() : nullptr;
-    if (prepareRoot && prepareRoot->activeInHierarchy())
-        prepareArea->PressStart();
-    else
+    if (prepareRoot && prepareRoot->activeInHierarchy()) {
+        // The key is the start button: it acts only where a tap could, not while the shop, an
+        // attribute window, the reward window or the pause dialog lies over it.
+        Transform* t = prepareRoot->transform().Find(cb::PrepareArea::kStartButton);
+        Button* start = t ? t->gameObject().GetComponent<Button>() : nullptr;
+        if (start && FocusNavigator::Reachable(*start)) prepareArea->PressStart();
+    } else if (!pauseShown && !gameOverShown && !rewardWindow && !quitMessage) {
         StartNextWave();
+    }
+}
+
+void Battle_Main::PressPauseKey() {
+    if (gameOverShown) return;  // the result screen has no pause
+    if (GameObject* question = quitMessage.Get()) {
+        Destroy(question);
+        quitMessage = {};
+        PressResume();
+        return;
+    }
+    if (pauseShown) {
+        PressResume();
+        return;
+    }
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    if (runTestMode || !level || level->CurrentLevelState != LevelStates::Running) return;
+    Button* pause = topArea ? topArea->pauseBtn.Get() : nullptr;
+    if (pause && FocusNavigator::Reachable(*pause)) PressPause();
+}
+
+void Battle_Main::HandleKeys(const InputSystem& input) {
+    if (input.WasKeyPressed("Return") || input.WasKeyPressed("Space")) PressStartKey();
+    if (shopArea) shopArea->HandleKeys(input);
 }
 
 void Battle_Main::OnEnable() {

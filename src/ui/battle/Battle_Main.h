@@ -22,7 +22,6 @@
 #include "ui/battle/GameOverUI.h"
 #include "ui/battle/PauseUI.h"
 #include "ui/battle/PrepareArea.h"
-#include "ui/battle/BattleShopUI.h"
 #include "ui/battle/SelectStyleUI.h"
 #include "ui/battle/ShopGuideUI.h"
 #include "ui/battle/TopArea.h"
@@ -31,6 +30,7 @@
 
 namespace cb {
 
+class InputSystem;
 class Text;
 class UiImage;
 
@@ -120,6 +120,12 @@ public:
     // that cannot fight), before the first wave the next wave directly. Nothing while a dialog that
     // covers the start button is open (WaveBreakDialogOpen).
     void PressStartKey();
+    // Escape / gamepad B when no back button took it: closes the quit question or the pause dialog,
+    // and during a running wave presses the pause button where a tap could reach it. Before the
+    // first wave, in a wave break and in the weapon test nothing runs that a pause would stop.
+    void PressPauseKey();
+    // The battle's keys read once a frame: Return / Space (PressStartKey) and the shop's keys.
+    void HandleKeys(const InputSystem& input);
     // The fight style choice, the crystal box dialog or the guide's gifts are on the screen.
     bool WaveBreakDialogOpen() const;
 

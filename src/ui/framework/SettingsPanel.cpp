@@ -95,6 +95,12 @@ void SettingsPanel::Refresh() {
     if (GameObject* n = Below(self, kFullscreenText))
         if (SText* t = n->GetComponent<SText>()) t->SetText(shown.fullscreen ? kOnText : kOffText);
     ShowChosen(self, kFullscreen, shown.fullscreen);
+    _shownFullscreen = shown.fullscreen;
+}
+
+void SettingsPanel::Update() {
+    if (PlayerSettings* s = PlayerSettings::Instance())
+        if (s->effective.fullscreen != _shownFullscreen) Refresh();
 }
 
 void SettingsPanel::ChangeMusic(int steps) {

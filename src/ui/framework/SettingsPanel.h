@@ -60,12 +60,15 @@ public:
     GameObject* resetQuestion() const { return _question.Get(); }
 
     void Awake() override;
+    // Follows a fullscreen switch made elsewhere (F11, Alt+Enter) while the panel is open.
+    void Update() override;
 
     static void Register();
 
 private:
     void Bind(const char* path, std::function<void(SettingsPanel&)> action);
     Ref<GameObject> _question;
+    bool _shownFullscreen = false;
 };
 
 }  // namespace cb

@@ -85,13 +85,7 @@ TEST_F(ResourceManagerTest, ReleaseConfigReplacesTheWorkingCopyWithAFreshOneAndO
     manager->Init();
     manager->Init();  // a copy is already under way: no second one
     EXPECT_FALSE(manager->OK) << "the packaged copy arrives on a later frame";
-    EXPECT_TRUE(log.Contains("PATH1=file://" + (suite->Path() / "my%20package/res.pakvoab").string()))
-        << [&] {
-               std::string all;
-               for (auto& line : log.Lines()) all += line.message + "\n";
-               return all;
-           }();
-    EXPECT_TRUE(log.Contains("PATH3=" + WorkingCopy()));
+    EXPECT_FALSE(log.ContainsText("PATH")) << "a normal start prints no path dumps";
 
     ASSERT_TRUE(RunUntilReady(engine, manager));
     EXPECT_EQ(ReadFile(WorkingCopy()), ReadFile(Packaged()));
@@ -101,7 +95,6 @@ TEST_F(ResourceManagerTest, ReleaseConfigReplacesTheWorkingCopyWithAFreshOneAndO
 
     manager->Init();  // ready: nothing more happens
     engine.Frame(1.0 / 60);
-    EXPECT_EQ(log.Count("PATH3=" + WorkingCopy()), 1u);
     EXPECT_TRUE(log.Messages(LogLevel::Error).empty());
     size_t files = 0;
     for ([[maybe_unused]] auto& entry : fs::directory_iterator(DataFolder())) ++files;

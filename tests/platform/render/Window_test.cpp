@@ -292,6 +292,15 @@ TEST_F(RealWindow, EventsBecomeInputRecords) {
     }
     EXPECT_EQ(focusChanges, (std::vector<bool>{false, true}));
 
+    // With an owner listening, the key asks the owner (whose setting then switches the window).
+    int toggleRequests = 0;
+    window->onFullscreenToggleRequested = [&] { ++toggleRequests; };
+    key(SDL_KEYDOWN, SDLK_F11);
+    ASSERT_TRUE(window->Pump());
+    EXPECT_EQ(toggleRequests, 1);
+    EXPECT_FALSE(window->fullscreen()) << "the window waits for its owner";
+    window->onFullscreenToggleRequested = nullptr;
+
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,15 @@ protected:
         return b && std::find(all.begin(), all.end(), b) != all.end();
     }
     Battle_Main& S() { return *w.screen; }
+    // The icon of the first offer on show that opens an attribute window when tapped.
+    GameObject* ShownOfferIcon() {
+        for (int32_t i = 0; i < BattleShopUI::kCardCount; ++i) {
+            GameObject* card = S().shopArea->Card(i);
+            GameObject* icon = card ? Below(Ref<GameObject>(card), "Weapon&Passive/RewardIcon/Btn") : nullptr;
+            if (icon && icon->activeInHierarchy()) return icon;
+        }
+        return nullptr;
+    }
 
     PrepareBattle w;
     GameRecord* record = nullptr;
@@ -267,6 +277,133 @@ TEST_F(WaveBreak, TheBoxDialogsBackdropAndEscapeCloseItWithoutPaying) {
     EXPECT_FALSE(Shown(S().AdGetDiamondWindow));
     EXPECT_EQ(battle->goldStore, 40);
     EXPECT_EQ(battle->gold, 5);
+}
+
+TEST_F(WaveBreak, TheStartAndShopKeysActOnlyWhereATapCould) {
+    ASSERT_NE(w.screen, nullptr);
+    const int hook = w.engine.AddStageHook(FrameStage::Input, [this] { S().HandleKeys(*w.input); });
+    w.SetRow({5001, 6001}, {10100, 0});
+    battle->gold = 1000;
+    OpenBreak(1, 2);
+    ASSERT_TRUE(S().shopArea->isOpen());
+    HeroGameEvents::Trigger(HeroGameEventTypes::ToolRefreshBattleShop);  // a stock on show
+    w.Frames(30);
+    auto stockIds = [this] {
+        std::vector<int64_t> ids;
+        for (const ShopItemInfo& item : w.shop->battleShopList) ids.push_back(item.id);
+        return ids;
+    };
+    const std::vector<int64_t> ids = stockIds();
+    raised.clear();
+
+    // The shop window lies over the start button.
+    Key("Return");
+    EXPECT_FALSE(Raised(HeroGameEventTypes::ToNextWave));
+
+    // An offer's attribute window lies over the shop and the start button.
+    GameObject* icon = ShownOfferIcon();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(w.Tap(icon));
+    w.Frames(2);
+    EXPECT_FALSE(Focusable(S().shopArea->BuyButton(0)));
+    for (const char* key : {"1", "2", "R", "L", "Return"}) Key(key);
+    EXPECT_EQ(battle->gold, 1000);
+    EXPECT_EQ(stockIds(), ids);
+    EXPECT_FALSE(w.shop->ShopLock);
+    EXPECT_FALSE(Raised(HeroGameEventTypes::ToNextWave));
+
+    // Escape takes the attribute window away, then the shop; each key then does what its button does.
+    Key("Escape");
+    w.Frames(30);
+    ASSERT_TRUE(S().shopArea->isOpen());
+    Key("R");
+    EXPECT_LT(battle->gold, 1000) << "the refresh is charged";
+    Key("Escape");
+    w.Frames(30);
+    EXPECT_FALSE(S().shopArea->isOpen());
+    Key("Return");
+    EXPECT_TRUE(Raised(HeroGameEventTypes::ToNextWave));
+    w.engine.RemoveStageHook(hook);
+}
+
+TEST_F(WaveBreak, EscapePausesOnlyARunningWave) {
+    ASSERT_NE(w.screen, nullptr);
+    struct Case {
+        const char* what;
+        LevelStates state;
+        bool testMode, pauses;
+    };
+    const Case cases[] = {
+        {"before the first wave", LevelStates::Prepare, false, false},
+        {"a running wave", LevelStates::Running, false, true},
+        {"the weapon test", LevelStates::Test_Running, true, false},
+        {"a wave break", LevelStates::Fix, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndBreak();  // the top bar with its pause button is on the screen
+        w.level->CurrentLevelState = c.state;
+        S().runTestMode = c.testMode;
+        S().PressPauseKey();
+        w.Frames(1);
+        EXPECT_EQ(S().pauseShown, c.pauses);
+        S().PressPauseKey();  // a second Escape takes the pause dialog away again
+        w.Frames(1);
+        EXPECT_FALSE(S().pauseShown);
+    }
+    S().runTestMode = false;
+}
+
+TEST_F(WaveBreak, EscapeAndGamepadBCloseTheTopWindow) {
+    ASSERT_NE(w.screen, nullptr);
+    auto shopIcon = [this] { return ShownOfferIcon(); };
+    struct Case {
+        const char* window;
+        std::function<void()> open;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {"shop", [this] { OpenBreak(2, 1); }, [this] { return S().shopArea->isOpen(); }},
+        {"attribute window over the shop",
+         [&] {
+             OpenBreak(2, 1);
+             HeroGameEvents::Trigger(HeroGameEventTypes::ToolRefreshBattleShop);  // a stock on show
+             w.Frames(30);
+             ASSERT_NE(shopIcon(), nullptr);
+             ASSERT_TRUE(w.Tap(shopIcon()));
+         },
+         [this] { return Shown(S().weaponAttributeUI->root) && S().shopArea->isOpen(); }},
+        {"crystal box dialog", [this] { S().boxUI->Show(); },
+         [this] { return Shown(S().AdGetDiamondWindow); }},
+        {"fight style choice",
+         [this] {
+             Complete(GuideEnum::BUY_WEAPON);
+             OpenBreak(1, 1);
+         },
+         [this] { return Shown(S().FightingStyleWindow); }},
+        {"pause dialog", [this] { S().PressPause(); }, [this] { return S().pauseShown; }},
+    };
+    for (const char* button : {"Escape", "b"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.window << " by " << button);
+            c.open();
+            w.Frames(30);
+            ASSERT_TRUE(c.shown());
+            if (std::string(button) == "b") {
+                w.input->queue().Push(InputEvent::GamepadButton(InputEventType::GamepadButtonDown, 0, "b"));
+                w.input->queue().Push(InputEvent::GamepadButton(InputEventType::GamepadButtonUp, 0, "b"));
+                w.Frames(2);
+            } else {
+                Key(button);
+            }
+            w.Frames(30);
+            EXPECT_FALSE(c.shown());
+            EndBreak();
+            S().PressResume();
+            w.Frames(2);
+            record->guideRecord.clear();
+        }
+    }
 }
 
 TEST_F(WaveBreak, ChoosingAStyleMakesItTheBattlesAndRedrawsTheRows) {

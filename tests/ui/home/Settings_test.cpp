@@ -117,6 +117,18 @@ TEST_F(SettingsScreen, AChangeIsAppliedAtOnceAndSurvivesARestart) {
     EXPECT_TRUE(next.fullscreen);
 }
 
+TEST_F(SettingsScreen, AFullscreenSwitchFromTheKeyboardIsStoredAndShownOnTheOpenPanel) {
+    GameObject* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(TextAt(panel, SettingsPanel::kFullscreenText), w.data->GetCurText(SettingsPanel::kOffText));
+    // What F11 / Alt+Enter do in a window: the switch goes through the settings.
+    settings->SetFullscreen(!settings->effective.fullscreen);
+    w.Frames(1, kFrame);
+    EXPECT_EQ(fullscreenCalls, std::vector<bool>{true});
+    EXPECT_EQ(TextAt(panel, SettingsPanel::kFullscreenText), w.data->GetCurText(SettingsPanel::kOnText));
+    EXPECT_TRUE(ResolveSettings(dir.Path(), LaunchOptions{}).fullscreen);
+}
+
 TEST_F(SettingsScreen, ALanguageGivenForOneRunIsNotMadePermanentByAnotherChange) {
     LaunchOptions flags;
     flags.language = "zh";
