@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
-# Source formatting (.clang-format). Off until the tree has been formatted once; then set it to 1.
-CHECK_FORMAT=0
+# Source formatting (.clang-format): a drifting file fails the run (scripts/check-format.sh --fix formats it).
+CHECK_FORMAT=1
 if [ "$CHECK_FORMAT" = 1 ]; then ./scripts/check-format.sh; fi
 BUILD=build/asan
 GEN=()
