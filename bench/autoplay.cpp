@@ -49,7 +49,7 @@ void BM_AutoplayBattle(benchmark::State& state) {
                 break;
             }
             cb::GameRuntime runtime(app);
-            cb::AutoPlayer::Spawn(app.engine());
+            cb::AutoPlayer::Spawn(app.engine(), *runtime.input());
             cb::RunReport report(app.engine());
             cb::FrameStats stats = app.Run();
             gameSeconds += app.engine().clock.time();

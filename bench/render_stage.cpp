@@ -46,7 +46,7 @@ void BM_RealStage3PeakFrame(benchmark::State& state) {
         return;
     }
     cb::GameRuntime runtime(app);
-    cb::AutoPlayer::Spawn(app.engine());
+    cb::AutoPlayer::Spawn(app.engine(), *runtime.input());
     cb::Engine& engine = app.engine();
     size_t monsters = 0;
     uint64_t frame = 0;
