@@ -33,7 +33,9 @@
 #include "battle/weapons/CharacterWeaponSlot.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiDriver.h"
+#include "platform/ui/UiSystem.h"
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
 #include "ui/battle/Battle_Main.h"
@@ -44,6 +46,9 @@
 #include "ui/framework/WindowReward.h"
 #include "ui/home/Home_Main.h"
 #include "ui/home/Home_Main_ProgressReward.h"
+#include "ui/home/Home_Support.h"
+#include "ui/home/Home_SupportItem.h"
+#include "ui/home/StartScene.h"
 
 namespace cb {
 
@@ -877,8 +882,12 @@ void AutoPlayer::HomeStep() {
         if (s == Step::Acted) _nextActionAt = now + actionInterval;
         return;
     }
-    if (Step s = ProgressRewardStep(); s != Step::None) {
-        if (s == Step::Acted) _nextActionAt = now + actionInterval;
+    // Progress rewards first (they bring gold), then supports; an open support page is dealt with
+    // before anything on the fight page.
+    Step pages = SupportPageShown() ? SupportStep() : ProgressRewardStep();
+    if (pages == Step::None) pages = SupportStep();
+    if (pages != Step::None) {
+        if (pages == Step::Acted) _nextActionAt = now + actionInterval;
         return;
     }
     // Energy: a battle needs it; the player waits for the bar to fill (a headless run's simulated
@@ -953,11 +962,116 @@ AutoPlayer::Step AutoPlayer::ProgressRewardStep() {
     return Step::None;
 }
 
+std::optional<int32_t> AutoPlayer::PlanSupport() const {
+    HeroDataManager* data = HeroDataManager::Instance();
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    if (!buySupports || !data || !data->m_configLoader || !record) return std::nullopt;
+    const int32_t accountLevel = record->GetCurrentAccountLevel(*data);
+    std::optional<int32_t> best;
+    int64_t bestPrice = 0;
+    for (const Support& first : data->m_configLoader->m_SupportData.Data) {
+        if (first.Lv != 0 || first.SupportID < 0 || first.SupportID > std::numeric_limits<int32_t>::max())
+            continue;  // each support once, by its first row
+        const int32_t id = static_cast<int32_t>(first.SupportID);
+        const int32_t* stored = record->supportInfos.Find(id);
+        const int32_t level = stored ? *stored : 0;
+        const Support* row = data->GetSupport(id, level);
+        if (!row || level == std::numeric_limits<int32_t>::max() || !data->GetSupport(id, level + 1))
+            continue;
+        if (Home_Support::ItemState(*row, accountLevel, record->gold) != Home_SupportItem::kUpgradable)
+            continue;
+        if (!best || row->Price < bestPrice) {
+            best = id;
+            bestPrice = row->Price;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+Home_Support* SupportPage() {
+    Engine* engine = Engine::Current();
+    GameObject* page =
+        engine ? engine->world.Find(std::string("Main Camera/Canvas/Home/") + StartScene::kSupportPage)
+               : nullptr;
+    return page ? page->GetComponent<Home_Support>() : nullptr;
+}
+
+int32_t SupportLevel(int32_t supportId) {
+    GameRecord* record = HeroLevelManager::CurrentGameRecord();
+    const int32_t* level = record ? record->supportInfos.Find(supportId) : nullptr;
+    return level ? *level : 0;
+}
+
+}  // namespace
+
+bool AutoPlayer::SupportPageShown() {
+    Home_Support* page = SupportPage();
+    return page && page->gameObject().activeInHierarchy();
+}
+
+AutoPlayer::Step AutoPlayer::SupportStep() {
+    if (!AutoPlayerScreens::kSupportPage) return Step::None;
+    Engine* engine = Engine::Current();
+    if (!engine) return Step::None;
+    auto homeNode = [engine](const char* path) {
+        return engine->world.Find(std::string("Main Camera/Canvas/Home/") + path);
+    };
+    const std::string visit = std::to_string(supportsBought);
+    const std::optional<int32_t> buy = PlanSupport();
+    Home_Support* page = SupportPage();
+    const bool shown = SupportPageShown();
+    if (!buy) {
+        if (!shown) return Step::None;
+        // Nothing (more) to buy: back to the fight page.
+        return TapNode(homeNode(StartScene::kFightButton), "support back " + visit,
+                       [] { return !SupportPageShown(); });
+    }
+    if (!shown)
+        return TapNode(homeNode(StartScene::kSupportButton), "support open " + visit,
+                       [] { return SupportPageShown(); });
+    const int32_t id = *buy;
+    Home_SupportItem* tile = nullptr;
+    for (const Ref<Home_SupportItem>& item : page->supportItemList)
+        if (item && item->SupportID == id) tile = item.Get();
+    const std::string which = std::to_string(id) + " " + visit;
+    GameObject* window = page->infoWindow.Get();
+    if (!tile || page->curItem.Get() != tile || !window || !window->activeInHierarchy()) {
+        Button* button = tile ? tile->c_btn.Get() : nullptr;
+        Step s = TapNode(button ? &button->gameObject() : nullptr, "support tile " + which, [id] {
+            Home_Support* page = SupportPage();
+            Home_SupportItem* selected = page ? page->curItem.Get() : nullptr;
+            return selected && selected->SupportID == id;
+        });
+        if (s != Step::None) return s;
+        // The tile could not be reached: back to the fight page without the purchase.
+        return TapNode(homeNode(StartScene::kFightButton), "support back " + visit,
+                       [] { return !SupportPageShown(); });
+    }
+    Button* upgrade = page->info_btn.Get();
+    const int32_t before = SupportLevel(id);
+    const int64_t price = tile->JsonData ? tile->JsonData->Price : 0;
+    Step s = TapNode(upgrade ? &upgrade->gameObject() : nullptr, "support buy " + which,
+                     [this, id, before, price] {
+                         if (SupportLevel(id) <= before) return false;
+                         ++supportsBought;
+                         Log::Infof("Autoplay: support {} bought (level {}, {} gold)", id, before + 1, price);
+                         return true;
+                     });
+    if (s != Step::None) return s;
+    return TapNode(homeNode(StartScene::kFightButton), "support back " + visit,
+                   [] { return !SupportPageShown(); });
+}
+
 // --- The frame ------------------------------------------------------------------------------------------
 
 void AutoPlayer::Update() {
     if (_finished) return;
     if (_driver && _driver->busy()) return;
+    // The player looks at the screen as it is drawn: a headless frame draws nothing, so the layout
+    // (a grid's tiles made this frame, say) is brought up to date first.
+    if (UiSystem* ui = UiSystem::Current()) ui->Layout();
     const double now = Time::time();
     if (_check) {
         if (now < _nextActionAt) return;

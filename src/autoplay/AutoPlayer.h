@@ -4,7 +4,9 @@
 // screen positions of the nodes a person would press, sent through the UI driver into the input
 // queue and routed by the UI like a finger's: the preparation area's start and style buttons,
 // bag weapons dragged onto slots, slot rows dragged over each other, the shop's buy, refresh, lock
-// and close buttons, the result screen's quit button and, at home, the start button. A node that is
+// and close buttons, the result screen's quit button and, at home, the progress rewards, the support
+// page (its navigation button, a tile, the upgrade button, back to the fight page) and the start
+// button. A node that is
 // not on screen or is covered is waited for (logged once); after a few seconds the player gives
 // that step up for the wave break. Screens the game does not show yet are listed in
 // AutoPlayerScreens.h; their steps are skipped.
@@ -92,6 +94,9 @@ public:
     std::optional<int32_t> PlanStyle() const;
     // The first battle's weapon guide: the index of its strongest gift.
     int32_t PlanGuideGift() const;
+    // The support to buy the next level of at home: the cheapest one the gold and the account level
+    // allow now (none when nothing can be bought, or `buySupports` is off).
+    std::optional<int32_t> PlanSupport() const;
 
     // The strength the player gives a weapon kind (its price, raised by its upgrade entries).
     static float Strength(int32_t weaponId, const HeroWeaponStore* store);
@@ -99,6 +104,7 @@ public:
     // What happened so far (for the run's log and tests): actions that took effect.
     int32_t purchases = 0, refreshes = 0, locks = 0, equips = 0, rowMoves = 0, wavesStarted = 0;
     int32_t battlesFinished = 0;  // result screens left through their quit button
+    int32_t supportsBought = 0;   // support levels bought on the support page
     std::optional<bool> result;   // the current battle ended: true = victory
     // Gestures sent, and steps given up because their node never came on screen.
     int32_t gestures = 0, givenUp = 0;
@@ -124,6 +130,7 @@ private:
     Step DialogSteps(Battle_Main& screen);
     Step CloseRewardWindow();
     Step ProgressRewardStep();
+    Step SupportStep();
     Step ResultStep(Battle_Main& screen);
     void OnGameEvent(const HeroGameEvents& e);
     std::vector<RowSlot> CurrentRow() const;
@@ -141,6 +148,7 @@ private:
     bool GivenUp(const std::string& key) const { return _givenUp.count(key) > 0; }
     bool Settled(GameObject& node, const std::string& key);
     static bool PrepareAreaShown();
+    static bool SupportPageShown();
 
     EventListener<HeroGameEvents> _events;
     Ref<HeroCharacter> _boundHero;

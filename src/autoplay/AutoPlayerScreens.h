@@ -17,6 +17,6 @@ inline constexpr bool kStageSelect = false;
 // The home page's progress rewards ("TreasureBox/Btn", "Panel/Btn/Btn_Standard").
 inline constexpr bool kProgressReward = true;
 // The support page (tiles "Btn", "InfoWindow/Normal/Btn_Upgrade/Btn_Medium").
-inline constexpr bool kSupportPage = false;
+inline constexpr bool kSupportPage = true;
 
 }  // namespace cb::AutoPlayerScreens

@@ -187,7 +187,8 @@ TEST(AutoplayRun, TheTelemetryServerCannotChangeASeededRun) {
 struct SavedRecord {
     int32_t gold = -1, exp = -1, strength = -1;
     std::vector<int32_t> stages;
-    size_t claimed = 0;  // progress rewards claimed
+    size_t claimed = 0;         // progress rewards claimed
+    int32_t supportLevels = 0;  // support levels bought, over all supports
 };
 SavedRecord ReadRecord(const test::TempDir& dir) {
     SavedRecord r;
@@ -199,6 +200,7 @@ SavedRecord ReadRecord(const test::TempDir& dir) {
         r.strength = record.strength;
         r.stages = record.unlockStageStates;
         r.claimed = record.progressRewardsGeted.size();
+        for (const auto& [id, level] : record.supportInfos) r.supportLevels += level;
     }
     return r;
 }
@@ -267,8 +269,37 @@ TEST(AutoplayRun, TheWholeLoopFromAFreshRecordSurvivesARestart) {
     EXPECT_NE(home.find("Autoplay: progress reward"), std::string::npos) << r.err;
     EXPECT_NE(home.find("Window_Reward/Bg"), std::string::npos) << r.err;
     EXPECT_GT(saved.claimed, 0u);
-    // Gold: the two battles' rewards and the claimed progress rewards.
-    EXPECT_GE(saved.gold, first["gold"].get<int32_t>() + second["gold"].get<int32_t>());
+    // With the first battle's gold the player bought a support on the support page (its navigation
+    // button, the tile, the info window's upgrade button) and went back to the fight page before it
+    // started the next battle.
+    const std::string open =
+        "Autoplay: tap Main Camera/Canvas/Home/Home_BottomNavigationBar/ButtonList/Btn_Support";
+    const std::string back =
+        "Autoplay: tap Main Camera/Canvas/Home/Home_BottomNavigationBar/ButtonList/Btn_Battle";
+    const std::string atHome = home.substr(0, home.find("Entered scene GameScene"));
+    ASSERT_NE(atHome.find(open), std::string::npos) << r.err;
+    const std::string onPage = From(atHome, open);
+    EXPECT_NE(onPage.find("/Home_Support/SupportItem/Content/Group_"), std::string::npos) << onPage;
+    EXPECT_NE(onPage.find("/Home_Support/InfoWindow/Normal/Btn_Upgrade/Btn_Medium"), std::string::npos)
+        << onPage;
+    EXPECT_NE(onPage.find("Autoplay: support "), std::string::npos) << onPage;
+    ASSERT_NE(onPage.find(back), std::string::npos) << onPage;
+    EXPECT_NE(From(onPage, back).find("Home_Main/Btn_Start"), std::string::npos) << onPage;
+    EXPECT_EQ(r.err.find("had no effect"), std::string::npos) << r.err;
+    // Each level bought is in the record, and its price came out of the gold.
+    int32_t spent = 0, bought = 0;
+    for (size_t at = r.err.find("Autoplay: support "); at != std::string::npos;
+         at = r.err.find("Autoplay: support ", at + 1)) {
+        const size_t gold = r.err.find(", ", at);
+        if (gold == std::string::npos || r.err.find(" bought (level ", at) > gold) continue;
+        ++bought;
+        spent += std::stoi(r.err.substr(gold + 2));
+    }
+    EXPECT_GE(bought, 1);
+    EXPECT_EQ(saved.supportLevels, bought);
+    EXPECT_GE(saved.gold, 0);
+    // Gold: the two battles' rewards and the claimed progress rewards, less the supports bought.
+    EXPECT_GE(saved.gold + spent, first["gold"].get<int32_t>() + second["gold"].get<int32_t>());
     EXPECT_EQ(saved.exp, first["exp"].get<int32_t>() + second["exp"].get<int32_t>());
     EXPECT_EQ(j["final_gold"], saved.gold);
     EXPECT_EQ(j["final_exp"], saved.exp);
