@@ -18,41 +18,18 @@
 #include "platform/render/ScreenshotService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "support/ContentSources.h"
 
 namespace cb::test {
 
-namespace {
-std::optional<std::string> ReadContentFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-std::filesystem::path Content() {
-    return std::filesystem::path(CB_SOURCE_DIR) / "content";
-}
-}  // namespace
-
 BattleSceneWorld::BattleSceneWorld(const char* language, bool draw) {
     RegisterGameComponentTypes();
-    engine.scenes.SetSource(
-        [](const std::string& name) { return ReadContentFile(Content() / "scenes" / (name + ".json")); });
-    engine.templates.SetSource([](const std::string& name) -> std::optional<std::string> {
-        for (const char* folder : {"", "sounds", "animations"})
-            if (auto text = ReadContentFile(Content() / "templates" / folder / (name + ".json"))) return text;
-        return std::nullopt;
-    });
+    UseContentFolder(engine);
     std::string error;
     archive = Archive::Open(CB_ARCHIVE_PATH, &error);
     EXPECT_TRUE(archive) << error;
     Archive* a = archive.get();
-    AudioClipLibrary::Default().SetSource([a](std::string_view name) -> std::optional<std::vector<uint8_t>> {
-        return a ? a->ReadBytes(AssetKind::Sound, name) : std::nullopt;
-    });
-    AnimLibrary::Default().SetSource([a](const std::string& name) -> std::optional<std::string> {
-        return a ? a->ReadText(AssetKind::Anim, name) : std::nullopt;
-    });
+    UseArchiveSounds(a);
     input = std::make_unique<InputSystem>(nullptr);
     input->Attach(engine);
     ui = std::make_unique<UiSystem>(engine);
@@ -70,7 +47,7 @@ BattleSceneWorld::BattleSceneWorld(const char* language, bool draw) {
     GameObject* dataObj = engine.world.CreateObject("HeroDataManager");
     engine.world.DontDestroyOnLoad(dataObj);
     data = dataObj->AddComponent<HeroDataManager>();
-    data->Init(FolderTableProvider((Content() / "tables").string()));
+    data->Init(FolderTableProvider((ContentFolder() / "tables").string()));
     data->SetSystemLanguage(language);
 
     EXPECT_TRUE(engine.scenes.LoadScene("GameScene"));

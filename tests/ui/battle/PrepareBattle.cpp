@@ -21,46 +21,23 @@
 #include "platform/core/Transform.h"
 #include "platform/random/Random.h"
 #include "record/PlayerStore.h"
+#include "support/ContentSources.h"
 
 namespace cb::test {
-
-namespace {
-std::optional<std::string> ReadText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-std::filesystem::path Content() {
-    return std::filesystem::path(CB_SOURCE_DIR) / "content";
-}
-}  // namespace
 
 PrepareBattle::PrepareBattle(const char* language) {
     RegisterGameComponentTypes();
     HeroWeaponStore::Install();
     Random::Instance().Seed(4711);
-    engine.scenes.SetSource(
-        [](const std::string& name) { return ReadText(Content() / "scenes" / (name + ".json")); });
-    engine.templates.SetSource([](const std::string& name) -> std::optional<std::string> {
-        for (const char* folder : {"", "sounds", "animations"})
-            if (auto text = ReadText(Content() / "templates" / folder / (name + ".json"))) return text;
-        return std::nullopt;
-    });
-    // The shop window's fly-in and the countdown's clip.
-    AnimLibrary::Default().SetSource(
-        [](const std::string& name) { return ReadText(Content() / "anim" / (name + ".json")); });
+    UseContentFolder(engine);
     LevelGrid::MapSource = [](const std::string& name) {
-        return ReadText(Content() / "maps" / (name + ".tmj"));
+        return ReadContentFile(std::filesystem::path("maps") / (name + ".tmj"));
     };
     std::string error;
     archive = Archive::Open(CB_ARCHIVE_PATH, &error);
     EXPECT_TRUE(archive) << error;
     Archive* a = archive.get();
-    AudioClipLibrary::Default().SetSource([a](std::string_view name) -> std::optional<std::vector<uint8_t>> {
-        return a ? a->ReadBytes(AssetKind::Sound, name) : std::nullopt;
-    });
+    UseArchiveSounds(a);
     input = std::make_unique<InputSystem>(nullptr);
     input->Attach(engine);
     ui = std::make_unique<UiSystem>(engine);
@@ -78,7 +55,7 @@ PrepareBattle::PrepareBattle(const char* language) {
     GameObject* dataObj = engine.world.CreateObject("HeroDataManager");
     engine.world.DontDestroyOnLoad(dataObj);
     data = dataObj->AddComponent<HeroDataManager>();
-    data->Init(FolderTableProvider((Content() / "tables").string()));
+    data->Init(FolderTableProvider((ContentFolder() / "tables").string()));
     data->SetSystemLanguage(language);
     game->ShareCurrentStage(*data);
     store = OpenPlayerStore(dir.Path(), &error);

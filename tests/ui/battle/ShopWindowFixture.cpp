@@ -30,22 +30,13 @@
 #include "platform/ui/UiDriver.h"
 #include "platform/ui/UiSystem.h"
 #include "record/PlayerStore.h"
+#include "support/ContentSources.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/framework/HeroUIManager.h"
 
 namespace cb::test {
 
 namespace {
-std::optional<std::string> ReadContentFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-std::filesystem::path Content() {
-    return std::filesystem::path(CB_SOURCE_DIR) / "content";
-}
 void CollectTexts(Transform& t, std::vector<std::string>& out) {
     if (auto* text = t.gameObject().GetComponent<Text>()) out.push_back(text->text);
     for (size_t i = 0; i < t.childCount(); ++i) CollectTexts(*t.GetChild(i), out);
@@ -55,22 +46,12 @@ void CollectTexts(Transform& t, std::vector<std::string>& out) {
 ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
     RegisterGameComponentTypes();
     HeroWeaponStore::Install();
-    engine.scenes.SetSource(
-        [](const std::string& name) { return ReadContentFile(Content() / "scenes" / (name + ".json")); });
-    engine.templates.SetSource([](const std::string& name) -> std::optional<std::string> {
-        for (const char* folder : {"", "sounds", "animations"})
-            if (auto text = ReadContentFile(Content() / "templates" / folder / (name + ".json"))) return text;
-        return std::nullopt;
-    });
-    AnimLibrary::Default().SetSource(
-        [](const std::string& name) { return ReadContentFile(Content() / "anim" / (name + ".json")); });
+    UseContentFolder(engine);
     std::string error;
     archive = Archive::Open(CB_ARCHIVE_PATH, &error);
     EXPECT_TRUE(archive) << error;
     Archive* a = archive.get();
-    AudioClipLibrary::Default().SetSource([a](std::string_view name) -> std::optional<std::vector<uint8_t>> {
-        return a ? a->ReadBytes(AssetKind::Sound, name) : std::nullopt;
-    });
+    UseArchiveSounds(a);
     input = std::make_unique<InputSystem>(nullptr);
     input->Attach(engine);
     ui = std::make_unique<UiSystem>(engine);
@@ -81,7 +62,7 @@ ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
     GameObject* managers = engine.world.CreateObject("Managers");
     engine.world.DontDestroyOnLoad(managers);
     data = managers->AddComponent<HeroDataManager>();
-    EXPECT_TRUE(data->Init(FolderTableProvider((Content() / "tables").string())));
+    EXPECT_TRUE(data->Init(FolderTableProvider((ContentFolder() / "tables").string())));
     data->SetSystemLanguage(language);
     constants = managers->AddComponent<Const>();
     game = managers->AddComponent<HeroGameManager>();

@@ -14,45 +14,19 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
+#include "support/ContentSources.h"
 #include "ui/home/StartScene.h"
 
 namespace cb::test {
 
-namespace {
-std::optional<std::string> ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-std::filesystem::path Content() {
-    return std::filesystem::path(CB_SOURCE_DIR) / "content";
-}
-}  // namespace
-
 UiFrameworkWorld::UiFrameworkWorld(const char* scene, const char* language) {
     RegisterGameComponentTypes();
-    engine.scenes.SetSource(
-        [](const std::string& name) { return ReadFile(Content() / "scenes" / (name + ".json")); });
-    engine.templates.SetSource([](const std::string& name) -> std::optional<std::string> {
-        for (const char* folder : {"", "sounds", "animations"})
-            if (auto text = ReadFile(Content() / "templates" / folder / (name + ".json"))) return text;
-        return std::nullopt;
-    });
-    // Animators read their controllers and clips from content/anim.
-    AnimLibrary::Default().SetSource(
-        [](const std::string& name) { return ReadFile(Content() / "anim" / (name + ".json")); });
+    UseContentFolder(engine);
     std::string error;
     archive = Archive::Open(CB_ARCHIVE_PATH, &error);
     EXPECT_TRUE(archive) << error;
     Archive* a = archive.get();
-    AudioClipLibrary::Default().SetSource([a](std::string_view name) -> std::optional<std::vector<uint8_t>> {
-        return a ? a->ReadBytes(AssetKind::Sound, name) : std::nullopt;
-    });
-    AnimLibrary::Default().SetSource([a](const std::string& name) -> std::optional<std::string> {
-        return a ? a->ReadText(AssetKind::Anim, name) : std::nullopt;
-    });
+    UseArchiveSounds(a);
     input = std::make_unique<InputSystem>(nullptr);
     input->Attach(engine);
     ui = std::make_unique<UiSystem>(engine);
@@ -63,7 +37,7 @@ UiFrameworkWorld::UiFrameworkWorld(const char* scene, const char* language) {
     GameObject* dataObj = engine.world.CreateObject("HeroDataManager");
     engine.world.DontDestroyOnLoad(dataObj);
     data = dataObj->AddComponent<HeroDataManager>();
-    data->Init(FolderTableProvider((Content() / "tables").string()));
+    data->Init(FolderTableProvider((ContentFolder() / "tables").string()));
     data->SetSystemLanguage(language);
 
     engine.scenes.LoadScene(scene);
