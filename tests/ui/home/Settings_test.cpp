@@ -165,6 +165,7 @@ TEST_F(SettingsScreen, ResetProgressAsksFirstAndThenStartsTheRecordOver) {
     EXPECT_EQ(p->resetQuestion(), nullptr);
     ASSERT_NE(w.canvas()->Find(SettingsPanel::kTemplate), nullptr);
 
+    const Ref<HeroUIManager> oldUi(w.manager);
     w.Tap(Below(panel.Get(), SettingsPanel::kReset));
     w.Tap(Below(p->resetQuestion(), HeroUIManager::kMessageYesButton));
     // The stored record starts over; the first start stays handled.
@@ -183,7 +184,8 @@ TEST_F(SettingsScreen, ResetProgressAsksFirstAndThenStartsTheRecordOver) {
     EXPECT_EQ(w.engine.scenes.activeScene(), "StartScene");
     HeroUIManager* ui = HeroUIManager::Instance();  // the new scene's
     ASSERT_NE(ui, nullptr);
-    EXPECT_NE(ui, w.manager) << "the scene was loaded again";
+    // A fresh manager may sit at the old one's address, so the old one's handle is asked.
+    EXPECT_FALSE(oldUi) << "the scene was loaded again";
     EXPECT_EQ(ui->canvasRoot()->Find(SettingsPanel::kTemplate), nullptr);
     w.manager = ui;
     record().SetStore(nullptr);
