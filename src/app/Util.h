@@ -23,6 +23,12 @@ class Util {
 public:
     static constexpr int64_t kUnixEpochInCalendarSeconds = 62135596800;  // 0001-01-01 to 1970-01-01
 
+    // a + b, held at the int64 limits instead of wrapping.
+    static int64_t SaturatingAdd(int64_t a, int64_t b) {
+        int64_t out = 0;
+        if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
+        return out;
+    }
     // [a, b), a when b == a.
     static int32_t Random(int32_t a, int32_t b);
     // [a, b], both ends included.

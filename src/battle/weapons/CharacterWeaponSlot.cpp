@@ -1,6 +1,7 @@
 #include "battle/weapons/CharacterWeaponSlot.h"
 
 #include "app/HeroGameEvents.h"
+#include "app/Util.h"
 #include "battle/characters/HeroCharacter.h"
 #include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/WeaponStoreLinks.h"
@@ -11,12 +12,6 @@
 namespace cb {
 
 namespace {
-
-int64_t SaturatingAdd(int64_t a, int64_t b) {
-    int64_t out = 0;
-    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
-    return out;
-}
 
 void RaiseMainUIRefresh() {
     HeroGameEvents::Trigger(HeroGameEventTypes::MainUIRefresh);
@@ -36,7 +31,7 @@ CharacterWeaponSlot::~CharacterWeaponSlot() {
 }
 
 int64_t CharacterWeaponSlot::Capacity() const {
-    return SaturatingAdd(_data.SelfSlotBlock, _data.HookSlotBlock);
+    return Util::SaturatingAdd(_data.SelfSlotBlock, _data.HookSlotBlock);
 }
 
 std::shared_ptr<CharacterWeapon> CharacterWeaponSlot::Release() {
@@ -158,7 +153,7 @@ bool CharacterWeaponSlot::CanInsert(int64_t useCnt) const {
 }
 
 void CharacterWeaponSlot::AddToStateList(int64_t useCnt, WeaponSlotState state) {
-    if (state == WeaponSlotState::NORMAL) totalUsed = SaturatingAdd(totalUsed, useCnt);
+    if (state == WeaponSlotState::NORMAL) totalUsed = Util::SaturatingAdd(totalUsed, useCnt);
     if (RefreshStateUI) RefreshStateUI(Capacity());
 }
 

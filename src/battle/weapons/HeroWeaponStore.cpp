@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/Util.h"
 #include "battle/characters/CharacterAttribute.h"
 #include "battle/characters/CharacterBuff.h"
 #include "battle/characters/CharacterLinks.h"
@@ -25,12 +26,6 @@
 namespace cb {
 
 namespace {
-
-int64_t SaturatingAdd(int64_t a, int64_t b) {
-    int64_t out = 0;
-    if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
-    return out;
-}
 
 int32_t ClampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -149,7 +144,7 @@ int64_t HeroWeaponStore::PowerLimit() const {
 int64_t HeroWeaponStore::TotalUsedPower() const {
     int64_t sum = 0;
     for (const auto& s : slots)
-        if (s->IsMain()) sum = SaturatingAdd(sum, s->totalUsed);
+        if (s->IsMain()) sum = Util::SaturatingAdd(sum, s->totalUsed);
     return sum;
 }
 
@@ -413,7 +408,7 @@ int64_t HeroWeaponStore::SlotTriggerRate(const CharacterWeaponSlot& slot) const 
     if (!launcher) return 0;
     int64_t rate = launcher->Weapon_TriggerRate;
     if (const WeaponAddition* a = FindAddition(slot.weapon->WeaponID()))
-        rate = SaturatingAdd(rate, a->trigger);
+        rate = Util::SaturatingAdd(rate, a->trigger);
     return rate;
 }
 
