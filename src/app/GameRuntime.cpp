@@ -100,8 +100,9 @@ GameRuntime::GameRuntime(Application& app) : _app(app) {
         _keysHook = BindBattleKeys(engine, *_input);
         _movementHook = ShareMovementKeysWithTheHero(engine, *_ui);
         std::string error;
-        _audio =
-            AudioDevice::Open(AudioClipLibrary::Default(), {.volume = app.settings().soundVolume}, &error);
+        _audio = AudioDevice::Open(
+            AudioClipLibrary::Default(),
+            {.volume = app.settings().soundVolume, .musicVolume = app.settings().musicVolume}, &error);
         if (!_audio) Log::Warningf("No sound: {}", error);
         _window->onFocusChanged = [](bool focused) {
             if (AudioDevice* a = AudioDevice::Active()) a->SetFocused(focused);

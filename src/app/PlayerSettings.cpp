@@ -26,6 +26,7 @@ float PlayerSettings::StepVolume(float volume, int steps) {
 bool PlayerSettings::SetMusicVolume(float volume) {
     volume = std::clamp(volume, 0.0f, 1.0f);
     effective.musicVolume = _saved.musicVolume = volume;
+    if (AudioDevice* audio = AudioDevice::Active()) audio->SetMusicVolume(volume);
     return Save();
 }
 

@@ -230,6 +230,7 @@ TEST_F(BuiltArchive, SpritesAreRealPngsOfSensibleSize) {
     EXPECT_TRUE(bad.empty()) << bad;
 }
 
+// Effects are short; a "BGM_" clip is a music loop of a few bars that must join itself cleanly.
 TEST_F(BuiltArchive, SoundsAreShortAudibleMonoClipsThatDoNotClip) {
     std::string bad;
     for (const std::string& name : archive->Names(AssetKind::Sound)) {
@@ -241,7 +242,9 @@ TEST_F(BuiltArchive, SoundsAreShortAudibleMonoClipsThatDoNotClip) {
             bad += "\n  " + name + ": " + error;
             continue;
         }
-        if (info->channels != 1 || info->Duration() < 0.02 || info->Duration() > 2.0)
+        const bool music = name.rfind("BGM_", 0) == 0;
+        const double shortest = music ? 4.0 : 0.02, longest = music ? 10.0 : 2.0;
+        if (info->channels != 1 || info->Duration() < shortest || info->Duration() > longest)
             bad += "\n  " + name + ": " + std::to_string(info->Duration()) + " s, " +
                    std::to_string(info->channels) + " channels";
         float peak = 0;
@@ -251,6 +254,9 @@ TEST_F(BuiltArchive, SoundsAreShortAudibleMonoClipsThatDoNotClip) {
             fullScale += std::fabs(s) >= 0.999f;
         }
         if (peak < 0.05f) bad += "\n  " + name + ": nearly silent";
+        if (music && !samples->empty() &&
+            (std::fabs(samples->front()) > 0.01f || std::fabs(samples->back()) > 0.01f))
+            bad += "\n  " + name + ": the loop's ends do not meet at silence";
         if (fullScale > 0) bad += "\n  " + name + ": " + std::to_string(fullScale) + " samples at full scale";
     }
     EXPECT_TRUE(bad.empty()) << bad;

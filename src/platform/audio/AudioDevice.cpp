@@ -43,6 +43,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(AudioClipLibrary& clips, const Au
     device->_voiceOnChannel.assign(static_cast<size_t>(voices), 0);
     device->_libraryGeneration = clips.generation();
     device->SetVolume(options.volume);
+    device->SetMusicVolume(options.musicVolume);
     s_active = device.get();
     Log::Infof("Audio output open: {} Hz, {} channels, {} voices", device->_frequency,
                device->_outputChannels, voices);
@@ -51,6 +52,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(AudioClipLibrary& clips, const Au
 
 AudioDevice::~AudioDevice() {
     Mix_HaltChannel(-1);
+    ReleaseMusic();
     ReleaseChunks();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -61,6 +63,16 @@ void AudioDevice::ReleaseChunks() {
     for (auto& [id, chunk] : _chunks)
         if (chunk) Mix_FreeChunk(chunk);
     _chunks.clear();
+}
+
+void AudioDevice::ReleaseMusic() {
+    if (_music) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(_music);
+    }
+    _music = nullptr;
+    _musicBytes.clear();
+    _musicVoice = 0;
 }
 
 Mix_Chunk* AudioDevice::Chunk(std::string_view name) {
@@ -129,6 +141,46 @@ int AudioDevice::PlayingCount() const {
     return Mix_Playing(-1);
 }
 
+uint64_t AudioDevice::PlayMusic(std::string_view clip, float volume) {
+    ReleaseMusic();
+    const AudioClip* found = _clips.Find(clip);
+    if (!found) return 0;
+    _musicBytes = found->bytes;
+    SDL_RWops* rw = SDL_RWFromConstMem(_musicBytes.data(), static_cast<int>(_musicBytes.size()));
+    _music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
+    if (!_music) {
+        Log::Warningf("Music '{}' cannot be decoded for playback: {}", clip, Mix_GetError());
+        _musicBytes.clear();
+        return 0;
+    }
+    _trackVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    ApplyMasterVolume();
+    if (Mix_PlayMusic(_music, -1) != 0) {
+        Log::Warningf("Music '{}' cannot be played: {}", clip, Mix_GetError());
+        ReleaseMusic();
+        return 0;
+    }
+    _musicVoice = _nextVoice++;
+    return _musicVoice;
+}
+
+void AudioDevice::StopMusic(uint64_t voice) {
+    if (voice != 0 && voice == _musicVoice) ReleaseMusic();
+}
+
+bool AudioDevice::IsMusicPlaying(uint64_t voice) const {
+    return voice != 0 && voice == _musicVoice && Mix_PlayingMusic() != 0;
+}
+
+void AudioDevice::SetMusicVolume(float volume) {
+    _musicVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    ApplyMasterVolume();
+}
+
+int AudioDevice::musicMixerLevel() const {
+    return Mix_VolumeMusic(-1);
+}
+
 void AudioDevice::SetVolume(float volume) {
     _volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
     ApplyMasterVolume();
@@ -144,7 +196,9 @@ int AudioDevice::mixerLevel() const {
 }
 
 void AudioDevice::ApplyMasterVolume() {
+    // The master level reaches the voices only; the music track has its own.
     Mix_MasterVolume(_focused ? MixerLevel(_volume) : 0);
+    Mix_VolumeMusic(_focused ? MixerLevel(_musicVolume * _trackVolume) : 0);
 }
 
 }  // namespace cb

@@ -20,26 +20,32 @@ void AudioSource::Play() {
     if (_playLength <= 0) return;
     _playing = true;
     _startTime = Time::time();
-    if (AudioDevice* device = AudioDevice::Active()) _voice = device->Play(clip, loop, volume);
+    if (AudioDevice* device = AudioDevice::Active())
+        _voice = music ? device->PlayMusic(clip, volume) : device->Play(clip, loop, volume);
 }
 
 void AudioSource::Stop() {
     _playing = false;
     if (_voice != 0) {
-        if (AudioDevice* device = AudioDevice::Active()) device->Stop(_voice);
+        if (AudioDevice* device = AudioDevice::Active()) {
+            if (music)
+                device->StopMusic(_voice);
+            else
+                device->Stop(_voice);
+        }
         _voice = 0;
     }
 }
 
 bool AudioSource::isPlaying() const {
     if (!_playing) return false;
-    return loop || Time::time() - _startTime < _playLength;
+    return loop || music || Time::time() - _startTime < _playLength;
 }
 
 double AudioSource::time() const {
     if (!isPlaying()) return 0;
     double elapsed = Time::time() - _startTime;
-    return loop ? std::fmod(elapsed, _playLength) : elapsed;
+    return loop || music ? std::fmod(elapsed, _playLength) : elapsed;
 }
 
 void AudioSource::OnEnable() {
@@ -61,7 +67,8 @@ void AudioSource::Register() {
         .Field("length", &AudioSource::length)
         .Field("loop", &AudioSource::loop)
         .Field("playOnAwake", &AudioSource::playOnAwake)
-        .Field("volume", &AudioSource::volume);
+        .Field("volume", &AudioSource::volume)
+        .Field("music", &AudioSource::music);
 }
 
 }  // namespace cb

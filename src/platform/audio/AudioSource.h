@@ -5,7 +5,8 @@
 // passed in game time (forever when looping, until Stop), so it pauses with a time scale of 0 and a
 // headless run is reproducible frame for frame. When an audio device is open (windowed runs) the
 // clip is also sent to the speakers; without one the source plays silently with the same timing.
-// Deactivating or destroying the object stops the sound.
+// Deactivating or destroying the object stops the sound. A source marked `music` plays as the
+// device's music track (at the music level, replacing the track before it) instead of as a voice.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ public:
     bool loop = false;
     bool playOnAwake = false;  // start when the object becomes active
     float volume = 1.0f;       // 0..1
+    bool music = false;        // the scene's music track (always looping) rather than a sound effect
 
     // Starts the clip from its beginning (restarting it when it was already playing). A clip that
     // has no length (an unknown name and no `length` given) does not play.

@@ -151,5 +151,63 @@ TEST_F(AudioDeviceTest, SourcesPlayThroughTheOpenDevice) {
     EXPECT_EQ(device->PlayingCount(), 0) << "a destroyed object's loop stops";
 }
 
+TEST_F(AudioDeviceTest, TheMusicTrackLoopsAtItsOwnLevelAndIsReplacedByTheNext) {
+    AudioDeviceOptions levels;
+    levels.volume = 0.5f;
+    levels.musicVolume = 0.25f;
+    auto device = OpenDevice(levels);
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->musicMixerLevel(), 32);
+    const uint64_t first = device->PlayMusic("Blip");
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(device->PlayingCount(), 0) << "the track is not one of the voices";
+    // A short clip keeps looping as music.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(device->IsMusicPlaying(first));
+
+    // The sound level and the music level do not touch each other; focus mutes both.
+    device->SetVolume(1);
+    EXPECT_EQ(device->musicMixerLevel(), 32);
+    device->SetMusicVolume(1);
+    EXPECT_EQ(device->musicMixerLevel(), 128);
+    EXPECT_EQ(device->mixerLevel(), 128);
+    device->SetFocused(false);
+    EXPECT_EQ(device->musicMixerLevel(), 0);
+    device->SetFocused(true);
+    EXPECT_EQ(device->musicMixerLevel(), 128);
+
+    // A new track replaces the old; the old one's number no longer stops anything.
+    const uint64_t second = device->PlayMusic("Long", 0.5f);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(device->IsMusicPlaying(first));
+    EXPECT_EQ(device->musicMixerLevel(), 64) << "the track's own volume scales the music level";
+    device->StopMusic(first);
+    EXPECT_TRUE(device->IsMusicPlaying(second));
+    device->StopMusic(second);
+    EXPECT_FALSE(device->IsMusicPlaying(second));
+
+    LogCapture log;
+    EXPECT_EQ(device->PlayMusic("Missing"), 0u);
+    EXPECT_EQ(device->PlayMusic("Bad"), 0u);
+}
+
+TEST_F(AudioDeviceTest, AMusicSourcePlaysTheTrackUntilItsObjectGoes) {
+    auto device = OpenDevice();
+    ASSERT_TRUE(device);
+    Engine engine;
+    GameObject* go = engine.world.CreateObject("Music");
+    auto* source = go->AddComponent<AudioSource>();
+    source->clip = "Blip";
+    source->music = true;
+    source->Play();
+    EXPECT_EQ(device->PlayingCount(), 0);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(device->IsMusicPlaying(device->musicVoice()));
+    engine.world.Destroy(go);
+    engine.Frame(1.0 / 60);
+    EXPECT_EQ(device->musicVoice(), 0u) << "a destroyed object's music stops";
+}
+
 }  // namespace
 }  // namespace cb

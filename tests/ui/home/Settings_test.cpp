@@ -4,12 +4,15 @@
 // reads; "reset progress" asks first and then starts a real stored record over.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/Const.h"
 #include "app/PlayerSettings.h"
 #include "app/Util.h"
+#include "platform/audio/AudioClipLibrary.h"
+#include "platform/audio/AudioDevice.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
@@ -115,6 +118,22 @@ TEST_F(SettingsScreen, AChangeIsAppliedAtOnceAndSurvivesARestart) {
     EXPECT_FLOAT_EQ(next.musicVolume, 0.9f);
     EXPECT_EQ(next.language, "zh");
     EXPECT_TRUE(next.fullscreen);
+}
+
+TEST_F(SettingsScreen, TheTwoVolumesReachTheSpeakersEachOnItsOwn) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a real mixer, no sound card needed
+    std::string error;
+    std::unique_ptr<AudioDevice> audio = AudioDevice::Open(AudioClipLibrary::Default(), {}, &error);
+    ASSERT_TRUE(audio) << error;
+    GameObject* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    w.Tap(Below(panel, SettingsPanel::kMusicDown));
+    w.Tap(Below(panel, SettingsPanel::kMusicDown));
+    EXPECT_FLOAT_EQ(audio->musicVolume(), 0.8f);
+    EXPECT_FLOAT_EQ(audio->volume(), 1.0f);
+    w.Tap(Below(panel, SettingsPanel::kSoundDown));
+    EXPECT_FLOAT_EQ(audio->volume(), 0.9f);
+    EXPECT_FLOAT_EQ(audio->musicVolume(), 0.8f);
 }
 
 TEST_F(SettingsScreen, AFullscreenSwitchFromTheKeyboardIsStoredAndShownOnTheOpenPanel) {
