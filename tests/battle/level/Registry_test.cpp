@@ -187,6 +187,20 @@ TEST_F(RegistryTest, ClearDuringThePassEndsIt) {
     EXPECT_EQ(log.size(), 1u);
 }
 
+TEST_F(RegistryTest, ABulletFiredAfterAClearInThePassIsUpdatedInIt) {
+    auto a = Add("a");
+    Add("b");
+    std::shared_ptr<ScriptedBullet> fired;
+    a->action = [&](ScriptedBullet&) {
+        w.level->ClearBulltes();
+        fired = Add("fired");
+    };
+    w.level->UpdateBullets();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "fired"}));
+    EXPECT_EQ(w.level->BulletCount(), 1u);
+    EXPECT_TRUE(w.level->HasBullet(fired.get()));
+}
+
 TEST_F(RegistryTest, OutOfAreaIsMoreThanFiftyUnitsBeyondTheCorners) {
     w.level->tiles = test::OpenGrid(10, 6, {0.5f, 0.5f});
     w.level->GetBounds();
