@@ -44,11 +44,15 @@ void FightStyles::Update(const HeroWeaponStore* store, const WeaponList& weaponB
     if (!row) return;
 
     // Its slot, position and order lists, one entry per position.
-    const std::vector<std::string> slotParts = SplitText(row->Slots, '|');
-    const std::vector<std::string> needParts = SplitText(row->NeedWeaponAndTag, '|');
-    const std::vector<std::string> orderParts = SplitText(row->WeaponMatchOrder, '|');
+    const std::vector<std::string> slotParts = ReadPieces(row->Slots, '|');
+    const std::vector<std::string> needParts = ReadPieces(row->NeedWeaponAndTag, '|');
+    const std::vector<std::string> orderParts = ReadPieces(row->WeaponMatchOrder, '|');
     if (needParts.size() != slotParts.size()) {
         Log::Errorf("战斗风格配置错误, id={}", styleId);
+        return;
+    }
+    if (slotParts.empty()) {
+        Log::Errorf("FightingStyle {} has no positions; the style is not applied", styleId);
         return;
     }
 
@@ -57,11 +61,11 @@ void FightStyles::Update(const HeroWeaponStore* store, const WeaponList& weaponB
     for (size_t i = 0; i < slotParts.size(); ++i) {
         FightStyleNode node;
         std::optional<int32_t> slotId = ParseInt32(slotParts[i]);
-        std::vector<std::string> pieces = SplitText(needParts[i], '_');
-        std::optional<int32_t> order = ParseInt32(pieces[0]);
+        const std::vector<std::string> pieces = ReadPieces(needParts[i], '_');
+        std::optional<int32_t> order = pieces.empty() ? std::nullopt : ParseInt32(pieces[0]);
         bool ok = slotId && order;
         if (ok && pieces.size() >= 2 && !pieces[1].empty()) {
-            for (const std::string& t : SplitText(pieces[1], ',')) {
+            for (const std::string& t : ReadPieces(pieces[1], ',')) {
                 std::optional<int32_t> tag = ParseInt32(t);
                 if (!tag) {
                     ok = false;

@@ -154,6 +154,11 @@ TEST(FightStyle, NoStyleOrABrokenStyleResolvesToNothing) {
         {"no such style row", WithStyle("5001", "1_1", "1"), 99, nullptr},
         {"more slots than tag parts", WithStyle("5001|5001", "1_1", "1"), 7, "战斗风格配置错误, id=7"},
         {"more tag parts than slots", WithStyle("5001", "1_1|2_1", "1|2"), 7, "战斗风格配置错误, id=7"},
+        {"no positions", WithStyle("", "", ""), 7,
+         "FightingStyle 7 has no positions; the style is not applied"},
+        {"a position without its order", WithStyle("5001|5001", "1_1|", "1"), 7,
+         "FightingStyle 7: position 2 (\"5001\" / \"\") is not a slot id and \"order_tag,tag\"; the style is "
+         "not applied"},
     };
     for (const Case& c : cases) {
         ShopWorld w(c.tables);
