@@ -96,10 +96,10 @@ void BM_RefreshBattleShop(benchmark::State& state) {
     }
     size_t offers = 0;
     for (auto _ : state) {
-        battle.shop->recommended = false;  // the extra offer is rolled on every refresh
+        battle.shop->Stock().recommended = false;  // the extra offer is rolled on every refresh
         battle.shop->RefreshBattleShop(false);
-        offers += battle.shop->battleShopList.size();
-        benchmark::DoNotOptimize(battle.shop->battleShopList.data());
+        offers += battle.shop->Stock().battleShopList.size();
+        benchmark::DoNotOptimize(battle.shop->Stock().battleShopList.data());
     }
     state.counters["offers"] =
         benchmark::Counter(static_cast<double>(offers), benchmark::Counter::kAvgIterations);

@@ -137,7 +137,7 @@ SteerSituation AutoPlayer::ReadSituation() const {
             s.threats.push_back({m->transform().position().xy(), MonsterWeight(m->RoleID)});
         }
     }
-    for (const Ref<DropItem>& ref : level->dropItems) {
+    for (const Ref<DropItem>& ref : level->DropItems()) {
         DropItem* d = ref.Get();
         if (!d || !d->gameObject().activeInHierarchy() || d->_isCollecting || d->_isPicking) continue;
         s.drops.push_back(
@@ -236,8 +236,8 @@ ShopPicture PictureShop(const HeroBattleShop& shop, const HeroWeaponStore& store
         }
     }
 
-    for (size_t i = 0; i < shop.battleShopList.size(); ++i) {
-        const ShopItemInfo& item = shop.battleShopList[i];
+    for (size_t i = 0; i < shop.Stock().battleShopList.size(); ++i) {
+        const ShopItemInfo& item = shop.Stock().battleShopList[i];
         OfferView o;
         o.price = shop.GetItemPrice(static_cast<int32_t>(i));
         o.free = static_cast<int32_t>(i) == HeroBattleShop::kRecommendedIndex;
@@ -385,10 +385,10 @@ bool AutoPlayer::PlanRefresh() const {
     HeroBattleShop* shop = HeroBattleShop::Instance();
     HeroCharacter* hero = BattleHero();
     HeroWeaponStore* store = StoreOf(hero);
-    if (!shop || !store || shop->ShopLock) return false;
+    if (!shop || !store || shop->Stock().ShopLock) return false;
     ShopPicture p = PictureShop(*shop, *store, *hero, CurrentRow(), _failedOffers);
-    const int32_t typical = static_cast<int32_t>(shop->wavePriceIndex * kTypicalOfferPrice);
-    return ShouldRefresh(p.offers, p.loadout, shop->battleShopPrice, _breakRefreshes, typical,
+    const int32_t typical = static_cast<int32_t>(shop->Stock().wavePriceIndex * kTypicalOfferPrice);
+    return ShouldRefresh(p.offers, p.loadout, shop->Stock().battleShopPrice, _breakRefreshes, typical,
                          maxRefreshesPerBreak);
 }
 
@@ -403,13 +403,13 @@ bool AutoPlayer::PlanLock() const {
     ShopPicture p = PictureShop(*shop, *store, *hero, CurrentRow(), _failedOffers);
     LevelRecord* r = HeroLevelManager::CurrentLevelRecord();
     const int64_t stored = r ? r->goldStore : 0;
-    const int64_t income =
-        std::max<int64_t>(_lastWaveGold, static_cast<int64_t>(shop->wavePriceIndex * kTypicalOfferPrice));
+    const int64_t income = std::max<int64_t>(
+        _lastWaveGold, static_cast<int64_t>(shop->Stock().wavePriceIndex * kTypicalOfferPrice));
     const int64_t reach =
         std::min<int64_t>(std::numeric_limits<int32_t>::max(), p.loadout.gold + stored + income);
     // A stock kept over one break is not kept over the next as well: the player wants new offers.
     if (_lockedBreak >= 0 && _lockedBreak == screen->waveBreaks - 1) return false;
-    return ShouldLock(p.offers, p.loadout, shop->ShopLock, static_cast<int32_t>(reach));
+    return ShouldLock(p.offers, p.loadout, shop->Stock().ShopLock, static_cast<int32_t>(reach));
 }
 
 std::optional<int32_t> AutoPlayer::PlanStyle() const {
@@ -638,8 +638,8 @@ AutoPlayer::Step AutoPlayer::ShopStep(Battle_Main& screen) {
         const int32_t i = *pick;
         Step s = TapNode(ui->BuyButton(i), "shop buy " + std::to_string(i) + " of stock " + stock, [this, i] {
             HeroBattleShop* shop = HeroBattleShop::Instance();
-            const bool sold = shop && static_cast<size_t>(i) < shop->battleShopList.size() &&
-                              shop->battleShopList[static_cast<size_t>(i)].sellout;
+            const bool sold = shop && static_cast<size_t>(i) < shop->Stock().battleShopList.size() &&
+                              shop->Stock().battleShopList[static_cast<size_t>(i)].sellout;
             if (sold)
                 ++purchases;
             else
@@ -654,7 +654,7 @@ AutoPlayer::Step AutoPlayer::ShopStep(Battle_Main& screen) {
         Step s =
             TapNode(Below(root, "EffectControl/Lock/Btn_Lock/Btn_Medium_Icon_Blue"), "shop lock", [this] {
                 HeroBattleShop* shop = HeroBattleShop::Instance();
-                if (shop && shop->ShopLock) {
+                if (shop && shop->Stock().ShopLock) {
                     ++locks;
                     HeroLevelManager* level = HeroLevelManager::Instance();
                     Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
@@ -758,7 +758,7 @@ AutoPlayer::Step AutoPlayer::ArrangeStep(Battle_Main& screen) {
         });
         if (s != Step::None) return s;
     }
-    if (!_autoSetDone && shop->CanSetStyle) {
+    if (!_autoSetDone && shop->Styles().CanSetStyle) {
         Step s = TapNode(Below(area->root.Get(), PrepareArea::kAutoSetButton), "style button set", {});
         if (s == Step::Acted) _autoSetDone = true;
         if (s != Step::None) return s;

@@ -58,7 +58,7 @@ bool CheckRows(const char* table, const std::vector<Row>& rows, const std::vecto
 // Wave times: milliseconds joined by "|", each at least 1. An empty text is no waves.
 std::optional<std::string> CheckWaveTimes(const std::string& text) {
     if (text.empty()) return std::nullopt;
-    for (const std::string& piece : SplitText(text, '|')) {
+    for (const std::string& piece : ReadPieces(text, '|')) {
         auto ms = ParseInt64(piece);
         if (!ms) return fmt::format("\"{}\" is not a number", piece);
         if (auto what = OutOfRange(*ms, 1, TableLimits::kMaxMilliseconds)) return what;
@@ -69,8 +69,8 @@ std::optional<std::string> CheckWaveTimes(const std::string& text) {
 // A spawn list: "monster id_count" entries joined by "|". An empty text spawns nothing.
 std::optional<std::string> CheckSpawnList(const std::string& text) {
     if (text.empty()) return std::nullopt;
-    for (const std::string& piece : SplitText(text, '|')) {
-        std::vector<std::string> parts = SplitText(piece, '_');
+    for (const std::string& piece : ReadPieces(text, '|')) {
+        std::vector<std::string> parts = ReadPieces(piece, '_');
         auto id = parts.size() == 2 ? ParseInt64(parts[0]) : std::nullopt;
         auto count = parts.size() == 2 ? ParseInt64(parts[1]) : std::nullopt;
         if (!id || !count)

@@ -313,6 +313,18 @@ std::vector<IdCount> ReadIdCounts(std::string_view text, const TextSource& sourc
     return ReadLenient<IdCount>(text, '|', source, pair, "two whole numbers joined by \"_\"");
 }
 
+std::vector<IdPair> ReadIdPairs(std::string_view text, const TextSource& source) {
+    auto pair = [](std::string_view piece) -> std::optional<IdPair> {
+        std::vector<std::string> parts = SplitText(piece, '_');
+        if (parts.size() != 2) return std::nullopt;
+        auto a = ParseInt32(parts[0]);
+        auto b = ParseInt32(parts[1]);
+        if (!a || !b) return std::nullopt;
+        return IdPair{*a, *b};
+    };
+    return ReadLenient<IdPair>(text, '|', source, pair, "two whole numbers joined by \"_\"");
+}
+
 std::vector<std::optional<int32_t>> ReadIdsAt(std::string_view text, char separator,
                                               const TextSource& source) {
     std::vector<std::optional<int32_t>> out;

@@ -142,6 +142,9 @@ struct IdCount {
 };
 std::vector<IdCount> ReadIdCounts(std::string_view text, const TextSource& source);
 
+// "a_b|a_b": pieces joined by "|", each exactly two integers (32-bit) joined by "_".
+std::vector<IdPair> ReadIdPairs(std::string_view text, const TextSource& source);
+
 // Ids (32-bit) joined by `separator`, one entry per piece: a piece that is not a number leaves its
 // position empty (logged: ... piece "<piece>" is not a whole number; that position is empty).
 std::vector<std::optional<int32_t>> ReadIdsAt(std::string_view text, char separator,

@@ -22,19 +22,37 @@ struct ProgressRewardEntry {
     std::string reward;
 };
 
+// A stage's Progress pieces that are whole numbers, as written, with their positions; the others
+// are left out (logged) without moving the rest, so each point keeps the ProgressReward piece at
+// its position.
+struct ProgressPoint {
+    size_t position = 0;
+    std::string text;
+};
+
+std::vector<ProgressPoint> ProgressPoints(const Stage& stage) {
+    std::vector<ProgressPoint> out;
+    const std::vector<std::string> pieces = ReadPieces(stage.Progress, '|');
+    const std::vector<std::optional<int32_t>> values =
+        ReadIdsAt(stage.Progress, '|', {"Stage", stage.ID, "Progress"});
+    for (size_t i = 0; i < pieces.size() && i < values.size(); ++i)
+        if (values[i]) out.push_back({i, pieces[i]});
+    return out;
+}
+
+// The ProgressReward piece at `position` ("" when the list is short).
+std::string ProgressRewardAt(const Stage& stage, size_t position) {
+    const std::vector<std::string> rewards = ReadPieces(stage.ProgressReward, '|');
+    return position < rewards.size() ? rewards[position] : std::string();
+}
+
 std::vector<ProgressRewardEntry> ProgressRewardEntries(const HeroDataManager& data) {
     std::vector<ProgressRewardEntry> entries;
     if (!data.m_configLoader) return entries;
-    for (const Stage& stage : data.m_configLoader->m_StageData.Data) {
-        if (stage.Progress.empty()) continue;
-        const std::vector<std::string> points = SplitText(stage.Progress, '|');
-        const std::vector<std::string> rewards = SplitText(stage.ProgressReward, '|');
-        for (size_t i = 0; i < points.size(); ++i) {
-            if (points[i].empty()) continue;
+    for (const Stage& stage : data.m_configLoader->m_StageData.Data)
+        for (const ProgressPoint& point : ProgressPoints(stage))
             entries.push_back(
-                {std::to_string(stage.ID) + "_" + points[i], i < rewards.size() ? rewards[i] : ""});
-        }
-    }
+                {std::to_string(stage.ID) + "_" + point.text, ProgressRewardAt(stage, point.position)});
     return entries;
 }
 
@@ -119,7 +137,7 @@ bool GameRecord::SaveStageProgress(int32_t mapID, int32_t wave, bool isWin, cons
 BattleRewards GameRecord::ComputeBattleRewards(const Stage& stage, int32_t level, bool isWin) {
     const int64_t waves = std::max<int64_t>(0, isWin ? level : static_cast<int64_t>(level) - 1);
     auto total = [&](const std::string& text, const char* field) -> int32_t {
-        const std::vector<std::string> pieces = SplitText(text, '|');
+        const std::vector<std::string> pieces = ReadPieces(text, '|');
         int64_t parts[2] = {0, 0};
         for (size_t i = 0; i < 2 && i < pieces.size(); ++i) {
             if (pieces[i].empty()) continue;
@@ -183,7 +201,7 @@ int32_t GameRecord::CanGetProgressRewards(std::vector<std::string>& rewards,
         if (entries.size() >= 2) rewards[0] = entries[current - 1].key;
         rewards[1] = entries[current].key;
     }
-    if (!entries[current].reward.empty()) rewardItems = SplitText(entries[current].reward, ';');
+    if (!entries[current].reward.empty()) rewardItems = ReadPieces(entries[current].reward, ';');
 
     auto parts = SplitRewardKey(rewards[1]);
     if (!parts) return -1;
@@ -216,17 +234,16 @@ bool GameRecord::ClaimProgressReward(const std::string& key, const HeroDataManag
     if (!parts) return refuse("not a reward key");
     const Stage* stage = data.GetLevelConfig(parts->stage);
     if (!stage) return refuse("no such stage");
-    const std::vector<std::string> points = SplitText(stage->Progress, '|');
-    auto point = std::find(points.begin(), points.end(), parts->progressText);
-    if (stage->Progress.empty() || point == points.end()) return refuse("not a progress point of its stage");
+    const std::vector<ProgressPoint> points = ProgressPoints(*stage);
+    auto point = std::find_if(points.begin(), points.end(),
+                              [&](const ProgressPoint& p) { return p.text == parts->progressText; });
+    if (point == points.end()) return refuse("not a progress point of its stage");
     auto entry = std::find_if(unlockStageStates.begin(), unlockStageStates.end(),
                               [&](int32_t e) { return e / 100 == parts->stage; });
     if (entry == unlockStageStates.end() || parts->progress >= *entry % 100)
         return refuse("its wave has not been cleared yet");
 
-    const std::vector<std::string> rewards = SplitText(stage->ProgressReward, '|');
-    const size_t position = static_cast<size_t>(point - points.begin());
-    const std::string reward = position < rewards.size() ? rewards[position] : std::string();
+    const std::string reward = ProgressRewardAt(*stage, point->position);
     auto items = RewardItems(reward);
     if (!items) {
         Log::Errorf("Stage {}: progress reward \"{}\" is not well formed; nothing granted", stage->ID,

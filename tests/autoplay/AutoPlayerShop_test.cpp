@@ -63,7 +63,7 @@ TEST(AutoPlayerShop, BuysWhenItCanAffordAndNotBefore) {
     ShopWorld w;
     AutoPlayer* p = AddPlayer(w);
     w.EndWave(1);  // after wave 1 the first two offers are new weapons
-    ASSERT_GE(w.shop->battleShopList.size(), 3u) << test::Describe(w.shop->battleShopList);
+    ASSERT_GE(w.shop->Stock().battleShopList.size(), 3u) << test::Describe(w.shop->Stock().battleShopList);
 
     w.battle().gold = 5;
     EXPECT_FALSE(p->PlanPurchase()) << "five gold buys nothing";
@@ -74,7 +74,7 @@ TEST(AutoPlayerShop, BuysWhenItCanAffordAndNotBefore) {
     EXPECT_TRUE(Buy(w, *p));
     EXPECT_LT(w.battle().gold, 200);
     int sold = 0;
-    for (const ShopItemInfo& i : w.shop->battleShopList) sold += i.sellout ? 1 : 0;
+    for (const ShopItemInfo& i : w.shop->Stock().battleShopList) sold += i.sellout ? 1 : 0;
     EXPECT_EQ(sold, 1);
     // It keeps buying while offers are worth their price, equipping what it bought.
     int bought = 1;
@@ -95,19 +95,19 @@ TEST(AutoPlayerShop, RefreshesAStockWithNothingWorthBuying) {
     w.EndWave(1);
     // Every offer bought already: a refresh, once the gold covers it and a purchase after it; none
     // while the stock is locked for the next break.
-    for (ShopItemInfo& i : w.shop->battleShopList) i.SellOut();
-    w.battle().gold = w.shop->battleShopPrice;
+    for (ShopItemInfo& i : w.shop->Stock().battleShopList) i.SellOut();
+    w.battle().gold = w.shop->Stock().battleShopPrice;
     EXPECT_FALSE(p->PlanRefresh()) << "no gold left to buy anything after it";
     w.battle().gold = 300;
-    const int32_t price = w.shop->battleShopPrice;
-    w.shop->ShopLock = true;
+    const int32_t price = w.shop->Stock().battleShopPrice;
+    w.shop->Stock().ShopLock = true;
     EXPECT_FALSE(p->PlanRefresh()) << "a refresh would throw the locked stock away";
-    w.shop->ShopLock = false;
+    w.shop->Stock().ShopLock = false;
     EXPECT_TRUE(p->PlanRefresh());
     ASSERT_TRUE(w.shop->BuyRefresh());
     EXPECT_EQ(w.battle().gold, 300 - price);
     bool fresh = false;
-    for (const ShopItemInfo& i : w.shop->battleShopList) fresh |= !i.sellout;
+    for (const ShopItemInfo& i : w.shop->Stock().battleShopList) fresh |= !i.sellout;
     EXPECT_TRUE(fresh);
 }
 

@@ -164,6 +164,35 @@ TEST(TableTextLenient, BadPiecesAreSkippedAndLogged) {
     RepeatedLog::Flush();
 }
 
+// The 32-bit pair reader takes the same pieces as ReadIdCounts but refuses numbers beyond 32 bits.
+TEST(TableTextLenient, ThirtyTwoBitPairsSkipAndLogBadPieces) {
+    struct Case {
+        const char* text;
+        std::vector<IdPair> pairs;
+        std::vector<std::string> bad;
+    };
+    const std::vector<Case> cases = {
+        {"", {}, {}},
+        {"0_10100|1_3001", {{0, 10100}, {1, 3001}}, {}},
+        {"1_30|x_5|2_70", {{1, 30}, {2, 70}}, {"x_5"}},
+        {"4_y|5_6", {{5, 6}}, {"4_y"}},
+        {"1_2_3|4|4_5", {{4, 5}}, {"1_2_3", "4"}},
+        {"9000000000_1|-1_2147483647", {{-1, 2147483647}}, {"9000000000_1"}},
+        {"3||4_ 4", {{4, 4}}, {"3", ""}},
+    };
+    const TextSource source{"Monster", 7, "DropID"};
+    for (const Case& c : cases) {
+        RepeatedLog::Flush();
+        LogCapture log;
+        EXPECT_EQ(ReadIdPairs(c.text, source), c.pairs) << c.text;
+        std::vector<std::string> expected;
+        for (const std::string& p : c.bad)
+            expected.push_back(BadPieceLine(p, "two whole numbers joined by \"_\""));
+        EXPECT_EQ(log.Messages(LogLevel::Error), expected) << c.text;
+    }
+    RepeatedLog::Flush();
+}
+
 TEST(TableTextLenient, DecimalPiecesAndOneDecimal) {
     const TextSource source{"Stage", 2, "PriceIndex"};
     RepeatedLog::Flush();

@@ -1,6 +1,7 @@
 // The progression rules on a record kept in a real preference store, with a small set of tables.
 #include "app/HeroGameManager.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "record/RecordFixture.h"
 
 namespace cb {
@@ -253,6 +254,39 @@ TEST_F(ProgressionTest, AMalformedRewardInTheTablesGrantsNothingAndStaysClaimabl
     EXPECT_TRUE(log.ContainsText("not well formed"));
     EXPECT_TRUE(record.progressRewardsGeted.empty());
     EXPECT_EQ(record.gold, 0);
+}
+
+TEST_F(ProgressionTest, ABadProgressPointIsSkippedAndLoggedTheOthersKeepTheirRewards) {
+    struct Case {
+        const char* progress;
+        const char* bad;
+        std::vector<std::string> offered;  // the three keys around the first unclaimed one
+        const char* claim;
+        int64_t gold;
+    };
+    using Texts = std::vector<std::string>;
+    for (const Case& c : {Case{"2|x|4", "x", Texts{"", "1_2", "1_4"}, "1_4", 400},
+                          Case{"|3|4", "", Texts{"", "1_3", "1_4"}, "1_3", 200},
+                          Case{"2|3|4y", "4y", Texts{"", "1_2", "1_3"}, "1_3", 200}}) {
+        auto stages =
+            MakeData({{"Stage", std::string(R"({"Data": [{"ID": 1, "MaxPhase": 5, "Progress": ")") +
+                                    c.progress + R"(", "ProgressReward": "1_0_100|1_0_200|1_0_400"}]})"}});
+        GameRecord r = Loaded();
+        r.gold = 0;
+        r.progressRewardsGeted.clear();  // the cases share one store
+        r.unlockStageStates = {105};
+        RepeatedLog::Flush();
+        LogCapture log;
+        std::vector<std::string> rewards, items;
+        EXPECT_EQ(r.CanGetProgressRewards(rewards, items, *stages), 0) << c.progress;
+        EXPECT_EQ(rewards, c.offered) << c.progress;
+        EXPECT_TRUE(log.Contains(std::string("config: table Stage, ID 1, field Progress: piece \"") + c.bad +
+                                 "\" is not a whole number; that position is empty"))
+            << c.progress;
+        ASSERT_TRUE(r.ClaimProgressReward(c.claim, *stages, nullptr)) << c.progress;
+        EXPECT_EQ(r.gold, c.gold) << c.progress << ": the point keeps the reward at its position";
+        RepeatedLog::Flush();
+    }
 }
 
 TEST_F(ProgressionTest, RewardTexts) {

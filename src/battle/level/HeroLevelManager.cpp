@@ -119,29 +119,7 @@ void HeroLevelManager::BindLinks() {
         if (DropItem* item = self->CreateDropItem(roleId)) item->Init(position);
     };
     level.ShowBloodText = [self](BloodTextKind kind, Vec3 position, int32_t amount) {
-        if (!self) return;
-        std::deque<Ref<BloodText>>* pool = nullptr;
-        BloodText* text = nullptr;
-        switch (kind) {
-            case BloodTextKind::Critical:
-                text = self->CreateCriticalBloodText();
-                pool = &self->Critical_BloodTextPool;
-                break;
-            case BloodTextKind::Health:
-                text = self->CreateHealthBloodText();
-                pool = &self->Health_BloodTextPool;
-                break;
-            case BloodTextKind::Hit:
-            default:
-                text = self->CreateHitBloodText();
-                pool = &self->Hit_BloodTextPool;
-                break;
-        }
-        if (!text) return;
-        text->Recovery = [self, pool](BloodText& t) {
-            if (self) pool->push_back(Ref<BloodText>(&t));
-        };
-        text->Set(position.xy(), amount);
+        if (self) self->ShowBloodText(kind, position, amount);
     };
     level.Grid = [self]() -> std::shared_ptr<const WanderGrid> { return self ? self->_wanderGrid : nullptr; };
 
@@ -452,16 +430,7 @@ void HeroLevelManager::Update() {
     if (CurrentLevelState != LevelStates::Running) return;
 
     // The spawn step: schedule, warnings, recycling, and at most one new warning per frame.
-    CheckRefresh(totalSec);
-    const float noticeSeconds = GameConst().REFRESH_NOTICE_SECOND;
-    std::vector<RefreshNotice*> active = RefreshNotices;
-    for (RefreshNotice* n : active) n->Update(dt, noticeSeconds);
-    RecoveryRefreshNotices();
-    if (!refreshNodes.empty()) {
-        RefreshNode node = refreshNodes.front();
-        refreshNodes.pop_front();
-        CreateRefreshNotice(node.MonsterId, node.pos);
-    }
+    _spawns.Step(totalSec, dt, CurrentSpawnArea(), LevelRoot());
 }
 
 void HeroLevelManager::OnFixed() {
@@ -568,6 +537,117 @@ void HeroLevelManager::OpenRemindWindow(const std::string& text) {
     if (ShowNotice) return ShowNotice(text);
     Log::Infof("Notice: {}", text);
     if (HeroUIManager* ui = HeroUIManager::Instance()) ui->OpenNoticeBar(text, ui->canvasRoot());
+}
+
+bool HeroLevelManager::CheckBulletDisapare(Vec2 pos) const {
+    constexpr float kBulletAreaMargin = 50.0f;
+    Vec3 rt = right_top.WorldPosition();
+    Vec3 lb = left_bottom.WorldPosition();
+    return pos.x > rt.x + kBulletAreaMargin || pos.y > rt.y + kBulletAreaMargin ||
+           pos.x < lb.x - kBulletAreaMargin || pos.y < lb.y - kBulletAreaMargin;
+}
+
+// --- Spawning -------------------------------------------------------------------------------------
+
+SpawnArea HeroLevelManager::CurrentSpawnArea() const {
+    SpawnArea area;
+    area.tiles = tiles.get();
+    area.leftBottom = left_bottom.WorldPosition();
+    area.rightTop = right_top.WorldPosition();
+    if (const HeroCharacter* hero = _character.Get()) area.hero = hero->transform().position().xy();
+    return area;
+}
+
+Transform* HeroLevelManager::LevelRoot() const {
+    return Level ? &Level->transform() : nullptr;
+}
+
+void HeroLevelManager::LoadRefreshConfigNew() {
+    _spawns.Load(wave);
+}
+
+void HeroLevelManager::CheckRefresh(float curSec) {
+    _spawns.Check(curSec, CurrentSpawnArea());
+}
+
+std::vector<Vec2> HeroLevelManager::FindRefreshMonsterPos() {
+    return _spawns.FindPositions(CurrentSpawnArea());
+}
+
+void HeroLevelManager::CreateRefreshNotice(int32_t monsterId, Vec2 position) {
+    _spawns.CreateNotice(monsterId, position, LevelRoot());
+}
+
+void HeroLevelManager::RecoveryRefreshNotice(RefreshNotice& notice) {
+    _spawns.RecycleNotice(notice);
+}
+
+void HeroLevelManager::RecoveryRefreshNotices() {
+    _spawns.RecycleNotices();
+}
+
+void HeroLevelManager::ClearRefreshNotices() {
+    _spawns.ClearNotices();
+}
+
+HeroCharacter* HeroLevelManager::CreateMonster(Vec2 position, int32_t monsterId) {
+    return LevelSpawnSchedule::CreateMonster(position, monsterId);
+}
+
+// --- Drops ----------------------------------------------------------------------------------------
+
+DropItem* HeroLevelManager::CreateDropItem(int64_t MonsterId) {
+    return _drops.Create(MonsterId, LevelRoot());
+}
+
+void HeroLevelManager::RecoveryDropItem(DropItem& item) {
+    _drops.Recover(item);
+}
+
+void HeroLevelManager::CollectDropItems() {
+    _collectRoutine.Stop();
+    Ref<HeroLevelManager> self(this);
+    auto target = [self]() -> Transform* {
+        if (!self) return nullptr;
+        if (Transform* t = self->collectTarget.Get()) return t;
+        if (Battle_Main* ui = self->mainUI.Get())
+            if (GameObject* btn = ui->CollectBtn.Get()) return &btn->transform();
+        return nullptr;
+    };
+    auto done = [self]() {
+        if (self)
+            HeroGameEvents::Trigger(HeroGameEventTypes::OpenFixUI, {}, self->waveSec, self->wave,
+                                    self->WaveCount());
+    };
+    _collectRoutine = StartRoutine(_drops.Collect(target, done));
+}
+
+// --- Floating numbers -----------------------------------------------------------------------------
+
+const std::string& HeroLevelManager::BloodTextTemplate(BloodTextKind kind) const {
+    switch (kind) {
+        case BloodTextKind::Critical:
+            return CriticalBloodTextTemplate;
+        case BloodTextKind::Health:
+            return HealthBloodTextTemplate;
+        case BloodTextKind::Hit:
+        default:
+            return HitBloodTextTemplate;
+    }
+}
+
+BloodText* HeroLevelManager::CreateHitBloodText() {
+    return _numbers.Take(BloodTextKind::Hit, HitBloodTextTemplate, BloodTextRoot.Get());
+}
+BloodText* HeroLevelManager::CreateCriticalBloodText() {
+    return _numbers.Take(BloodTextKind::Critical, CriticalBloodTextTemplate, BloodTextRoot.Get());
+}
+BloodText* HeroLevelManager::CreateHealthBloodText() {
+    return _numbers.Take(BloodTextKind::Health, HealthBloodTextTemplate, BloodTextRoot.Get());
+}
+
+void HeroLevelManager::ShowBloodText(BloodTextKind kind, Vec3 position, int32_t amount) {
+    _numbers.Show(kind, BloodTextTemplate(kind), BloodTextRoot.Get(), position, amount);
 }
 
 // --- Game events ----------------------------------------------------------------------------------

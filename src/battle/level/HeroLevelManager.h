@@ -1,8 +1,10 @@
 // The battle scene's manager: builds the battle (stage row, level map, hero, spawn schedule, battle
-// screen), runs the wave clock, moves the battle through its states (LevelStates), reacts to the
-// game events, and owns the battle's registries: the spawn schedule with its warnings and monster
-// creation, the dropped items and their collection, the projectile registry and the pools of
-// floating numbers. One instance per battle scene, reached through HeroLevelManager::Instance().
+// screen), runs the wave clock, moves the battle through its states (LevelStates) and reacts to the
+// game events. Its registries are classes of their own that it owns and drives: the spawn schedule
+// (LevelSpawnSchedule), the dropped items and their collection (LevelDropCollector), the
+// projectile registry (ProjectileRegistry) and the pools of floating numbers (FloatingNumberPools);
+// the names the events, screens and autoplay call stay here as forwards. One instance per battle
+// scene, reached through HeroLevelManager::Instance().
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,11 @@
 #include "app/HeroGameEvents.h"
 #include "app/SingleInstance.h"
 #include "battle/level/BulletBase.h"
+#include "battle/level/FloatingNumberPools.h"
+#include "battle/level/LevelDropCollector.h"
+#include "battle/level/LevelSpawnSchedule.h"
 #include "battle/level/LevelStates.h"
+#include "battle/level/ProjectileRegistry.h"
 #include "battle/level/RefreshInfo.h"
 #include "pathgrid/MyTile.h"
 #include "platform/core/Component.h"
@@ -72,8 +78,7 @@ public:
     Ref<Transform> EnemiesRoot;
     std::string CurrentHeroName;
     Ref<HeroCharacter> _character;
-    float SpawnDelay = 0;
-    Ref<GameObject> mainCamera, uiCamera, uiCanvas;
+    Ref<GameObject> mainCamera;
     Ref<Battle_Main> mainUI;
     Ref<GameObject> prepareUI;
     // Roots of the battle screen's areas (the top bar sits on the scene's canvas).
@@ -84,9 +89,6 @@ public:
     // The level's walkable grid, set by the path grid; none until the map has started.
     std::shared_ptr<const TileArray> tiles;
     MyTile left_top, right_top, left_bottom, right_bottom;
-    int64_t monsterUnique = 0;
-    // The follow camera's orthographic size chosen at initialisation (half the view height).
-    float cameraOrthographicSize = 0;
 
     // Called by the game manager once the battle scene has loaded.
     void Init();
@@ -108,6 +110,8 @@ public:
     void GetBounds();
     bool IsValidePosition(Vec3 worldPosition) const;
     int64_t GetMonsterUnique();
+    // The number the last monster got (0 before the first one of the battle).
+    int64_t LastMonsterUnique() const { return monsterUnique; }
     void OpenRemindWindow(int32_t textId);
     void OpenRemindWindow(const std::string& text);
     // Where notice bars go (the panel manager binds it); absent → the text goes to the debug log.
@@ -120,14 +124,10 @@ public:
 
     int32_t WaveCount() const { return static_cast<int32_t>(WaveTimes.size()); }
 
-    // --- Spawning -------------------------------------------------------------------------------
-    std::vector<RefreshInfo> refreshInfos;
-    std::optional<RefreshInfo> CurrentRefresh;
-    std::deque<RefreshNode> refreshNodes;
-    std::vector<RefreshNotice*> RefreshNotices;
-    std::deque<RefreshNotice*> RefreshNoticePool;
-    std::vector<RefreshNotice*> RefreshNoticeRemoveList;
-
+    // --- Spawning (LevelSpawnSchedule) ------------------------------------------------------------
+    LevelSpawnSchedule& Spawns() { return _spawns; }
+    const LevelSpawnSchedule& Spawns() const { return _spawns; }
+    // Adds the current wave's monster groups to the schedule.
     void LoadRefreshConfigNew();
     void LoadRefreshConfig() { LoadRefreshConfigNew(); }
     void CheckRefresh(float curSec);
@@ -140,38 +140,38 @@ public:
     // Empties the queue of spawn positions and ends every warning without a monster.
     void ClearRefreshNotices();
 
-    // --- Drops ----------------------------------------------------------------------------------
-    std::map<int64_t, std::deque<Ref<DropItem>>> _dropItemPool;
-    std::vector<Ref<DropItem>> dropItems;
-
+    // --- Drops (LevelDropCollector) ---------------------------------------------------------------
+    LevelDropCollector& Drops() { return _drops; }
+    const LevelDropCollector& Drops() const { return _drops; }
+    const std::vector<Ref<DropItem>>& DropItems() const { return _drops.Items(); }
     DropItem* CreateDropItem(int64_t MonsterId);
     void RecoveryDropItem(DropItem& item);
     void CollectDropItems();
     // True from the start of the wave-end collection until it raises OpenFixUI; the next wave
     // cannot start meanwhile.
-    bool CollectingDrops() const { return _collecting && _collectRoutine.Running(); }
+    bool CollectingDrops() const { return _drops.Collecting() && _collectRoutine.Running(); }
     // Where dropped gold flies at a wave's end; the battle screen's crystal box button when unset.
     Ref<Transform> collectTarget;
 
-    // --- Projectile registry and floating numbers ----------------------------------------------
-    void AddBullet(std::shared_ptr<BulletBase> b);
-    void DestroyBullet(BulletBase* b);
+    // --- Projectile registry (ProjectileRegistry) and floating numbers (FloatingNumberPools) ------
+    void AddBullet(std::shared_ptr<BulletBase> b) { _projectiles.Add(std::move(b)); }
+    void DestroyBullet(BulletBase* b) { _projectiles.Retire(b); }
+    // True when `pos` lies more than a margin outside the walkable area's corners.
     bool CheckBulletDisapare(Vec2 pos) const;
-    void ClearBulltes();
+    void ClearBulltes() { _projectiles.Clear(); }
     // The registry's frame pass: removes retired projectiles' objects, updates the live ones.
-    void UpdateBullets();
-    size_t BulletCount() const { return _liveBullets; }
-    size_t RetiredBulletCount() const { return _destroyList.size(); }
-    bool HasBullet(const BulletBase* b) const;
+    void UpdateBullets() { _projectiles.Update(); }
+    size_t BulletCount() const { return _projectiles.LiveCount(); }
+    size_t RetiredBulletCount() const { return _projectiles.RetiredCount(); }
+    bool HasBullet(const BulletBase* b) const { return _projectiles.Has(b); }
 
     Ref<Transform> BloodTextRoot;
-    std::string HitBloodTextTemplate = "BloodText_Hit";
-    std::string CriticalBloodTextTemplate = "BloodText_Critical";
-    std::string HealthBloodTextTemplate = "BloodText_Health";
-    std::deque<Ref<BloodText>> Hit_BloodTextPool, Critical_BloodTextPool, Health_BloodTextPool;
     BloodText* CreateHitBloodText();
     BloodText* CreateCriticalBloodText();
     BloodText* CreateHealthBloodText();
+    // Shows a floating number of `kind` over the world point; it goes back to its pool afterwards.
+    void ShowBloodText(BloodTextKind kind, Vec3 position, int32_t amount);
+    FloatingNumberPools& FloatingNumbers() { return _numbers; }
 
     // --- Screen points of the world camera (drop collection) ------------------------------------
     Vec3 WorldToScreenPoint(Vec3 world) const;
@@ -194,40 +194,39 @@ public:
     static LevelRecord* CurrentLevelRecord();
 
 private:
-    struct BulletEntry {
-        std::shared_ptr<BulletBase> bullet;
-        bool retired = false;
-    };
-
     void BindLinks();
     void UnbindLinks();
     Routine InitProcess();
-    Routine CollectDropItemsProcess();
     bool LoadLevelConfig();
     void InstantiatePlayableCharacters();
     void Initialization();
     void ApplyCameraZoom();
     void OnGameEvent(const HeroGameEvents& e);
-    void QueueSpawns(RefreshMonsterInfo& info);
-    BloodText* CreateBloodText(std::deque<Ref<BloodText>>& pool, const std::string& templateName,
-                               bool keepAnchor);
-    GameObject* InstanceTemplate(const std::string& name, Transform* parent);
+    SpawnArea CurrentSpawnArea() const;
+    Transform* LevelRoot() const;
+    const std::string& BloodTextTemplate(BloodTextKind kind) const;
     Vec3 PlayerCheckPointPosition() const;
     // The level's "confiner" polygon in world points (empty when the level has none).
     std::vector<Vec2> ConfinerPolygon() const;
 
+    // Set from the scene.
+    float SpawnDelay = 0;
+    Ref<GameObject> uiCamera, uiCanvas;
+    std::string HitBloodTextTemplate = "BloodText_Hit";
+    std::string CriticalBloodTextTemplate = "BloodText_Critical";
+    std::string HealthBloodTextTemplate = "BloodText_Health";
+
+    int64_t monsterUnique = 0;
+    // The follow camera's orthographic size chosen at initialisation (half the view height).
+    float cameraOrthographicSize = 0;
+
     EventListener<HeroGameEvents> _events;
-    std::vector<std::unique_ptr<RefreshNotice>> _notices;  // every warning ever made (pooled)
-    std::vector<BulletEntry> _bullets;  // in the order added; retired entries wait for a compaction
-    std::unordered_map<const BulletBase*, size_t> _bulletIndex;  // live bullet → its entry
-    size_t _liveBullets = 0;
-    void CompactBullets();
-    std::vector<std::shared_ptr<BulletBase>> _destroyList;
-    int _bulletPassDepth = 0;
-    bool _bulletsCompact = false;
+    LevelSpawnSchedule _spawns;
+    LevelDropCollector _drops;
+    ProjectileRegistry _projectiles;
+    FloatingNumberPools _numbers;
     RoutineHandle _initRoutine;
     RoutineHandle _collectRoutine;
-    bool _collecting = false;
     std::shared_ptr<const WanderGrid> _wanderGrid;
     bool _boundGoldLink = false, _boundSupportLink = false;
     bool _boundTelemetry = false;

@@ -46,7 +46,7 @@ void HeroBattleShop::Bind() {
         links.FightStyleList = [self]() {
             std::vector<FightStyleSlotWeapon> out;
             if (HeroBattleShop* s = self.Get())
-                for (const FightStyleNode& n : s->fightStyleList) out.push_back({n.slot, n.weapon});
+                for (const FightStyleNode& n : s->Styles().fightStyleList) out.push_back({n.slot, n.weapon});
             return out;
         };
         _boundStore = true;
@@ -105,6 +105,16 @@ HeroCharacter* HeroBattleShop::Hero() const {
     if (HeroLevelManager* level = HeroLevelManager::Instance())
         if (HeroCharacter* hero = level->_character.Get()) return hero;
     return HeroCharacter::Hero();
+}
+
+ShopBuyer HeroBattleShop::Buyer() const {
+    ShopBuyer buyer;
+    buyer.level = HeroLevelManager::Instance();
+    buyer.hero = Hero();
+    buyer.store = HeroWeapons();
+    buyer.bag = &weaponBag;
+    buyer.styles = &_styles;
+    return buyer;
 }
 
 HeroWeaponStore* HeroBattleShop::HeroWeapons() const {
@@ -207,8 +217,9 @@ void HeroBattleShop::AfterPurchase(int32_t index, const ShopItemInfo& item) {
 }
 
 HeroBattleShop::PurchaseResult HeroBattleShop::BuyBattleShopItem(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= battleShopList.size()) return PurchaseResult::NoSuchOffer;
-    const ShopItemInfo item = battleShopList[static_cast<size_t>(index)];
+    const std::vector<ShopItemInfo>& offers = _stock.battleShopList;
+    if (index < 0 || static_cast<size_t>(index) >= offers.size()) return PurchaseResult::NoSuchOffer;
+    const ShopItemInfo item = offers[static_cast<size_t>(index)];
     if (item.sellout) return PurchaseResult::SoldOut;
 
     if (index == kRecommendedIndex) {
@@ -219,8 +230,9 @@ HeroBattleShop::PurchaseResult HeroBattleShop::BuyBattleShopItem(int32_t index) 
         PlayRewardedOffer(
             [self, index, item, result]() {
                 HeroBattleShop* shop = self.Get();
-                if (!shop || static_cast<size_t>(index) >= shop->battleShopList.size()) return;
-                const ShopItemInfo& now = shop->battleShopList[static_cast<size_t>(index)];
+                const std::vector<ShopItemInfo>* offers = shop ? &shop->_stock.battleShopList : nullptr;
+                if (!offers || static_cast<size_t>(index) >= offers->size()) return;
+                const ShopItemInfo& now = (*offers)[static_cast<size_t>(index)];
                 if (!now.SameEntry(item)) return;
                 if (now.sellout) {
                     *result = PurchaseResult::SoldOut;
@@ -252,7 +264,7 @@ HeroBattleShop::PurchaseResult HeroBattleShop::BuyBattleShopItem(int32_t index) 
 }
 
 bool HeroBattleShop::BuyRefresh() {
-    const int32_t price = battleShopPrice;
+    const int32_t price = _stock.battleShopPrice;
     LevelRecord* record = HeroLevelManager::CurrentLevelRecord();
     if (!record || record->gold < price || price < 0) {
         Notice(kNotEnoughGoldText);
@@ -270,11 +282,21 @@ void HeroBattleShop::LockShop() {
     PlayRewardedOffer(
         [self]() {
             if (HeroBattleShop* shop = self.Get()) {
-                shop->ShopLock = true;
+                shop->_stock.ShopLock = true;
                 if (shop->OnShopChanged) shop->OnShopChanged();
             }
         },
         "LockShop");
+}
+
+// --- Fight styles ---------------------------------------------------------------------------------
+
+void HeroBattleShop::SelectFightStyle(int32_t styleId) {
+    if (GameRecord* record = HeroLevelManager::CurrentGameRecord())
+        record->SetFightStyle(styleId);
+    else
+        Log::Error("There is no player record to keep the chosen fight style");
+    UpdateFightStyle();
 }
 
 // --- Guide gifts ----------------------------------------------------------------------------------

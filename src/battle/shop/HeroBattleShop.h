@@ -1,12 +1,13 @@
 // The battle shop of one battle and everything that hangs on it:
-//   - the stock offered between waves (three offers, sometimes a fourth recommended one), the cost
-//     of the next refresh, the lock that carries a stock over a wave break and the sold-out marks;
+//   - the stock offered between waves (ShopStock: three offers, sometimes a fourth recommended one,
+//     the cost of the next refresh, the lock that carries a stock over a wave break and the sold-out
+//     marks);
 //   - the weapon bag (the hero's weapons that sit in no slot) and the landing operations through
 //     which bought items reach the hero: new weapons into the bag, new passives and upgrade entries
 //     onto the hero or its weapons;
 //   - the purchase procedure the shop window runs, the refresh and lock buttons' operations;
 //   - the fight style the player chose, resolved against the hero's slots and weapons
-//     (fightStyleList), and the three recommendation checks the shop rolls with;
+//     (FightStyles), and the three recommendation checks the shop rolls with;
 //   - the style choice of the style dialog and the first battle's guide gifts.
 //
 // One instance per battle scene, reached through HeroBattleShop::Instance(); it sits on the battle
@@ -16,6 +17,9 @@
 // row check, the resolved layout for the one-touch arrangement). It reads the battle through
 // HeroLevelManager::Instance() (wave, WavePriceIndexes, RecommedRate, the hero, the stage id) and
 // the records through HeroLevelManager::CurrentGameRecord() / CurrentLevelRecord().
+//
+// The shop owns its stock and fight styles and hands them the battle they read; the operations the
+// screens and autoplay call stay here as forwards.
 //
 // Faults of a refresh are written to the debug log and end the operation; the player only sees the
 // notice bar for too little gold (text 990112). Random numbers come from Util::Random.
@@ -28,7 +32,9 @@
 #include <vector>
 
 #include "app/SingleInstance.h"
+#include "battle/shop/FightStyles.h"
 #include "battle/shop/ShopItemInfo.h"
+#include "battle/shop/ShopStock.h"
 #include "platform/core/Component.h"
 
 namespace cb {
@@ -47,36 +53,15 @@ public:
     static constexpr int32_t MAX_WEAPON_BAG_SLOT = 5;
     static constexpr int32_t MAX_PASSIVE_CNT = 4;
     // Offers of an ordinary stock; the recommended extra offer goes at this position.
-    static constexpr int32_t kShopSize = 3;
-    static constexpr int32_t kRecommendedIndex = 3;
-    // One attempt counter bounds a whole refresh (fill, pick and entry loops together).
-    static constexpr int32_t kMaxRollAttempts = 500000;
-    // Duplicate entry rolls for one upgrade offer beyond which each further one is reported.
-    static constexpr int32_t kMaxDuplicateEntryRolls = 10;
+    static constexpr int32_t kShopSize = ShopStock::kShopSize;
+    static constexpr int32_t kRecommendedIndex = ShopStock::kRecommendedIndex;
     // Language text of the "not enough gold" notice.
     static constexpr int32_t kNotEnoughGoldText = 990112;
     // The first battle's guide gifts: the three weapons of BUY_WEAPON and the slot of BUY_SLOT.
     static constexpr int32_t kGuideWeapons[3] = {10500, 10400, 10300};
     static constexpr int32_t kGuideSlot = 5001;
 
-    // A node of a cumulative weight table used while rolling upgrade entries: `weight` is the
-    // running total up to and including this node; `content` the group's entries (a group node) or
-    // the one entry id (an entry node).
-    struct PassiveRandomNode {
-        int32_t weight = 0;
-        std::vector<std::string> content;
-    };
-
-    // One resolved position of the selected fight style. The slot and weapon are the hero's own
-    // objects (the list is rebuilt from scratch on every update).
-    struct FightStyleNode {
-        int32_t slotid = 0;                         // the WeaponSlot ID this position asks for
-        std::shared_ptr<CharacterWeaponSlot> slot;  // the hero's slot assigned, or none
-        std::vector<int32_t> tag;                   // the style tags this position asks for
-        std::shared_ptr<CharacterWeapon> weapon;    // the hero's weapon (slot or bag) assigned, or none
-        int32_t order = 0;  // positions with the same order number hold the same kind of weapon
-        bool Complete() const { return slot && weapon; }
-    };
+    using FightStyleNode = cb::FightStyleNode;
 
     // What a purchase came to.
     enum class PurchaseResult {
@@ -91,32 +76,21 @@ public:
     HeroBattleShop();
     ~HeroBattleShop() override;
 
-    // --- Stock ------------------------------------------------------------------------------------
-    std::vector<ShopItemInfo> battleShopList;  // display order; position 3 only for the extra offer
-    int32_t battleShopPrice = 0;               // gold the next refresh costs
-    float wavePriceIndex = 0;                  // price multiplier of the current wave break
-    bool ShopLock = false;                     // keep the stock over the next wave break
-    bool recommended = false;                  // the extra-offer roll succeeded in this wave break
+    // --- Stock (ShopStock) -----------------------------------------------------------------------
+    ShopStock& Stock() { return _stock; }
+    const ShopStock& Stock() const { return _stock; }
 
-    // Rebuilds the stock. With checkLock and the lock set, only the lock is cleared (stock, marks,
-    // price index, refresh price and `recommended` stay).
-    void RefreshBattleShop(bool checkLock);
-    // Marks the offer at `index` sold out (nothing for a position without an offer).
-    void SetBattleShopSellOut(int32_t index);
+    void RefreshBattleShop(bool checkLock) { _stock.Refresh(checkLock, Buyer()); }
+    void SetBattleShopSellOut(int32_t index) { _stock.SetSellOut(index); }
     // Distinct WeaponIDs among the weapons in the hero's slots and in the bag.
-    int32_t WeaponsKindCount() const;
-    // Refreshes done in the current wave break.
-    int32_t BattleShopRefreshCnt() const { return battleShopRefreshCnt; }
+    int32_t WeaponsKindCount() const { return ShopStock::WeaponKinds(HeroWeapons(), weaponBag); }
+    int32_t BattleShopRefreshCnt() const { return _stock.RefreshCount(); }
     // The wave end, as the battle manager's hooks run it: first the refresh count back to 0, then
-    // `recommended` cleared and RefreshBattleShop(true).
-    void ResetBattleShopRefreshCnt() { battleShopRefreshCnt = 0; }
-    void RefreshForWaveBreak();
-
-    // The gold an offer costs: ⌊wavePriceIndex × Price⌋ in single precision, Price from the Weapon
-    // (new weapon), Passive (new passive), WeaponSlot (slot) or Weapon_Passive_Upgrade row entryId
-    // (any upgrade). 0 when the row is missing. The index form answers -1 without an offer there.
-    int32_t GetItemPrice(const ShopItemInfo& item) const;
-    int32_t GetItemPrice(int32_t index) const;
+    // the stock's `recommended` cleared and RefreshBattleShop(true).
+    void ResetBattleShopRefreshCnt() { _stock.ResetRefreshCount(); }
+    void RefreshForWaveBreak() { _stock.RefreshForWaveBreak(Buyer()); }
+    int32_t GetItemPrice(const ShopItemInfo& item) const { return _stock.Price(item); }
+    int32_t GetItemPrice(int32_t index) const { return _stock.Price(index); }
 
     // --- What the shop window calls -----------------------------------------------------------------
     // Buys the offer at `index`. Positions 0–2 are paid with battle gold at GetItemPrice; position
@@ -134,30 +108,26 @@ public:
     // The shop window's redraw without its opening animation (bound by the window; empty: skipped).
     std::function<void()> OnShopChanged;
 
-    // --- Fight styles -------------------------------------------------------------------------------
-    std::vector<FightStyleNode> fightStyleList;  // the selected style resolved, in position order
-    bool CanSetStyle = false;                    // applying the layout would change the slot row
+    // --- Fight styles (FightStyles) ------------------------------------------------------------------
+    FightStyles& Styles() { return _styles; }
+    const FightStyles& Styles() const { return _styles; }
 
-    // Rebuilds fightStyleList from the record's styleId and the hero's slots and bag, then sets
-    // CanSetStyle. With no style (or no such FightingStyle row) the list stays empty and
-    // CanSetStyle keeps its value; a row whose NeedWeaponAndTag and Slots differ in length logs
-    // "战斗风格配置错误, id=<id>" and leaves the list empty.
-    void UpdateFightStyle();
-    // True when the complete positions, in order, differ from the front of the hero's slot row.
-    bool CheckFightStyle() const;
-    // A new copy of this weapon (its StyleAndBase given) would fill the first open position whose
-    // tags it covers, and that position's order is not bound to another weapon kind.
-    bool CheckWeaponStyleRecommend(int32_t weaponId, const std::string& weaponData) const;
-    // The style asks for more slots of this ID than the hero has.
-    bool CheckSlotStyleRecommend(int32_t slotId) const;
-    // An upgrade entry (its StyleAndAddition given) adds a tag that a position holding weapon
-    // `weaponId` asks for.
-    bool CheckPassiveStyleRecommend(int32_t weaponId, const std::string& passiveData) const;
+    void UpdateFightStyle() { _styles.Update(HeroWeapons(), weaponBag); }
+    bool CheckFightStyle() const { return _styles.Check(HeroWeapons()); }
+    bool CheckWeaponStyleRecommend(int32_t weaponId, const std::string& weaponData) const {
+        return _styles.WeaponRecommend(weaponId, weaponData);
+    }
+    bool CheckSlotStyleRecommend(int32_t slotId) const {
+        return _styles.SlotRecommend(slotId, HeroWeapons());
+    }
+    bool CheckPassiveStyleRecommend(int32_t weaponId, const std::string& passiveData,
+                                    int32_t entryId = 0) const {
+        return _styles.PassiveRecommend(weaponId, passiveData, entryId);
+    }
     // The style dialog's row button: the record's styleId becomes `styleId` (saved), then
     // UpdateFightStyle.
     void SelectFightStyle(int32_t styleId);
-    // The style's UnlockStage is 0, or the record's progress on that stage reached its MaxPhase.
-    bool IsFightStyleUnlocked(int32_t styleId) const;
+    bool IsFightStyleUnlocked(int32_t styleId) const { return FightStyles::IsUnlocked(styleId); }
 
     // --- Weapon bag and landing ---------------------------------------------------------------------
     std::vector<std::shared_ptr<CharacterWeapon>> weaponBag;  // in arrival order; none has a slot
@@ -200,24 +170,13 @@ public:
     static void Register();
 
 private:
-    struct RollContext;
-    enum class RollOutcome { Accepted, Discarded, GuardHit };
-
     void Unbind();
-    bool RollOffer(RollContext& ctx, ShopItemInfo& info);
-    RollOutcome PickSlot(RollContext& ctx, ShopItemInfo& info);
-    RollOutcome PickNew(RollContext& ctx, ShopItemInfo& info);
-    RollOutcome PickUpgrade(RollContext& ctx, ShopItemInfo& info);
-    bool CanRollRecommendedOffer(RollContext& ctx) const;
-    bool EntryAcceptable(const RollContext& ctx, const ShopItemInfo& info, int32_t itemId, int32_t entryId,
-                         int32_t entryWeight) const;
-    bool SlotAcceptable(const RollContext& ctx, int32_t slotId, bool isUpgrade) const;
-    int32_t HeroSlotCount(int32_t slotId) const;
-    bool StockHas(const ShopItemInfo& item, bool compareEntry) const;
+    ShopBuyer Buyer() const;
     bool LandItem(const ShopItemInfo& item);
     void AfterPurchase(int32_t index, const ShopItemInfo& item);
 
-    int32_t battleShopRefreshCnt = 0;
+    ShopStock _stock;
+    FightStyles _styles;
     bool _boundLevel = false;
     bool _boundStore = false;
 };

@@ -1,6 +1,5 @@
-// The battle shop's stock: one refresh rolls three offers (four when the recommended extra offer
-// came up), each a new weapon, a new passive, a slot, or an upgrade entry for a weapon or passive
-// the hero owns.
+// One refresh rolls three offers (four when the recommended extra offer came up), each a new weapon,
+// a new passive, a slot, or an upgrade entry for a weapon or passive the hero owns.
 //
 // Two places where a literal "roll again until it fits" could never finish are cut short here:
 //   - the upgrade entry loop discards the offer when no entry of the chosen group could be accepted
@@ -11,6 +10,8 @@
 // Both would otherwise spin half a million times and then end the refresh with offers missing.
 // The same goes for a slot pick whose candidates are all at their MaxNum or already offered: the
 // offer is discarded and another kind is rolled.
+#include "battle/shop/ShopStock.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "app/Util.h"
 #include "battle/characters/HeroCharacter.h"
 #include "battle/level/HeroLevelManager.h"
+#include "battle/shop/FightStyles.h"
 #include "battle/shop/HeroBattleShop.h"
 #include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
@@ -49,19 +51,15 @@ bool Contains(const std::vector<int32_t>& list, int32_t id) {
 }
 
 // A wish text ("op_id|op_id"): op 0 adds the id when absent, op 1 removes its first occurrence.
-// Parts that are not two numbers, id 0 and other ops are ignored.
-void ApplyWish(std::vector<int32_t>& list, const std::string& wish) {
-    if (wish.empty()) return;
-    for (const std::string& part : SplitText(wish, '|')) {
-        std::vector<std::string> pieces = SplitText(part, '_');
-        if (pieces.size() != 2) continue;
-        std::optional<int32_t> op = ParseInt32(pieces[0]);
-        std::optional<int32_t> id = ParseInt32(pieces[1]);
-        if (!op || !id || *id == 0) continue;
-        if (*op == 0) {
-            if (!Contains(list, *id)) list.push_back(*id);
-        } else if (*op == 1) {
-            auto it = std::find(list.begin(), list.end(), *id);
+// Pieces that are not two numbers are skipped (logged); id 0 and other ops are ignored.
+void ApplyWish(std::vector<int32_t>& list, const std::string& wish, const TextSource& source) {
+    for (const IdPair& p : ReadIdPairs(wish, source)) {
+        const int32_t op = p.first, id = p.second;
+        if (id == 0) continue;
+        if (op == 0) {
+            if (!Contains(list, id)) list.push_back(id);
+        } else if (op == 1) {
+            auto it = std::find(list.begin(), list.end(), id);
             if (it != list.end()) list.erase(it);
         }
     }
@@ -83,11 +81,13 @@ int32_t RandomBelow(int64_t total) {
 
 }  // namespace
 
-struct HeroBattleShop::RollContext {
+struct ShopStock::RollContext {
     HeroLevelManager* level = nullptr;
     HeroDataManager* data = nullptr;
     HeroCharacter* hero = nullptr;
     HeroWeaponStore* store = nullptr;
+    const std::vector<std::shared_ptr<CharacterWeapon>>* bag = nullptr;
+    const FightStyles* styles = nullptr;
     int32_t wave = 0;
     size_t target = kShopSize;
 
@@ -140,12 +140,12 @@ struct HeroBattleShop::RollContext {
 
 // --- Wave end -------------------------------------------------------------------------------------
 
-void HeroBattleShop::RefreshForWaveBreak() {
+void ShopStock::RefreshForWaveBreak(const ShopBuyer& buyer) {
     recommended = false;
-    RefreshBattleShop(true);
+    Refresh(true, buyer);
 }
 
-void HeroBattleShop::SetBattleShopSellOut(int32_t index) {
+void ShopStock::SetSellOut(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= battleShopList.size()) {
         Log::Warningf("The battle shop has no offer {} to mark sold out", index);
         return;
@@ -153,20 +153,21 @@ void HeroBattleShop::SetBattleShopSellOut(int32_t index) {
     battleShopList[static_cast<size_t>(index)].SellOut();
 }
 
-int32_t HeroBattleShop::WeaponsKindCount() const {
+int32_t ShopStock::WeaponKinds(const HeroWeaponStore* store,
+                               const std::vector<std::shared_ptr<CharacterWeapon>>& bag) {
     std::vector<int32_t> kinds;
     auto add = [&](const std::shared_ptr<CharacterWeapon>& w) {
         if (w && !Contains(kinds, w->WeaponID())) kinds.push_back(w->WeaponID());
     };
-    if (HeroWeaponStore* store = HeroWeapons())
+    if (store)
         for (const auto& s : store->slots) add(s->weapon);
-    for (const auto& w : weaponBag) add(w);
+    for (const auto& w : bag) add(w);
     return static_cast<int32_t>(kinds.size());
 }
 
 // --- Prices ---------------------------------------------------------------------------------------
 
-int32_t HeroBattleShop::GetItemPrice(const ShopItemInfo& item) const {
+int32_t ShopStock::Price(const ShopItemInfo& item) const {
     HeroDataManager* data = HeroDataManager::Instance();
     if (!data) return 0;
     int64_t price = 0;
@@ -183,20 +184,20 @@ int32_t HeroBattleShop::GetItemPrice(const ShopItemInfo& item) const {
     return FloorToInt(wavePriceIndex * static_cast<float>(price));
 }
 
-int32_t HeroBattleShop::GetItemPrice(int32_t index) const {
+int32_t ShopStock::Price(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= battleShopList.size()) return -1;
-    return GetItemPrice(battleShopList[static_cast<size_t>(index)]);
+    return Price(battleShopList[static_cast<size_t>(index)]);
 }
 
 // --- Refresh --------------------------------------------------------------------------------------
 
-void HeroBattleShop::RefreshBattleShop(bool checkLock) {
+void ShopStock::Refresh(bool checkLock, const ShopBuyer& buyer) {
     // Lock: the wave-end refresh keeps a locked stock as it is.
     if (checkLock && ShopLock) {
         ShopLock = false;
         return;
     }
-    HeroLevelManager* level = HeroLevelManager::Instance();
+    HeroLevelManager* level = buyer.level;
     HeroDataManager* data = HeroDataManager::Instance();
     if (!level || !data) {
         Log::Error("The battle shop cannot refresh without a battle manager and a data manager");
@@ -237,13 +238,17 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
     const Const& c = GameConst();
     const float basePart = wavePriceIndex * static_cast<float>(c.BATTLE_SHOP_REFRESH_COST);
     const float growPart =
-        wavePriceIndex * (c.BATTLE_SHOP_PRICE_GROW_BASE * static_cast<float>(battleShopRefreshCnt));
+        wavePriceIndex * (c.BATTLE_SHOP_PRICE_GROW_BASE * static_cast<float>(_refreshCount));
     battleShopPrice = GameRecord::AddClamped(FloorToInt(basePart), FloorToInt(growPart));
-    if (battleShopRefreshCnt < INT32_MAX) ++battleShopRefreshCnt;
+    if (_refreshCount < INT32_MAX) ++_refreshCount;
 
     // Set-up.
-    ctx.hero = Hero();
-    ctx.store = HeroWeapons();
+    static const std::vector<std::shared_ptr<CharacterWeapon>> kNoBag;
+    static const FightStyles kNoStyle;
+    ctx.hero = buyer.hero;
+    ctx.store = buyer.store;
+    ctx.bag = buyer.bag ? buyer.bag : &kNoBag;
+    ctx.styles = buyer.styles ? buyer.styles : &kNoStyle;
     const std::vector<int32_t> noStages;
     const std::vector<int32_t>& unlocked = record ? record->unlockStageStates : noStages;
     const Stage* stage = data->GetCurrentLevelConfig();
@@ -264,20 +269,20 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
     const Player* player = ctx.hero ? data->GetPlayerBaseData(ctx.hero->RoleID) : nullptr;
 
     ctx.newWeapons = data->GetBattleShopWeapons(unlocked);
-    if (player) ApplyWish(ctx.newWeapons, player->WeaponWish);
+    if (player) ApplyWish(ctx.newWeapons, player->WeaponWish, {"Player", player->ID, "WeaponWish"});
     for (int32_t id : data->GetBattleShopPassives(unlocked))
         if (!ctx.hero || !ctx.hero->GetPassives(id)) ctx.newPassives.push_back(id);
-    if (player) ApplyWish(ctx.newPassives, player->PassiveWish);
+    if (player) ApplyWish(ctx.newPassives, player->PassiveWish, {"Player", player->ID, "PassiveWish"});
     ctx.slots = data->GetBattleShopSlots(unlocked);
-    if (player) ApplyWish(ctx.slots, player->WeaponSlotWish);
+    if (player) ApplyWish(ctx.slots, player->WeaponSlotWish, {"Player", player->ID, "WeaponSlotWish"});
     if (ctx.store)
         for (const auto& s : ctx.store->slots)
             if (s->weapon) ctx.weaponUpgrades.push_back(s->weapon->WeaponID());
-    for (const auto& w : weaponBag)
+    for (const auto& w : *ctx.bag)
         if (w && !Contains(ctx.weaponUpgrades, w->WeaponID())) ctx.weaponUpgrades.push_back(w->WeaponID());
     if (ctx.hero)
         for (const auto& [id, entries] : ctx.hero->GetPassiveList()) ctx.passiveUpgrades.push_back(id);
-    ctx.weaponKinds = WeaponsKindCount();
+    ctx.weaponKinds = WeaponKinds(ctx.store, *ctx.bag);
     ctx.passiveCount = ctx.hero ? ctx.hero->PassiveCount() : 0;
 
     battleShopList.clear();
@@ -303,7 +308,7 @@ void HeroBattleShop::RefreshBattleShop(bool checkLock) {
     }
 }
 
-bool HeroBattleShop::RollOffer(RollContext& ctx, ShopItemInfo& info) {
+bool ShopStock::RollOffer(RollContext& ctx, ShopItemInfo& info) {
     const size_t n = battleShopList.size();
     const int32_t w = ctx.wave;
     // The first offers of the early breaks are fixed: two new weapons after wave 1, a new weapon
@@ -327,7 +332,8 @@ bool HeroBattleShop::RollOffer(RollContext& ctx, ShopItemInfo& info) {
                                                                     : 0;
         const int32_t y = Util::Random(1, 100);
         info.isUpgrade = y < ctx.Chance(owned);
-        if (info.eType == ShopItemEnum::PASSIVE && ctx.passiveCount >= MAX_PASSIVE_CNT) info.isUpgrade = true;
+        if (info.eType == ShopItemEnum::PASSIVE && ctx.passiveCount >= HeroBattleShop::MAX_PASSIVE_CNT)
+            info.isUpgrade = true;
         if (info.eType == ShopItemEnum::PASSIVE && info.isUpgrade) {
             // One passive-upgrade roll per refresh.
             if (ctx.passiveUpgradeTried) return false;
@@ -341,7 +347,7 @@ bool HeroBattleShop::RollOffer(RollContext& ctx, ShopItemInfo& info) {
     return !candidates.empty();
 }
 
-HeroBattleShop::RollOutcome HeroBattleShop::PickNew(RollContext& ctx, ShopItemInfo& info) {
+ShopStock::RollOutcome ShopStock::PickNew(RollContext& ctx, ShopItemInfo& info) {
     if (++ctx.attempts > kMaxRollAttempts) {
         Log::Errorf("死循环2 type={} id={}", ShopItemEnumName(info.eType), info.id);
         return RollOutcome::GuardHit;
@@ -353,7 +359,7 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickNew(RollContext& ctx, ShopItemIn
     if (weapon) {
         const Weapon* row = ctx.data->GetWeaponBaseData(id);
         if (!row) return RollOutcome::Discarded;  // cannot be sold
-        info.recommend = CheckWeaponStyleRecommend(id, row->StyleAndBase);
+        info.recommend = ctx.styles->WeaponRecommend(id, row->StyleAndBase);
     } else {
         if (!ctx.data->GetPassiveData(id)) return RollOutcome::Discarded;
         info.recommend = false;
@@ -367,24 +373,16 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickNew(RollContext& ctx, ShopItemIn
     return RollOutcome::Accepted;
 }
 
-int32_t HeroBattleShop::HeroSlotCount(int32_t slotId) const {
-    int32_t have = 0;
-    if (HeroWeaponStore* store = HeroWeapons())
-        for (const auto& s : store->slots)
-            if (s->_data.ID == slotId) ++have;
-    return have;
-}
-
-bool HeroBattleShop::StockHas(const ShopItemInfo& item, bool compareEntry) const {
+bool ShopStock::StockHas(const ShopItemInfo& item, bool compareEntry) const {
     for (const ShopItemInfo& o : battleShopList)
         if (compareEntry ? o.SameEntry(item) : o.SameItem(item)) return true;
     return false;
 }
 
-bool HeroBattleShop::SlotAcceptable(const RollContext& ctx, int32_t slotId, bool isUpgrade) const {
+bool ShopStock::SlotAcceptable(const RollContext& ctx, int32_t slotId, bool isUpgrade) const {
     const WeaponSlot* row = ctx.data->GetWeaponSlotData(slotId);
     if (!row) return false;
-    if (row->MaxNum != -1 && HeroSlotCount(slotId) >= row->MaxNum) return false;
+    if (row->MaxNum != -1 && FightStyles::SlotCount(ctx.store, slotId) >= row->MaxNum) return false;
     ShopItemInfo probe;
     probe.id = slotId;
     probe.eType = ShopItemEnum::SLOT;
@@ -392,7 +390,7 @@ bool HeroBattleShop::SlotAcceptable(const RollContext& ctx, int32_t slotId, bool
     return !StockHas(probe, false);
 }
 
-HeroBattleShop::RollOutcome HeroBattleShop::PickSlot(RollContext& ctx, ShopItemInfo& info) {
+ShopStock::RollOutcome ShopStock::PickSlot(RollContext& ctx, ShopItemInfo& info) {
     const std::vector<int32_t>& candidates = ctx.slots;
     size_t slotOffers = 0;
     for (const ShopItemInfo& o : battleShopList)
@@ -414,8 +412,8 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickSlot(RollContext& ctx, ShopItemI
             candidates[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(candidates.size())))];
         const WeaponSlot* row = ctx.data->GetWeaponSlotData(id);
         if (!row) continue;
-        if (row->MaxNum != -1 && HeroSlotCount(id) >= row->MaxNum) continue;
-        info.recommend = CheckSlotStyleRecommend(id);
+        if (row->MaxNum != -1 && FightStyles::SlotCount(ctx.store, id) >= row->MaxNum) continue;
+        info.recommend = ctx.styles->SlotRecommend(id, ctx.store);
         if (battleShopList.size() >= static_cast<size_t>(kShopSize) && !info.recommend)
             return RollOutcome::Discarded;
         ShopItemInfo probe = info;
@@ -426,8 +424,8 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickSlot(RollContext& ctx, ShopItemI
     }
 }
 
-bool HeroBattleShop::EntryAcceptable(const RollContext& ctx, const ShopItemInfo& info, int32_t itemId,
-                                     int32_t entryId, int32_t entryWeight) const {
+bool ShopStock::EntryAcceptable(const RollContext& ctx, const ShopItemInfo& info, int32_t itemId,
+                                int32_t entryId, int32_t entryWeight) const {
     if (entryWeight <= 0) return false;
     const Weapon_Passive_Upgrade* row = ctx.data->GetWeapon_Passive_Upgrade(entryId);
     if (!row) return false;
@@ -440,12 +438,12 @@ bool HeroBattleShop::EntryAcceptable(const RollContext& ctx, const ShopItemInfo&
     probe.entryId = entryId;
     if (StockHas(probe, true)) return false;
     if (battleShopList.size() >= static_cast<size_t>(kShopSize) &&
-        !CheckPassiveStyleRecommend(itemId, row->StyleAndAddition))
+        !ctx.styles->PassiveRecommend(itemId, row->StyleAndAddition, entryId))
         return false;
     return true;
 }
 
-HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopItemInfo& info) {
+ShopStock::RollOutcome ShopStock::PickUpgrade(RollContext& ctx, ShopItemInfo& info) {
     if (++ctx.attempts > kMaxRollAttempts) {
         Log::Errorf("死循环2 type={} id={}", ShopItemEnumName(info.eType), info.id);
         return RollOutcome::GuardHit;
@@ -521,7 +519,7 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
         const bool duplicate = StockHas(info, true);
         if (duplicate && ++duplicates > kMaxDuplicateEntryRolls)
             Log::Errorf("随机词条出错，可能是配置文件词条不够, randomNodes={}", group->entries.size());
-        info.recommend = CheckPassiveStyleRecommend(id, row->StyleAndAddition);
+        info.recommend = ctx.styles->PassiveRecommend(id, row->StyleAndAddition, entryId);
         if (!duplicate && (battleShopList.size() < static_cast<size_t>(kShopSize) || info.recommend))
             return RollOutcome::Accepted;
         if (++ctx.attempts > kMaxRollAttempts) {
@@ -531,11 +529,11 @@ HeroBattleShop::RollOutcome HeroBattleShop::PickUpgrade(RollContext& ctx, ShopIt
     }
 }
 
-bool HeroBattleShop::CanRollRecommendedOffer(RollContext& ctx) const {
+bool ShopStock::CanRollRecommendedOffer(RollContext& ctx) const {
     if (ctx.canRecommend && ctx.canRecommendFlag == ctx.passiveUpgradeTried) return *ctx.canRecommend;
     ctx.canRecommendFlag = ctx.passiveUpgradeTried;
     bool possible = false;
-    if (!fightStyleList.empty()) {
+    if (!ctx.styles->fightStyleList.empty()) {
         // Which kinds and flags a roll can give (x in [0, 100), y in [1, 100)).
         const bool slotKind = ctx.waresA > 0;
         const bool passiveKind = std::max(ctx.waresA, ctx.waresB) < 100;
@@ -568,7 +566,7 @@ bool HeroBattleShop::CanRollRecommendedOffer(RollContext& ctx) const {
                 if (o.eType == ShopItemEnum::SLOT) ++slotOffers;
             if (slotOffers < ctx.slots.size()) {
                 for (int32_t id : ctx.slots) {
-                    if (!CheckSlotStyleRecommend(id)) continue;
+                    if (!ctx.styles->SlotRecommend(id, ctx.store)) continue;
                     if ((canUpgrade(slotChance) && SlotAcceptable(ctx, id, true)) ||
                         (canBeNew(slotChance) && SlotAcceptable(ctx, id, false))) {
                         possible = true;
@@ -582,7 +580,7 @@ bool HeroBattleShop::CanRollRecommendedOffer(RollContext& ctx) const {
             for (int32_t id : ctx.newWeapons) {
                 const Weapon* row = ctx.data->GetWeaponBaseData(id);
                 probe.id = id;
-                if (row && !StockHas(probe, false) && CheckWeaponStyleRecommend(id, row->StyleAndBase)) {
+                if (row && !StockHas(probe, false) && ctx.styles->WeaponRecommend(id, row->StyleAndBase)) {
                     possible = true;
                     break;
                 }
@@ -591,7 +589,7 @@ bool HeroBattleShop::CanRollRecommendedOffer(RollContext& ctx) const {
         if (!possible && weaponKind && canUpgrade(weaponChance))
             possible = anyEntry(ShopItemEnum::WEAPON, ctx.weaponUpgrades);
         if (!possible && passiveKind && !ctx.passiveUpgradeTried &&
-            (canUpgrade(passiveChance) || ctx.passiveCount >= MAX_PASSIVE_CNT))
+            (canUpgrade(passiveChance) || ctx.passiveCount >= HeroBattleShop::MAX_PASSIVE_CNT))
             possible = anyEntry(ShopItemEnum::PASSIVE, ctx.passiveUpgrades);
     }
     ctx.canRecommend = possible;

@@ -101,9 +101,9 @@ WeaponAttributeRows HomeWeaponRows(const Weapon_Launcher& launcher, const Weapon
 
 std::vector<int32_t> UpgradeEntryIds(const std::string& upgradeText) {
     std::vector<int32_t> ids;
-    for (const std::string& group : SplitText(upgradeText, '|'))
-        for (const std::string& part : SplitText(group, ';')) {
-            const std::vector<std::string> pieces = SplitText(part, '_');
+    for (const std::string& group : ReadPieces(upgradeText, '|'))
+        for (const std::string& part : ReadPieces(group, ';')) {
+            const std::vector<std::string> pieces = ReadPieces(part, '_');
             if (pieces.size() != 2) continue;
             if (const auto id = ParseInt32(pieces[0])) ids.push_back(*id);
         }

@@ -87,7 +87,7 @@ void FillSlot(GameObject& root, const WeaponSlot& slot) {
     SetTextId(Find(root, kName), slot.Name);
     SetTextId(Find(root, kDesc), slot.Describe);
     std::string value = AttributeText::Trimmed(static_cast<double>(slot.TriggerValue_2) / 10000.0);
-    const std::vector<std::string> parts = SplitText(slot.TriggerValue_3, '_');
+    const std::vector<std::string> parts = ReadPieces(slot.TriggerValue_3, '_');
     if (parts.size() == 3) value += "/" + AttributeText::Trimmed(std::atof(parts[2].c_str()) / 10000.0);
     HeroDataManager* data = HeroDataManager::Instance();
     SetLiteral(Find(root, kSlotValue),

@@ -152,8 +152,8 @@ void BattleShopUI::Init() {
             if (auto* b = icon->GetComponent<Button>())
                 b->onClick.AddListener([this, i] {
                     HeroBattleShop* shop = HeroBattleShop::Instance();
-                    if (!shop || static_cast<size_t>(i) >= shop->battleShopList.size()) return;
-                    const ShopItemInfo& item = shop->battleShopList[static_cast<size_t>(i)];
+                    if (!shop || static_cast<size_t>(i) >= shop->Stock().battleShopList.size()) return;
+                    const ShopItemInfo& item = shop->Stock().battleShopList[static_cast<size_t>(i)];
                     PlayDecide();
                     const std::string arg = fmt::format("{},{}", item.id, item.isUpgrade ? item.entryId : 0);
                     auto& show = item.eType == ShopItemEnum::PASSIVE ? ShowPassive : ShowWeapon;
@@ -214,7 +214,7 @@ void BattleShopUI::PressRefresh() {
 void BattleShopUI::PressLock() {
     HeroBattleShop* shop = HeroBattleShop::Instance();
     GameObject* button = Below(root.Get(), "EffectControl/Lock/Btn_Lock/Btn_Medium_Icon_Blue");
-    if (!shop || shop->ShopLock || !button || !button->activeInHierarchy()) return;
+    if (!shop || shop->Stock().ShopLock || !button || !button->activeInHierarchy()) return;
     PlayDecide();
     shop->LockShop();
 }
@@ -257,21 +257,23 @@ void BattleShopUI::Draw() {
     LevelRecord* record = HeroLevelManager::CurrentLevelRecord();
     const int32_t gold = record ? record->gold : 0;
     SetLiteral(Below(r, "EffectControl/CurCrystal/Txt_Value"), std::to_string(gold));
-    SetLiteral(Below(r, "EffectControl/PriceIndex/Txt_IndexValue"), fmt::format("{}", shop->wavePriceIndex));
-    SetLiteral(Below(r, "EffectControl/Refresh/Cost/Txt_Value"), std::to_string(shop->battleShopPrice));
-    SetShown(Below(r, "EffectControl/Lock/Sign_Locked"), shop->ShopLock);
-    SetShown(Below(r, "EffectControl/Lock/Btn_Lock"), !shop->ShopLock);
+    SetLiteral(Below(r, "EffectControl/PriceIndex/Txt_IndexValue"),
+               fmt::format("{}", shop->Stock().wavePriceIndex));
+    SetLiteral(Below(r, "EffectControl/Refresh/Cost/Txt_Value"),
+               std::to_string(shop->Stock().battleShopPrice));
+    SetShown(Below(r, "EffectControl/Lock/Sign_Locked"), shop->Stock().ShopLock);
+    SetShown(Below(r, "EffectControl/Lock/Btn_Lock"), !shop->Stock().ShopLock);
 
     GameObject* content = _content.Get();
     if (!content) return;
     for (size_t c = 0; c < content->transform().childCount(); ++c)
         SetShown(&content->transform().GetChild(c)->gameObject(), false);
     shownCards = 0;
-    for (size_t a = 0; a < shop->battleShopList.size(); ++a) {
+    for (size_t a = 0; a < shop->Stock().battleShopList.size(); ++a) {
         GameObject* card = Card(static_cast<int32_t>(a));
         if (!card) continue;
         SetShown(card, true);
-        DrawCard(*card, static_cast<int32_t>(a), shop->battleShopList[a], *shop);
+        DrawCard(*card, static_cast<int32_t>(a), shop->Stock().battleShopList[a], *shop);
         ++shownCards;
     }
 }
@@ -364,7 +366,9 @@ void BattleShopUI::DrawCard(GameObject& card, int32_t index, const ShopItemInfo&
                 else if (entry->Quality == 4)
                     SetColor(desc, kDescQuality4Color);
                 SetTextId(desc, entry->Describe);
-                if (!passive) recommend = shop.CheckPassiveStyleRecommend(item.id, entry->StyleAndAddition);
+                if (!passive)
+                    recommend =
+                        shop.CheckPassiveStyleRecommend(item.id, entry->StyleAndAddition, item.entryId);
             }
             int32_t level = 0;
             if (passive) {

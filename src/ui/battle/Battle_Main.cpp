@@ -323,7 +323,7 @@ void Battle_Main::UpdateGoldStoreNotice() {
     HeroBattleShop* shop = HeroBattleShop::Instance();
     bool shown = false;
     if (r && shop && r->goldStore > 0)
-        for (const ShopItemInfo& item : shop->battleShopList) {
+        for (const ShopItemInfo& item : shop->Stock().battleShopList) {
             const int64_t price = shop->GetItemPrice(item);
             if (price > r->gold && static_cast<int64_t>(r->gold) + r->goldStore >= price) {
                 shown = true;

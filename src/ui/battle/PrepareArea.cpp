@@ -476,7 +476,7 @@ void PrepareArea::OnUpdate() {
     GameObject* r = root.Get();
     if (!r || !r->activeInHierarchy()) return;
     HeroBattleShop* shop = HeroBattleShop::Instance();
-    SetShown(Find(kAutoSet), shop && shop->CanSetStyle);
+    SetShown(Find(kAutoSet), shop && shop->Styles().CanSetStyle);
 }
 
 void PrepareArea::ExchangeRows(Slot& a, Slot& b) {

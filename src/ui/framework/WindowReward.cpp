@@ -61,7 +61,7 @@ void WindowReward::Init(Transform* parent, std::string_view rewardStr) {
         if (list->childCount() > 0) list->GetChild(0)->gameObject().SetActive(false);
     }
 
-    rewardList = SplitText(rewardStr, ';');
+    rewardList = ReadPieces(rewardStr, ';');
     _shown = 0;
 
     Transform* bg = transform().Find(kCloseButton);
@@ -78,7 +78,7 @@ void WindowReward::Init(Transform* parent, std::string_view rewardStr) {
 
 Routine WindowReward::Show() {
     for (const std::string& item : rewardList) {
-        const std::vector<std::string> parts = SplitText(item, '_');
+        const std::vector<std::string> parts = ReadPieces(item, '_');
         const std::optional<int32_t> type = parts.size() == 3 ? ParseInt32(parts[0]) : std::nullopt;
         if (!type || !ParseInt32(parts[1])) {
             Log::Errorf("A reward item \"{}\" is not type_id_count; it is left out", item);

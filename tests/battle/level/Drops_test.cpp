@@ -126,11 +126,11 @@ TEST_F(DropsTest, ChoiceFollowsTheWeightsAndMissingRewardsDropNothing) {
 TEST_F(DropsTest, ARecycledItemIsReusedForTheSameReward) {
     DropItem* first = Drop(3, {1, 1, 0});
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(w.level->dropItems.size(), 1u);
+    EXPECT_EQ(w.level->DropItems().size(), 1u);
     w.level->RecoveryDropItem(*first);
-    EXPECT_TRUE(w.level->dropItems.empty());
+    EXPECT_TRUE(w.level->DropItems().empty());
     EXPECT_FALSE(first->gameObject().activeSelf());
-    EXPECT_EQ(w.level->_dropItemPool[1003].size(), 1u);
+    EXPECT_EQ(w.level->Drops().IdleCount(1003), 1u);
 
     const size_t objects = w.engine.world.ObjectCount();
     DropItem* second = Drop(3, {4, 5, 0});
@@ -138,11 +138,11 @@ TEST_F(DropsTest, ARecycledItemIsReusedForTheSameReward) {
     EXPECT_EQ(w.engine.world.ObjectCount(), objects);
     EXPECT_TRUE(second->gameObject().activeSelf());
     EXPECT_EQ(second->transform().position(), Vec3(4, 5, 0));
-    EXPECT_TRUE(w.level->_dropItemPool[1003].empty());
+    EXPECT_TRUE(w.level->Drops().IdleCount(1003) == 0u);
     // Two at once: the second is a new object.
     DropItem* third = Drop(3, {0, 0, 0});
     EXPECT_NE(third, second);
-    EXPECT_EQ(w.level->dropItems.size(), 2u);
+    EXPECT_EQ(w.level->DropItems().size(), 2u);
 }
 
 TEST_F(DropsTest, TheHeroPicksGoldUpThroughItsPickUpRange) {
@@ -169,8 +169,8 @@ TEST_F(DropsTest, TheHeroPicksGoldUpThroughItsPickUpRange) {
     EXPECT_EQ(w.levelRecord().gold, 12000);
     EXPECT_EQ(w.levelRecord().goldStore, 0);
     EXPECT_EQ(events.Count(HeroGameEventTypes::RefreshGold), 1);
-    EXPECT_TRUE(w.level->dropItems.empty());
-    EXPECT_EQ(w.level->_dropItemPool[1003].size(), 1u);
+    EXPECT_TRUE(w.level->DropItems().empty());
+    EXPECT_EQ(w.level->Drops().IdleCount(1003), 1u);
     (void)hero;
 }
 
@@ -191,7 +191,7 @@ TEST_F(DropsTest, WaveEndCollectionFillsTheGoldStoreUpToItsLimit) {
         }
     }
     ASSERT_TRUE(a && b && health);
-    ASSERT_EQ(w.level->dropItems.size(), 3u);
+    ASSERT_EQ(w.level->DropItems().size(), 3u);
 
     HeroGameEvents::Trigger(HeroGameEventTypes::CollectGold);  // what the battle screen does...
     const double collectAt = Time::time();
@@ -207,7 +207,7 @@ TEST_F(DropsTest, WaveEndCollectionFillsTheGoldStoreUpToItsLimit) {
     EXPECT_EQ(w.levelRecord().goldStore, w.constants->MAX_DROP_ITEM_COLLECTION_CNT);
     EXPECT_EQ(w.levelRecord().gold, 0);
     EXPECT_EQ(events.Count(HeroGameEventTypes::RefreshGoldStore), 2);
-    EXPECT_TRUE(w.level->dropItems.empty());
+    EXPECT_TRUE(w.level->DropItems().empty());
     EXPECT_FALSE(health->gameObject().activeSelf());
     EXPECT_GE(events.At(HeroGameEventTypes::OpenFixUI) - collectAt, 1.0 + 3.0 - 1e-6);
     w.Frames(120);
@@ -223,8 +223,8 @@ TEST_F(DropsTest, ItemsStillFlyingWhenTheRemovalReachesThemAddNothing) {
     ASSERT_TRUE(w.RunUntil([&] { return events.Count(HeroGameEventTypes::OpenFixUI) > 0; }, 200));
     EXPECT_EQ(w.levelRecord().goldStore, 0);
     EXPECT_EQ(events.Count(HeroGameEventTypes::RefreshGoldStore), 0);
-    EXPECT_TRUE(w.level->dropItems.empty());
-    EXPECT_EQ(w.level->_dropItemPool[1003].size(), 4u);
+    EXPECT_TRUE(w.level->DropItems().empty());
+    EXPECT_EQ(w.level->Drops().IdleCount(1003), 4u);
 }
 
 TEST_F(DropsTest, AnEmptyMapOpensTheWaveBreakASecondLater) {

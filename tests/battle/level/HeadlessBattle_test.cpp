@@ -174,7 +174,7 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
         Vec2 goal;
         float best = 10.0f;
         bool found = false;
-        for (auto& ref : level->dropItems) {
+        for (auto& ref : level->DropItems()) {
             DropItem* d = ref.Get();
             if (!d || !d->gameObject().activeSelf()) continue;
             float dist = Vec2::Distance(d->transform().position().xy(), me);
@@ -198,7 +198,7 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     std::vector<bool> judged;
     auto frame = [&] {
         w.engine.Frame(1.0 / 60);
-        for (RefreshNotice* n : level->RefreshNotices)
+        for (RefreshNotice* n : level->Spawns().ActiveNotices())
             if (n->TotalSec == 0) warnings.emplace_back(Time::time(), n->Position);
         judged.resize(spawns.size(), false);
         for (size_t i = 0; i < spawns.size(); ++i) {
@@ -267,7 +267,7 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
                     return openFixWaves.size() == static_cast<size_t>(wave);
                 },
                 60 * 10));
-            EXPECT_TRUE(level->dropItems.empty());
+            EXPECT_TRUE(level->DropItems().empty());
             EXPECT_EQ(w.levelRecord().stage, 100 + wave + 1);
             ASSERT_EQ(w.gameRecord().unlockStageStates.size(), 1u);
             progressAfterBreak.push_back(w.gameRecord().unlockStageStates[0]);
@@ -311,7 +311,7 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     EXPECT_GT(goldPickUps, 10);
     EXPECT_GT(w.levelRecord().gold, 0);
     EXPECT_GT(goldStorePeak, 0);
-    EXPECT_GT(level->monsterUnique, 150);
+    EXPECT_GT(level->LastMonsterUnique(), 150);
     ::testing::Test::RecordProperty("spawns", static_cast<int>(spawns.size()));
     ::testing::Test::RecordProperty("kills", kills);
     ::testing::Test::RecordProperty("peak_monsters", peakMonsters);

@@ -346,9 +346,9 @@ TEST_F(LifecycleTest, TheGameEndStopsTheHeroAndClearsTheField) {
     HeroCharacter* monster = level().CreateMonster({2, 2}, 1);
     ASSERT_NE(monster, nullptr);
     Ref<HeroCharacter> kept(monster);
-    level().refreshNodes.push_back({Vec2(3, 3), 1});
+    level().Spawns().QueueSpawn({Vec2(3, 3), 1});
     w->Frames(1);
-    ASSERT_EQ(level().RefreshNotices.size(), 1u) << "a warning is showing";
+    ASSERT_EQ(level().Spawns().ActiveNotices().size(), 1u) << "a warning is showing";
     HeroCharacter* hero = level()._character.Get();
     hero->ChangeState(HeroCharacterState::WALKING);
     ASSERT_NE(hero->Movement(), nullptr);
@@ -360,8 +360,8 @@ TEST_F(LifecycleTest, TheGameEndStopsTheHeroAndClearsTheField) {
     EXPECT_EQ(hero->State, HeroCharacterState::IDLE);
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->Health()->Dead());
-    EXPECT_TRUE(level().RefreshNotices.empty());
-    EXPECT_TRUE(level().refreshNodes.empty());
+    EXPECT_TRUE(level().Spawns().ActiveNotices().empty());
+    EXPECT_TRUE(level().Spawns().QueuedSpawns().empty());
     w->Frames(600);
     EXPECT_FALSE(hero->Health()->Dead()) << "no warning turned into a monster afterwards";
     for (Transform* child : level().EnemiesRoot->children())

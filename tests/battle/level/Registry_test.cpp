@@ -187,6 +187,20 @@ TEST_F(RegistryTest, ClearDuringThePassEndsIt) {
     EXPECT_EQ(log.size(), 1u);
 }
 
+TEST_F(RegistryTest, ABulletFiredAfterAClearInThePassIsUpdatedInIt) {
+    auto a = Add("a");
+    Add("b");
+    std::shared_ptr<ScriptedBullet> fired;
+    a->action = [&](ScriptedBullet&) {
+        w.level->ClearBulltes();
+        fired = Add("fired");
+    };
+    w.level->UpdateBullets();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "fired"}));
+    EXPECT_EQ(w.level->BulletCount(), 1u);
+    EXPECT_TRUE(w.level->HasBullet(fired.get()));
+}
+
 TEST_F(RegistryTest, OutOfAreaIsMoreThanFiftyUnitsBeyondTheCorners) {
     w.level->tiles = test::OpenGrid(10, 6, {0.5f, 0.5f});
     w.level->GetBounds();
@@ -224,7 +238,7 @@ TEST_F(RegistryTest, FloatingNumbersArePooledPerKind) {
     int recovered = 0;
     hit->Recovery = [&](BloodText& t) {
         ++recovered;
-        w.level->Hit_BloodTextPool.push_back(Ref<BloodText>(&t));
+        w.level->FloatingNumbers().Release(BloodTextKind::Hit, t);
     };
     hit->Set({7, 8}, 42);
     EXPECT_EQ(hit->text, "42");
@@ -253,7 +267,7 @@ TEST_F(RegistryTest, PoolsHandOutTheirOldestIdleEntryFirst) {
     BloodText* third = w.level->CreateHitBloodText();
     ASSERT_TRUE(first && second && third);
     // Idle in this order: second, third, first.
-    for (BloodText* t : {second, third, first}) w.level->Hit_BloodTextPool.push_back(Ref<BloodText>(t));
+    for (BloodText* t : {second, third, first}) w.level->FloatingNumbers().Release(BloodTextKind::Hit, *t);
     EXPECT_EQ(w.level->CreateHitBloodText(), second);
     EXPECT_EQ(w.level->CreateHitBloodText(), third);
     EXPECT_EQ(w.level->CreateHitBloodText(), first);
@@ -261,14 +275,14 @@ TEST_F(RegistryTest, PoolsHandOutTheirOldestIdleEntryFirst) {
     // The spawn warnings' pool too.
     w.templates["RefreshNotice"] = R"({"name": "RefreshNotice"})";
     for (int i = 0; i < 3; ++i) w.level->CreateRefreshNotice(1, {float(i), 0});
-    ASSERT_EQ(w.level->RefreshNotices.size(), 3u);
-    const std::vector<RefreshNotice*> made = w.level->RefreshNotices;
+    ASSERT_EQ(w.level->Spawns().ActiveNotices().size(), 3u);
+    const std::vector<RefreshNotice*> made = w.level->Spawns().ActiveNotices();
     for (int i : {2, 0, 1}) w.level->RecoveryRefreshNotice(*made[static_cast<size_t>(i)]);
     w.level->RecoveryRefreshNotices();
-    ASSERT_EQ(w.level->RefreshNoticePool.size(), 3u);
+    ASSERT_EQ(w.level->Spawns().IdleNotices().size(), 3u);
     for (int i : {2, 0, 1}) {
         w.level->CreateRefreshNotice(1, {0, 0});
-        EXPECT_EQ(w.level->RefreshNotices.back(), made[static_cast<size_t>(i)]);
+        EXPECT_EQ(w.level->Spawns().ActiveNotices().back(), made[static_cast<size_t>(i)]);
     }
 }
 

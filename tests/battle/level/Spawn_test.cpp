@@ -51,7 +51,7 @@ protected:
     HeroLevelManager& level() { return *w->level; }
     std::vector<int32_t> QueuedIds() {
         std::vector<int32_t> ids;
-        for (auto& n : level().refreshNodes) ids.push_back(n.MonsterId);
+        for (auto& n : level().Spawns().QueuedSpawns()) ids.push_back(n.MonsterId);
         return ids;
     }
     std::unique_ptr<LevelWorld> w;
@@ -66,17 +66,17 @@ TEST_F(SpawnTest, GroupsWithOneStartTimeFormOneStepAndQueueInRowOrder) {
         {"ID": 5, "MapID": 2, "Wave": 1, "StartTime": 0, "IntervalTime": -1, "Monster": "1_1"}]})");
     level().wave = 1;
     level().LoadRefreshConfigNew();
-    ASSERT_EQ(level().refreshInfos.size(), 2u);
-    EXPECT_EQ(level().refreshInfos[0].refreshSec, 0);
-    EXPECT_EQ(level().refreshInfos[0].monsters.size(), 1u);
-    EXPECT_EQ(level().refreshInfos[0].onceMonsters.size(), 2u);
-    EXPECT_FLOAT_EQ(level().refreshInfos[0].monsters[0].intervalSec, 3.0f);
-    EXPECT_EQ(level().refreshInfos[1].refreshSec, 5000);
+    ASSERT_EQ(level().Spawns().Steps().size(), 2u);
+    EXPECT_EQ(level().Spawns().Steps()[0].refreshSec, 0);
+    EXPECT_EQ(level().Spawns().Steps()[0].monsters.size(), 1u);
+    EXPECT_EQ(level().Spawns().Steps()[0].onceMonsters.size(), 2u);
+    EXPECT_FLOAT_EQ(level().Spawns().Steps()[0].monsters[0].intervalSec, 3.0f);
+    EXPECT_EQ(level().Spawns().Steps()[1].refreshSec, 5000);
 
     level().CheckRefresh(1.0f / 60);
     // One-off groups first (row order, each entry's monsters together), then the repeating ones.
     EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{3, 1, 1, 2, 2}));
-    EXPECT_EQ(level().refreshInfos.size(), 1u);
+    EXPECT_EQ(level().Spawns().Steps().size(), 1u);
 }
 
 TEST_F(SpawnTest, RepeatingGroupSpawnsEveryIntervalOneOffGroupOnce) {
@@ -91,10 +91,10 @@ TEST_F(SpawnTest, RepeatingGroupSpawnsEveryIntervalOneOffGroupOnce) {
     float t = 0;
     for (int frame = 0; frame < 60 * 7; ++frame) {
         t += dt;
-        size_t before = level().refreshNodes.size();
+        size_t before = level().Spawns().QueuedSpawns().size();
         level().CheckRefresh(t);
-        for (size_t i = before; i < level().refreshNodes.size(); ++i) {
-            if (level().refreshNodes[i].MonsterId == 2)
+        for (size_t i = before; i < level().Spawns().QueuedSpawns().size(); ++i) {
+            if (level().Spawns().QueuedSpawns()[i].MonsterId == 2)
                 spawnsOf2.push_back(t);
             else
                 ++spawnsOf1;
@@ -141,12 +141,12 @@ TEST_F(SpawnTest, MoreMonstersThanPositionsAreSkippedWithTheError) {
     level().LoadRefreshConfigNew();
     LogCapture capture;
     level().CheckRefresh(0.1f);
-    EXPECT_EQ(level().refreshNodes.size(), 9u);
+    EXPECT_EQ(level().Spawns().QueuedSpawns().size(), 9u);
     // Said once, the other skips counted (the line can come every frame).
     EXPECT_EQ(capture.Count("None Position for Refresh Monster"), 1u);
     EXPECT_EQ(RepeatedLog::Repeats("None Position for Refresh Monster"), 2u);
     std::vector<std::pair<float, float>> seen;
-    for (auto& n : level().refreshNodes) seen.emplace_back(n.pos.x, n.pos.y);
+    for (auto& n : level().Spawns().QueuedSpawns()) seen.emplace_back(n.pos.x, n.pos.y);
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
 }
@@ -160,10 +160,10 @@ TEST_F(SpawnTest, NoCandidateCentreSkipsTheSpawnButCountsIt) {
     level().LoadRefreshConfigNew();
     LogCapture capture;
     level().CheckRefresh(0.5f);
-    EXPECT_TRUE(level().refreshNodes.empty());
+    EXPECT_TRUE(level().Spawns().QueuedSpawns().empty());
     EXPECT_EQ(capture.Count("None Position for Refresh Monster"), 1u);
     EXPECT_EQ(RepeatedLog::Repeats("None Position for Refresh Monster"), 1u);
-    EXPECT_FLOAT_EQ(level().CurrentRefresh->monsters[0].lastRefreshSec, 0.5f);
+    EXPECT_FLOAT_EQ(level().Spawns().CurrentStep()->monsters[0].lastRefreshSec, 0.5f);
     level().CheckRefresh(1.0f);  // less than the interval since the counted spawn
     EXPECT_EQ(RepeatedLog::Repeats("None Position for Refresh Monster"), 1u);
 }
@@ -173,16 +173,16 @@ TEST_F(SpawnTest, OneWarningPerFrameThenMonstersAfterTheWarningTime) {
     level().CurrentLevelState = LevelStates::Running;
     level().waveSec = 100;
     w->Frames(3);  // empty queue, no warnings: nothing happens
-    EXPECT_TRUE(level().RefreshNotices.empty());
+    EXPECT_TRUE(level().Spawns().ActiveNotices().empty());
 
-    for (int i = 0; i < 10; ++i) level().refreshNodes.push_back({Vec2(2.0f + i, 3.0f), 2});
+    for (int i = 0; i < 10; ++i) level().Spawns().QueueSpawn({Vec2(2.0f + i, 3.0f), 2});
     std::vector<size_t> active;
     for (int f = 0; f < 10; ++f) {
         w->Frames(1);
-        active.push_back(level().RefreshNotices.size());
+        active.push_back(level().Spawns().ActiveNotices().size());
     }
     EXPECT_EQ(active, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    EXPECT_TRUE(level().refreshNodes.empty());
+    EXPECT_TRUE(level().Spawns().QueuedSpawns().empty());
 
     // REFRESH_NOTICE_SECOND after it started, each warning becomes a monster at its spot.
     Transform* enemies = level().EnemiesRoot.Get();
@@ -202,8 +202,8 @@ TEST_F(SpawnTest, OneWarningPerFrameThenMonstersAfterTheWarningTime) {
         w->Frames(1);
         EXPECT_EQ(enemies->childCount(), expected);  // one monster per frame, as the warnings started
     }
-    EXPECT_TRUE(level().RefreshNotices.empty());
-    EXPECT_EQ(level().RefreshNoticePool.size(), 10u);
+    EXPECT_TRUE(level().Spawns().ActiveNotices().empty());
+    EXPECT_EQ(level().Spawns().IdleNotices().size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
         auto* m = enemies->GetChild(i)->gameObject().GetComponent<HeroCharacter>();
         ASSERT_NE(m, nullptr);
@@ -213,13 +213,13 @@ TEST_F(SpawnTest, OneWarningPerFrameThenMonstersAfterTheWarningTime) {
     }
 
     // Warnings come back from the pool with the visual they made the first time.
-    RefreshNotice* pooled = level().RefreshNoticePool.front();
+    RefreshNotice* pooled = level().Spawns().IdleNotices().front();
     Ref<GameObject> visual = pooled->Anim;
     const size_t objects = w->engine.world.ObjectCount();
-    level().refreshNodes.push_back({Vec2(5, 5), 1});
+    level().Spawns().QueueSpawn({Vec2(5, 5), 1});
     w->Frames(1);
-    ASSERT_EQ(level().RefreshNotices.size(), 1u);
-    EXPECT_EQ(level().RefreshNotices[0], pooled);
+    ASSERT_EQ(level().Spawns().ActiveNotices().size(), 1u);
+    EXPECT_EQ(level().Spawns().ActiveNotices()[0], pooled);
     EXPECT_EQ(pooled->Anim, visual);
     EXPECT_EQ(w->engine.world.ObjectCount(), objects);
     EXPECT_EQ(visual->transform().position(), Vec3(5, 5, 0));
@@ -235,7 +235,7 @@ TEST_F(SpawnTest, AtMostOneStepStartsPerFrameEvenWhenSeveralAreDue) {
     // A long frame: all three steps are due at once; they start one per frame, in order.
     level().CheckRefresh(5.0f);
     EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{1}));
-    EXPECT_EQ(level().refreshInfos.size(), 2u);
+    EXPECT_EQ(level().Spawns().Steps().size(), 2u);
     level().CheckRefresh(5.0f);
     EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{1, 2}));
     level().CheckRefresh(5.0f);
@@ -252,19 +252,19 @@ TEST_F(SpawnTest, AStepBeyondTheWaveCarriesIntoTheNextWave) {
     level().LoadRefreshConfigNew();
     for (float t = 0.1f; t <= 30; t += 0.1f) level().CheckRefresh(t);
     EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{1}));
-    ASSERT_EQ(level().refreshInfos.size(), 1u);  // the 40 s step is still pending
-    level().refreshNodes.clear();
+    ASSERT_EQ(level().Spawns().Steps().size(), 1u);  // the 40 s step is still pending
+    level().Spawns().DropQueuedSpawns();
 
     // The next wave adds its groups; the pending step merges with the wave's own 40 s step.
     level().wave = 2;
     level().LoadRefreshConfigNew();
-    ASSERT_EQ(level().refreshInfos.size(), 2u);
-    EXPECT_EQ(level().refreshInfos[1].onceMonsters.size(), 2u);
+    ASSERT_EQ(level().Spawns().Steps().size(), 2u);
+    EXPECT_EQ(level().Spawns().Steps()[1].onceMonsters.size(), 2u);
     level().CheckRefresh(0.1f);
     EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{2}));
-    level().refreshNodes.clear();
+    level().Spawns().DropQueuedSpawns();
     for (float t = 0.2f; t < 39.9f; t += 0.1f) level().CheckRefresh(t);
-    EXPECT_TRUE(level().refreshNodes.empty());
+    EXPECT_TRUE(level().Spawns().QueuedSpawns().empty());
     level().CheckRefresh(40.0f);
     EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{3, 2}));
 }
@@ -277,34 +277,34 @@ TEST_F(SpawnTest, TheLastStepStaysCurrentIntoTheNextWave) {
     level().LoadRefreshConfigNew();
     level().CheckRefresh(0.5f);
     level().CheckRefresh(1.5f);
-    EXPECT_EQ(level().refreshNodes.size(), 2u);
-    level().refreshNodes.clear();
+    EXPECT_EQ(level().Spawns().QueuedSpawns().size(), 2u);
+    level().Spawns().DropQueuedSpawns();
     // Wave 2's clock restarts at 0: the wave-1 step is still current, but its last spawn was at
     // 1.5 s, so it spawns again once the new clock passes 2.5 s.
     level().wave = 2;
     level().LoadRefreshConfigNew();
     level().CheckRefresh(1.0f);
-    EXPECT_TRUE(level().refreshNodes.empty());
+    EXPECT_TRUE(level().Spawns().QueuedSpawns().empty());
     level().CheckRefresh(2.5f);
     EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{1}));
     level().CheckRefresh(5.0f);  // the wave-2 step replaces it
     EXPECT_EQ(QueuedIds(), (std::vector<int32_t>{1, 2}));
     level().CheckRefresh(9.0f);
-    EXPECT_EQ(level().refreshNodes.size(), 2u);
+    EXPECT_EQ(level().Spawns().QueuedSpawns().size(), 2u);
 }
 
 TEST_F(SpawnTest, EndingWarningsEarlyCreatesNoMonster) {
     Make(R"({"Data": []})");
     level().CurrentLevelState = LevelStates::Running;
     level().waveSec = 100;
-    for (int i = 0; i < 4; ++i) level().refreshNodes.push_back({Vec2(2.0f + i, 3.0f), 1});
+    for (int i = 0; i < 4; ++i) level().Spawns().QueueSpawn({Vec2(2.0f + i, 3.0f), 1});
     w->Frames(2);
-    ASSERT_EQ(level().RefreshNotices.size(), 2u);
+    ASSERT_EQ(level().Spawns().ActiveNotices().size(), 2u);
     level().ClearRefreshNotices();
-    EXPECT_TRUE(level().refreshNodes.empty());
-    EXPECT_TRUE(level().RefreshNotices.empty());
-    EXPECT_EQ(level().RefreshNoticePool.size(), 2u);
-    for (RefreshNotice* n : level().RefreshNoticePool) EXPECT_FALSE(n->Anim->activeSelf());
+    EXPECT_TRUE(level().Spawns().QueuedSpawns().empty());
+    EXPECT_TRUE(level().Spawns().ActiveNotices().empty());
+    EXPECT_EQ(level().Spawns().IdleNotices().size(), 2u);
+    for (RefreshNotice* n : level().Spawns().IdleNotices()) EXPECT_FALSE(n->Anim->activeSelf());
     w->Frames(120);
     EXPECT_EQ(level().EnemiesRoot->childCount(), 0u);
 }
@@ -314,7 +314,7 @@ TEST_F(SpawnTest, AMonsterWithoutARowIsNotCreated) {
     LogCapture capture;
     EXPECT_EQ(level().CreateMonster({1, 1}, 99), nullptr);
     EXPECT_TRUE(capture.ContainsText("No Monster row 99"));
-    EXPECT_EQ(level().monsterUnique, 0);
+    EXPECT_EQ(level().LastMonsterUnique(), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "battle/shop/ShopFixture.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "ui/battle/Battle_Main.h"
 
 namespace cb::test {
@@ -29,7 +30,7 @@ TableSet WithStyle(const std::string& slots, const std::string& need, const std:
 // Each position's weapon kind (0 = none) and slot position in the hero's row (-1 = none).
 std::vector<std::pair<int32_t, int>> Resolved(ShopWorld& w) {
     std::vector<std::pair<int32_t, int>> out;
-    for (const auto& n : w.shop->fightStyleList) {
+    for (const auto& n : w.shop->Styles().fightStyleList) {
         int slotIndex = -1;
         for (size_t i = 0; i < w.store().slots.size(); ++i)
             if (w.store().slots[i] == n.slot) slotIndex = static_cast<int>(i);
@@ -62,7 +63,7 @@ TEST(FightStyle, PositionsSharingAnOrderTakeTheSameWeaponKind) {
         ASSERT_TRUE(w.shop->AddWeaponToBag(10500));
         w.SelectStyle(7);
         EXPECT_EQ(Resolved(w), (Layout{{10100, 0}, {10100, 1}, {10500, 2}}));
-        EXPECT_EQ(w.shop->fightStyleList[1].weapon, w.shop->weaponBag[0]);
+        EXPECT_EQ(w.shop->Styles().fightStyleList[1].weapon, w.shop->weaponBag[0]);
     }
 }
 
@@ -81,7 +82,7 @@ TEST(FightStyle, AWeaponFillsOnePositionAndMatchOrderDecides) {
     w.store().slots[1]->AddWeapon(w.hero, 10400);
     w.shop->UpdateFightStyle();
     EXPECT_EQ(Resolved(w)[2], (std::pair<int32_t, int>{10400, 1}));
-    EXPECT_EQ(w.shop->fightStyleList[2].weapon, w.store().slots[1]->weapon);
+    EXPECT_EQ(w.shop->Styles().fightStyleList[2].weapon, w.store().slots[1]->weapon);
 }
 
 TEST(FightStyle, PositionsTakeSlotsOfTheirIdInRowOrder) {
@@ -93,7 +94,7 @@ TEST(FightStyle, PositionsTakeSlotsOfTheirIdInRowOrder) {
     // Position 1 gets the only 6001; position 2 the first 5001; position 3 has its weapon but no
     // 6001 left.
     EXPECT_EQ(Resolved(w), (Layout{{10100, 3}, {10300, 0}, {10500, -1}}));
-    EXPECT_TRUE(w.shop->CanSetStyle);
+    EXPECT_TRUE(w.shop->Styles().CanSetStyle);
 }
 
 TEST(FightStyle, CanSetStyleUntilTheLayoutIsApplied) {
@@ -101,21 +102,21 @@ TEST(FightStyle, CanSetStyleUntilTheLayoutIsApplied) {
     w.store().slots[1]->AddWeapon(w.hero, 10300);  // row: 10100 10300 (empty)
     w.SelectStyle(7);
     EXPECT_EQ(Resolved(w), (Layout{{10300, 0}, {10100, 1}}));
-    EXPECT_TRUE(w.shop->CanSetStyle);
+    EXPECT_TRUE(w.shop->Styles().CanSetStyle);
     EXPECT_TRUE(w.shop->CheckFightStyle());
 
     w.store().AutoSet();  // the one-touch arrangement, through the resolved layout
     EXPECT_EQ(w.SlotWeapons(), (std::vector<int32_t>{10300, 10100, 0}));
-    EXPECT_FALSE(w.shop->CanSetStyle);
+    EXPECT_FALSE(w.shop->Styles().CanSetStyle);
 
     // Taking a weapon out of its position makes the layout applicable again.
     ASSERT_TRUE(w.store().slots[0]->UnEquip());
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10300}));
-    EXPECT_TRUE(w.shop->CanSetStyle);
+    EXPECT_TRUE(w.shop->Styles().CanSetStyle);
     w.store().AutoSet();
     EXPECT_EQ(w.SlotWeapons(), (std::vector<int32_t>{10300, 10100, 0}));
     EXPECT_TRUE(w.shop->weaponBag.empty());
-    EXPECT_FALSE(w.shop->CanSetStyle);
+    EXPECT_FALSE(w.shop->Styles().CanSetStyle);
 }
 
 TEST(FightStyle, NoOneTouchLayoutWhileTheFirstPositionLacksItsSlotOrWeapon) {
@@ -127,7 +128,7 @@ TEST(FightStyle, NoOneTouchLayoutWhileTheFirstPositionLacksItsSlotOrWeapon) {
         w.SelectStyle(7);
         ASSERT_EQ(Resolved(w), (Layout{{0, -1}, {10100, 3}}));
         EXPECT_FALSE(w.shop->CheckFightStyle());
-        EXPECT_FALSE(w.shop->CanSetStyle);
+        EXPECT_FALSE(w.shop->Styles().CanSetStyle);
     }
     {
         // No 6001 in the row: position 1 has its weapon but no slot. Position 2 takes 10300 and the
@@ -137,7 +138,7 @@ TEST(FightStyle, NoOneTouchLayoutWhileTheFirstPositionLacksItsSlotOrWeapon) {
         w.SelectStyle(7);
         ASSERT_EQ(Resolved(w), (Layout{{10100, -1}, {10300, 0}}));
         EXPECT_FALSE(w.shop->CheckFightStyle());
-        EXPECT_FALSE(w.shop->CanSetStyle);
+        EXPECT_FALSE(w.shop->Styles().CanSetStyle);
     }
 }
 
@@ -153,14 +154,19 @@ TEST(FightStyle, NoStyleOrABrokenStyleResolvesToNothing) {
         {"no such style row", WithStyle("5001", "1_1", "1"), 99, nullptr},
         {"more slots than tag parts", WithStyle("5001|5001", "1_1", "1"), 7, "战斗风格配置错误, id=7"},
         {"more tag parts than slots", WithStyle("5001", "1_1|2_1", "1|2"), 7, "战斗风格配置错误, id=7"},
+        {"no positions", WithStyle("", "", ""), 7,
+         "FightingStyle 7 has no positions; the style is not applied"},
+        {"a position without its order", WithStyle("5001|5001", "1_1|", "1"), 7,
+         "FightingStyle 7: position 2 (\"5001\" / \"\") is not a slot id and \"order_tag,tag\"; the style is "
+         "not applied"},
     };
     for (const Case& c : cases) {
         ShopWorld w(c.tables);
-        w.shop->CanSetStyle = true;  // kept as it was
+        w.shop->Styles().CanSetStyle = true;  // kept as it was
         LogCapture log;
         w.SelectStyle(c.styleId);
-        EXPECT_TRUE(w.shop->fightStyleList.empty()) << c.name;
-        EXPECT_TRUE(w.shop->CanSetStyle) << c.name;
+        EXPECT_TRUE(w.shop->Styles().fightStyleList.empty()) << c.name;
+        EXPECT_TRUE(w.shop->Styles().CanSetStyle) << c.name;
         if (c.error)
             EXPECT_EQ(log.Messages(LogLevel::Error), std::vector<std::string>{c.error}) << c.name;
         else
@@ -241,6 +247,34 @@ TEST(FightStyle, EntryIsRecommendedWhenItAddsATagOfItsWeaponsPosition) {
     }
 }
 
+TEST(FightStyle, ABadStyleTagPieceIsSkippedAndLogged) {
+    ShopWorld w(WithStyle("5001|5001", "1_1,5|2_4", "1|2"));
+    w.SelectStyle(7);  // position 1: 10100 (tags 1, 5); position 2 (tag 4) open
+    struct Case {
+        bool weapon;  // a weapon's StyleAndBase, else an upgrade entry's StyleAndAddition
+        const char* data;
+        bool recommended;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {true, "4_x|1_4", false, "table Weapon, ID 10300, field StyleAndBase: piece \"4_x\""},
+        {true, "x_1|4_2", true, "table Weapon, ID 10300, field StyleAndBase: piece \"x_1\""},
+        {false, "5_y", false,
+         "table Weapon_Passive_Upgrade, ID 20001, field StyleAndAddition: piece \"5_y\""},
+        {false, "1_2_3|5_1", true,
+         "table Weapon_Passive_Upgrade, ID 20001, field StyleAndAddition: piece \"1_2_3\""},
+    };
+    for (const Case& c : cases) {
+        RepeatedLog::Flush();
+        LogCapture log;
+        const bool got = c.weapon ? w.shop->CheckWeaponStyleRecommend(10300, c.data)
+                                  : w.shop->CheckPassiveStyleRecommend(10100, c.data, 20001);
+        EXPECT_EQ(got, c.recommended) << c.data;
+        EXPECT_TRUE(log.ContainsText(std::string("config: ") + c.line)) << c.data;
+    }
+    RepeatedLog::Flush();
+}
+
 TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
     TableSet t = WithStyle("5001", "1_1", "1", 1);
     EditRows(t, "FightingStyle", [](nlohmann::json& rows) {
@@ -273,7 +307,7 @@ TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
 
     w.SelectStyle(8);
     EXPECT_EQ(w.record().styleId, 8);
-    EXPECT_EQ(w.shop->fightStyleList.size(), 1u);
+    EXPECT_EQ(w.shop->Styles().fightStyleList.size(), 1u);
 }
 
 TEST(FightStyle, AWaveBreakResolvesTheChosenStyleAgainstTheRowAsItIsThen) {
@@ -282,12 +316,12 @@ TEST(FightStyle, AWaveBreakResolvesTheChosenStyleAgainstTheRowAsItIsThen) {
     w.store().slots[1]->AddWeapon(w.hero, 10300);  // row: 10100 10300 (empty)
     // The record holds a choice the battle has not resolved yet.
     w.record().SetFightStyle(7);
-    ASSERT_TRUE(w.shop->fightStyleList.empty());
-    ASSERT_FALSE(w.shop->CanSetStyle);
+    ASSERT_TRUE(w.shop->Styles().fightStyleList.empty());
+    ASSERT_FALSE(w.shop->Styles().CanSetStyle);
 
     HeroGameEvents::Trigger(HeroGameEventTypes::OpenFixUI, {}, 0, 1, 3);
     EXPECT_EQ(Resolved(w), (Layout{{10300, 0}, {10100, 1}}));
-    EXPECT_TRUE(w.shop->CanSetStyle) << "the style button shows in this break";
+    EXPECT_TRUE(w.shop->Styles().CanSetStyle) << "the style button shows in this break";
 }
 
 }  // namespace

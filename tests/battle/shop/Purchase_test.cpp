@@ -23,8 +23,8 @@ ShopItemInfo Offer(ShopItemEnum kind, int32_t id, bool upgrade = false, int32_t 
 // A shop at price index 1 holding exactly `stock`, and `gold` in the battle.
 void Stock(ShopWorld& w, std::vector<ShopItemInfo> stock, int32_t gold) {
     w.level->wave = 4;
-    w.shop->wavePriceIndex = 1.0f;
-    w.shop->battleShopList = std::move(stock);
+    w.shop->Stock().wavePriceIndex = 1.0f;
+    w.shop->Stock().battleShopList = std::move(stock);
     w.battle().gold = gold;
 }
 
@@ -43,7 +43,7 @@ TEST(ShopPurchase, PaysLandsMarksAndAnnounces) {
     EXPECT_EQ(w.battle().gold, 65);
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10600}));
     EXPECT_EQ(w.shop->weaponBag[0]->slot, nullptr);
-    EXPECT_TRUE(w.shop->battleShopList[0].sellout);
+    EXPECT_TRUE(w.shop->Stock().battleShopList[0].sellout);
 
     EXPECT_EQ(w.shop->BuyBattleShopItem(1), Result::Bought);  // slot 6001 costs 35
     EXPECT_EQ(w.battle().gold, 30);
@@ -75,7 +75,7 @@ TEST(ShopPurchase, TooLittleGoldShowsTheNoticeAndChangesNothing) {
     EXPECT_EQ(w.battle().gold, 34);
     EXPECT_TRUE(w.shop->weaponBag.empty());
     EXPECT_EQ(w.hero->PassiveCount(), 0);
-    EXPECT_FALSE(w.shop->battleShopList[0].sellout);
+    EXPECT_FALSE(w.shop->Stock().battleShopList[0].sellout);
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::RefreshGold), 0);
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::MainUIRefresh), 0);
     // Exactly the price is enough.
@@ -92,7 +92,7 @@ TEST(ShopPurchase, AFullBagTakesNoWeaponAndNoGold) {
 
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::NotLanded);
     EXPECT_EQ(w.battle().gold, 500);
-    EXPECT_FALSE(w.shop->battleShopList[0].sellout);
+    EXPECT_FALSE(w.shop->Stock().battleShopList[0].sellout);
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::RefreshGold), 0);
     EXPECT_TRUE(w.notices.empty());
 
@@ -155,7 +155,7 @@ TEST(ShopPurchase, PassiveLimitStopsNewPassivesButNotUpgrades) {
     EXPECT_EQ(w.shop->BuyBattleShopItem(1), Result::NotLanded);  // a fifth one left over in the stock
     EXPECT_EQ(w.battle().gold, gold);
     EXPECT_EQ(w.hero->PassiveCount(), 4);
-    EXPECT_FALSE(w.shop->battleShopList[1].sellout);
+    EXPECT_FALSE(w.shop->Stock().battleShopList[1].sellout);
     EXPECT_EQ(w.shop->BuyBattleShopItem(2), Result::Bought);
     EXPECT_EQ(w.hero->PassiveLevel(801), 1);
 }
@@ -184,20 +184,20 @@ TEST(ShopPurchase, TheRecommendedOfferIsGrantedWithoutGold) {
           {Offer(ShopItemEnum::WEAPON, 10200), Offer(ShopItemEnum::SLOT, 5001),
            Offer(ShopItemEnum::PASSIVE, 801), Offer(ShopItemEnum::WEAPON, 10600)},
           0);
-    w.shop->battleShopList[3].recommend = true;
+    w.shop->Stock().battleShopList[3].recommend = true;
     EXPECT_EQ(w.shop->BuyBattleShopItem(3), Result::Bought);
     EXPECT_EQ(w.battle().gold, 0);
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10600}));
-    EXPECT_TRUE(w.shop->battleShopList[3].sellout);
+    EXPECT_TRUE(w.shop->Stock().battleShopList[3].sellout);
     EXPECT_TRUE(w.notices.empty());
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::RefreshGold), 0);
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::MainUIRefresh), 1);
     EXPECT_EQ(w.shop->BuyBattleShopItem(3), Result::SoldOut);
     // Landing can fail there too, and then nothing is marked.
     for (int32_t id : {10300, 10400, 10500, 10700}) ASSERT_TRUE(w.shop->AddWeaponToBag(id));
-    w.shop->battleShopList[3] = Offer(ShopItemEnum::WEAPON, 10800);
+    w.shop->Stock().battleShopList[3] = Offer(ShopItemEnum::WEAPON, 10800);
     EXPECT_EQ(w.shop->BuyBattleShopItem(3), Result::NotLanded);
-    EXPECT_FALSE(w.shop->battleShopList[3].sellout);
+    EXPECT_FALSE(w.shop->Stock().battleShopList[3].sellout);
 }
 
 TEST(ShopPurchase, RefreshButtonChargesTheGrowingPrice) {
@@ -209,17 +209,18 @@ TEST(ShopPurchase, RefreshButtonChargesTheGrowingPrice) {
     w.shop->OnShopChanged = [&] { ++redraws; };
     EXPECT_TRUE(w.shop->BuyRefresh());
     EXPECT_EQ(w.battle().gold, 7);
-    EXPECT_EQ(w.shop->battleShopPrice, 6);
+    EXPECT_EQ(w.shop->Stock().battleShopPrice, 6);
     EXPECT_TRUE(w.shop->BuyRefresh());
     EXPECT_EQ(w.battle().gold, 1);
-    EXPECT_EQ(w.shop->battleShopPrice, 8);
-    const std::vector<ShopItemInfo> stock = w.shop->battleShopList;
+    EXPECT_EQ(w.shop->Stock().battleShopPrice, 8);
+    const std::vector<ShopItemInfo> stock = w.shop->Stock().battleShopList;
     EXPECT_FALSE(w.shop->BuyRefresh());
     EXPECT_EQ(w.battle().gold, 1);
-    EXPECT_EQ(w.shop->battleShopPrice, 8);
+    EXPECT_EQ(w.shop->Stock().battleShopPrice, 8);
     EXPECT_EQ(w.shop->BattleShopRefreshCnt(), 3);
-    ASSERT_EQ(w.shop->battleShopList.size(), stock.size());
-    for (size_t i = 0; i < stock.size(); ++i) EXPECT_TRUE(w.shop->battleShopList[i].SameEntry(stock[i]));
+    ASSERT_EQ(w.shop->Stock().battleShopList.size(), stock.size());
+    for (size_t i = 0; i < stock.size(); ++i)
+        EXPECT_TRUE(w.shop->Stock().battleShopList[i].SameEntry(stock[i]));
     EXPECT_EQ(w.notices, std::vector<std::string>{w.data->GetCurText(990112)});
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::RefreshGold), 2);
     EXPECT_EQ(redraws, 2);
@@ -230,7 +231,7 @@ TEST(ShopPurchase, LockButtonSetsTheLock) {
     int redraws = 0;
     w.shop->OnShopChanged = [&] { ++redraws; };
     w.shop->LockShop();
-    EXPECT_TRUE(w.shop->ShopLock);
+    EXPECT_TRUE(w.shop->Stock().ShopLock);
     EXPECT_EQ(redraws, 1);
 }
 
@@ -246,7 +247,7 @@ TEST(ShopPurchase, WaveEndHooksAreBoundWhileTheShopIsEnabled) {
     ASSERT_TRUE(w.level->RefreshShopForWaveBreak);
     w.level->wave = 1;
     w.level->RefreshShopForWaveBreak();
-    EXPECT_EQ(w.shop->battleShopList.size(), 3u);
+    EXPECT_EQ(w.shop->Stock().battleShopList.size(), 3u);
     EXPECT_TRUE(w.store().slots[0]->UnEquip());
 }
 

@@ -7,6 +7,7 @@
 
 #include "battle/shop/ShopFixture.h"
 #include "platform/log/Log.h"
+#include "platform/log/RepeatedLog.h"
 #include "platform/random/Random.h"
 
 namespace cb::test {
@@ -48,7 +49,7 @@ TEST(ShopStock, EarlyBreaksStartWithFixedOffers) {
         for (uint64_t seed = 1; seed <= 40; ++seed) {
             Random::Instance().Seed(seed);
             w.EndWave(c.wave);
-            const auto& stock = w.shop->battleShopList;
+            const auto& stock = w.shop->Stock().battleShopList;
             ASSERT_EQ(stock.size(), 3u) << "wave " << c.wave << ": " << Describe(stock);
             EXPECT_TRUE(IsNewWeapon(stock[0])) << "wave " << c.wave << ": " << Describe(stock);
             if (c.secondIsSlot)
@@ -64,8 +65,9 @@ TEST(ShopStock, EarlyBreaksStartWithFixedOffers) {
     for (uint64_t seed = 1; seed <= 200; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(4);
-        ASSERT_EQ(w.shop->battleShopList.size(), 3u);
-        firstKinds.insert({w.shop->battleShopList[0].eType, w.shop->battleShopList[0].isUpgrade});
+        ASSERT_EQ(w.shop->Stock().battleShopList.size(), 3u);
+        firstKinds.insert(
+            {w.shop->Stock().battleShopList[0].eType, w.shop->Stock().battleShopList[0].isUpgrade});
     }
     EXPECT_TRUE(firstKinds.count({ShopItemEnum::SLOT, false}) ||
                 firstKinds.count({ShopItemEnum::SLOT, true}));
@@ -80,7 +82,7 @@ TEST(ShopStock, OffersAreNeverRepeatedAndPricedFromTheirRows) {
     for (uint64_t seed = 1; seed <= 150; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(5);
-        const auto& stock = w.shop->battleShopList;
+        const auto& stock = w.shop->Stock().battleShopList;
         ASSERT_EQ(stock.size(), 3u);
         EXPECT_FALSE(HasDuplicate(stock)) << Describe(stock);
         for (const ShopItemInfo& i : stock) {
@@ -127,7 +129,7 @@ TEST(ShopStock, OfferPriceIsTheFlooredSinglePrecisionProduct) {
         {1.5f, item(ShopItemEnum::WEAPON, 424242, false, 0), 0},  // no such row
     };
     for (const Case& c : cases) {
-        w.shop->wavePriceIndex = c.index;
+        w.shop->Stock().wavePriceIndex = c.index;
         EXPECT_EQ(w.shop->GetItemPrice(c.item), c.price) << c.index << " " << Describe({c.item});
     }
     EXPECT_EQ(w.shop->GetItemPrice(7), -1);
@@ -144,10 +146,10 @@ TEST(ShopStock, RefreshPriceGrowsWithinABreakAndFallsBackAtTheNext) {
         ShopWorld w(t);
         for (int wave : {1, 2}) {
             w.EndWave(wave);
-            std::vector<int32_t> seen{w.shop->battleShopPrice};
+            std::vector<int32_t> seen{w.shop->Stock().battleShopPrice};
             while (seen.size() < c.prices.size()) {
                 w.shop->RefreshBattleShop(false);
-                seen.push_back(w.shop->battleShopPrice);
+                seen.push_back(w.shop->Stock().battleShopPrice);
             }
             EXPECT_EQ(seen, c.prices) << "index " << c.index << " wave " << wave;
         }
@@ -161,10 +163,10 @@ TEST(ShopStock, NoFourthOfferWithoutAStyle) {
     for (uint64_t seed = 1; seed <= 100; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(1 + static_cast<int>(seed % 8));
-        ASSERT_EQ(w.shop->battleShopList.size(), 3u);
-        EXPECT_FALSE(w.shop->recommended);
-        for (const ShopItemInfo& i : w.shop->battleShopList)
-            EXPECT_FALSE(i.recommend) << Describe(w.shop->battleShopList);
+        ASSERT_EQ(w.shop->Stock().battleShopList.size(), 3u);
+        EXPECT_FALSE(w.shop->Stock().recommended);
+        for (const ShopItemInfo& i : w.shop->Stock().battleShopList)
+            EXPECT_FALSE(i.recommend) << Describe(w.shop->Stock().battleShopList);
     }
 }
 
@@ -173,13 +175,13 @@ TEST(ShopStock, FourthOfferIsARecommendedOneOncePerBreak) {
     SetStage1(t, "ADBuy", PerWave("10000"));
     ShopWorld w(t);
     w.SelectStyle(1);
-    ASSERT_FALSE(w.shop->fightStyleList.empty());
+    ASSERT_FALSE(w.shop->Styles().fightStyleList.empty());
     int fourth = 0;
     for (uint64_t seed = 1; seed <= 60; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(1 + static_cast<int>(seed % 6));
-        const auto& stock = w.shop->battleShopList;
-        EXPECT_TRUE(w.shop->recommended);
+        const auto& stock = w.shop->Stock().battleShopList;
+        EXPECT_TRUE(w.shop->Stock().recommended);
         if (stock.size() == 4) {
             ++fourth;
             EXPECT_TRUE(stock[3].recommend) << Describe(stock);
@@ -187,7 +189,7 @@ TEST(ShopStock, FourthOfferIsARecommendedOneOncePerBreak) {
         }
         // Later refreshes of the same break stay at three offers.
         w.shop->RefreshBattleShop(false);
-        EXPECT_EQ(w.shop->battleShopList.size(), 3u) << Describe(w.shop->battleShopList);
+        EXPECT_EQ(w.shop->Stock().battleShopList.size(), 3u) << Describe(w.shop->Stock().battleShopList);
     }
     // The style still needs slots and weapons, so a recommended offer can always be found.
     EXPECT_EQ(fourth, 60);
@@ -210,14 +212,14 @@ TEST(ShopStock, NoRecommendableOfferLeavesThreeOffersWithoutSpinning) {
     {
         ShopWorld w(t);
         w.SelectStyle(1);
-        ASSERT_EQ(w.shop->fightStyleList.size(), 1u);
-        ASSERT_TRUE(w.shop->fightStyleList[0].Complete());
+        ASSERT_EQ(w.shop->Styles().fightStyleList.size(), 1u);
+        ASSERT_TRUE(w.shop->Styles().fightStyleList[0].Complete());
         LogCapture log;
         for (uint64_t seed = 1; seed <= 20; ++seed) {
             Random::Instance().Seed(seed);
             w.EndWave(4 + static_cast<int>(seed % 3));
-            EXPECT_EQ(w.shop->battleShopList.size(), 3u) << Describe(w.shop->battleShopList);
-            EXPECT_TRUE(w.shop->recommended);
+            EXPECT_EQ(w.shop->Stock().battleShopList.size(), 3u) << Describe(w.shop->Stock().battleShopList);
+            EXPECT_TRUE(w.shop->Stock().recommended);
         }
         EXPECT_TRUE(log.Messages(LogLevel::Error).empty()) << log.Messages(LogLevel::Error).front();
     }
@@ -229,7 +231,7 @@ TEST(ShopStock, NoRecommendableOfferLeavesThreeOffersWithoutSpinning) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(4);
-        const auto& stock = w.shop->battleShopList;
+        const auto& stock = w.shop->Stock().battleShopList;
         ASSERT_GE(stock.size(), 3u);
         bool alreadyOffered = false;
         for (size_t i = 0; i < 3; ++i) alreadyOffered |= stock[i].id == 10100 && stock[i].entryId == 20005;
@@ -251,30 +253,30 @@ TEST(ShopStock, LockKeepsTheStockOverOneBreak) {
     w.shop->SetBattleShopSellOut(1);
     w.shop->RefreshBattleShop(false);  // a bought refresh: the price has grown
     w.shop->SetBattleShopSellOut(2);
-    const std::vector<ShopItemInfo> before = w.shop->battleShopList;
-    const int32_t price = w.shop->battleShopPrice;
-    const float index = w.shop->wavePriceIndex;
+    const std::vector<ShopItemInfo> before = w.shop->Stock().battleShopList;
+    const int32_t price = w.shop->Stock().battleShopPrice;
+    const float index = w.shop->Stock().wavePriceIndex;
     w.shop->LockShop();
-    ASSERT_TRUE(w.shop->ShopLock);
+    ASSERT_TRUE(w.shop->Stock().ShopLock);
 
     w.EndWave(5);
-    EXPECT_FALSE(w.shop->ShopLock);
-    ASSERT_EQ(w.shop->battleShopList.size(), before.size());
+    EXPECT_FALSE(w.shop->Stock().ShopLock);
+    ASSERT_EQ(w.shop->Stock().battleShopList.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_TRUE(w.shop->battleShopList[i].SameEntry(before[i]));
-        EXPECT_EQ(w.shop->battleShopList[i].sellout, before[i].sellout);
+        EXPECT_TRUE(w.shop->Stock().battleShopList[i].SameEntry(before[i]));
+        EXPECT_EQ(w.shop->Stock().battleShopList[i].sellout, before[i].sellout);
     }
-    EXPECT_EQ(w.shop->battleShopPrice, price);
-    EXPECT_EQ(w.shop->wavePriceIndex, index);
+    EXPECT_EQ(w.shop->Stock().battleShopPrice, price);
+    EXPECT_EQ(w.shop->Stock().wavePriceIndex, index);
 
     // The break after that refreshes as usual, at its own index.
     w.EndWave(6);
-    EXPECT_FLOAT_EQ(w.shop->wavePriceIndex, w.level->WavePriceIndexes[5]);
-    for (const ShopItemInfo& i : w.shop->battleShopList) EXPECT_FALSE(i.sellout);
+    EXPECT_FLOAT_EQ(w.shop->Stock().wavePriceIndex, w.level->WavePriceIndexes[5]);
+    for (const ShopItemInfo& i : w.shop->Stock().battleShopList) EXPECT_FALSE(i.sellout);
     // A refresh bought in the break ignores the lock and keeps it.
-    w.shop->ShopLock = true;
+    w.shop->Stock().ShopLock = true;
     w.shop->RefreshBattleShop(false);
-    EXPECT_TRUE(w.shop->ShopLock);
+    EXPECT_TRUE(w.shop->Stock().ShopLock);
 }
 
 TEST(ShopStock, PassiveUpgradesAreRolledOncePerRefresh) {
@@ -288,14 +290,14 @@ TEST(ShopStock, PassiveUpgradesAreRolledOncePerRefresh) {
             Random::Instance().Seed(seed);
             w.EndWave(5);
             int upgrades = 0;
-            for (const ShopItemInfo& i : w.shop->battleShopList) {
+            for (const ShopItemInfo& i : w.shop->Stock().battleShopList) {
                 if (i.eType == ShopItemEnum::PASSIVE && i.isUpgrade) ++upgrades;
                 if (held == 4) {
                     EXPECT_FALSE(IsNewPassive(i))
-                        << "a fifth passive offered: " << Describe(w.shop->battleShopList);
+                        << "a fifth passive offered: " << Describe(w.shop->Stock().battleShopList);
                 }
             }
-            EXPECT_LE(upgrades, 1) << Describe(w.shop->battleShopList);
+            EXPECT_LE(upgrades, 1) << Describe(w.shop->Stock().battleShopList);
             withUpgrade += upgrades;
         }
         EXPECT_GT(withUpgrade, 0) << held << " passives held";
@@ -314,7 +316,7 @@ TEST(ShopStock, LimitsOfSlotsAndEntriesAreKept) {
     for (uint64_t seed = 1; seed <= 300; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(seed % 2 ? 2 : 6);
-        for (const ShopItemInfo& i : w.shop->battleShopList) {
+        for (const ShopItemInfo& i : w.shop->Stock().battleShopList) {
             if (IsSlot(i)) slotsSeen.insert(i.id);
             if (i.eType == ShopItemEnum::WEAPON && i.isUpgrade) entriesSeen.insert(i.entryId);
         }
@@ -346,7 +348,7 @@ TEST(ShopStock, PoolsComeFromEtcClearedStagesAndWishes) {
         for (uint64_t seed = 1; seed <= 300; ++seed) {
             Random::Instance().Seed(seed);
             w.EndWave(seed % 3 ? 1 : 5);
-            for (const ShopItemInfo& i : w.shop->battleShopList) {
+            for (const ShopItemInfo& i : w.shop->Stock().battleShopList) {
                 if (IsNewWeapon(i)) weapons.insert(i.id);
                 if (IsNewPassive(i)) passives.insert(i.id);
             }
@@ -380,7 +382,7 @@ TEST(ShopStock, AGroupWithoutAFreeEntryDropsTheOfferInsteadOfSpinning) {
     for (uint64_t seed = 1; seed <= 100; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(4);
-        const auto& stock = w.shop->battleShopList;
+        const auto& stock = w.shop->Stock().battleShopList;
         EXPECT_EQ(stock.size(), 3u) << Describe(stock);
         int upgrades = 0;
         for (const ShopItemInfo& i : stock) upgrades += i.isUpgrade && i.eType == ShopItemEnum::WEAPON;
@@ -406,7 +408,7 @@ TEST(ShopStock, DuplicateEntryRollsAreReported) {
         LogCapture log;
         Random::Instance().Seed(seed);
         w.EndWave(4);
-        const auto& stock = w.shop->battleShopList;
+        const auto& stock = w.shop->Stock().battleShopList;
         ASSERT_EQ(stock.size(), 3u);
         EXPECT_FALSE(HasDuplicate(stock));
         if (!log.Contains("随机词条出错，可能是配置文件词条不够, randomNodes=2")) continue;
@@ -464,11 +466,11 @@ TEST(ShopStock, GuardsEndARefreshThatCannotBeFilled) {
         Random::Instance().Seed(3);
         w.EndWave(c.wave);
         EXPECT_EQ(log.Messages(LogLevel::Error), std::vector<std::string>{c.message}) << c.name;
-        EXPECT_EQ(w.shop->battleShopList.size(), c.offersLeft)
-            << c.name << ": " << Describe(w.shop->battleShopList);
+        EXPECT_EQ(w.shop->Stock().battleShopList.size(), c.offersLeft)
+            << c.name << ": " << Describe(w.shop->Stock().battleShopList);
         // The refresh itself has been counted and priced.
         EXPECT_EQ(w.shop->BattleShopRefreshCnt(), 1) << c.name;
-        EXPECT_GT(w.shop->battleShopPrice, 0) << c.name;
+        EXPECT_GT(w.shop->Stock().battleShopPrice, 0) << c.name;
     }
 }
 
@@ -482,10 +484,10 @@ TEST(ShopStock, SoldOutMarksStayUntilTheNextRefresh) {
         w.shop->SetBattleShopSellOut(5);
         EXPECT_TRUE(log.ContainsText("no offer 5"));
     }
-    EXPECT_FALSE(w.shop->battleShopList[0].sellout);
-    EXPECT_TRUE(w.shop->battleShopList[1].sellout);
+    EXPECT_FALSE(w.shop->Stock().battleShopList[0].sellout);
+    EXPECT_TRUE(w.shop->Stock().battleShopList[1].sellout);
     w.shop->RefreshBattleShop(false);
-    for (const ShopItemInfo& i : w.shop->battleShopList) EXPECT_FALSE(i.sellout);
+    for (const ShopItemInfo& i : w.shop->Stock().battleShopList) EXPECT_FALSE(i.sellout);
 }
 
 TEST(ShopStock, ASameWeaponMayBeOfferedNewAndAsAnUpgrade) {
@@ -500,7 +502,7 @@ TEST(ShopStock, ASameWeaponMayBeOfferedNewAndAsAnUpgrade) {
         Random::Instance().Seed(seed);
         w.EndWave(4);
         bool asNew = false, asUpgrade = false;
-        for (const ShopItemInfo& i : w.shop->battleShopList) {
+        for (const ShopItemInfo& i : w.shop->Stock().battleShopList) {
             asNew |= IsNewWeapon(i) && i.id == 10100;
             asUpgrade |= i.isUpgrade && i.id == 10100;
         }
@@ -528,7 +530,7 @@ TEST(ShopStock, TheUpgradeRollComesOutOfOneToNinetyNine) {
         for (uint64_t seed = 1; seed <= 200; ++seed) {
             Random::Instance().Seed(seed);
             w.EndWave(5);
-            for (const ShopItemInfo& i : w.shop->battleShopList) {
+            for (const ShopItemInfo& i : w.shop->Stock().battleShopList) {
                 if (i.eType != ShopItemEnum::WEAPON) continue;
                 ++offers;
                 upgrades += i.isUpgrade;
@@ -537,6 +539,41 @@ TEST(ShopStock, TheUpgradeRollComesOutOfOneToNinetyNine) {
         ASSERT_GT(offers, 200);  // each refresh rolls many times, so the ends of the roll come up
         // A chance of 1 is below every roll; a chance of 100 above every roll.
         EXPECT_EQ(upgrades, c.upgradesOnly ? offers : 0);
+    }
+}
+
+TEST(ShopStock, ABadWishPieceIsSkippedAndLoggedTheRestApplies) {
+    struct Case {
+        const char* field;
+        const char* wish;
+        const char* bad;
+    };
+    for (const Case& c :
+         {Case{"WeaponWish", "x_10900|0_10500", "x_10900"},
+          Case{"WeaponWish", "0_10500|0_10900_1", "0_10900_1"}, Case{"WeaponSlotWish", "0_|0_7001", "0_"}}) {
+        TableSet t = ContentTableSet();
+        SetEtc(t, 1, "10100");
+        SetEtc(t, 3, "5001");
+        SetPlayer(t, "WeaponWish", "");
+        SetPlayer(t, "WeaponSlotWish", "");
+        SetPlayer(t, c.field, c.wish);
+        ShopWorld w(t);
+        RepeatedLog::Flush();
+        LogCapture log;
+        std::set<int32_t> offered;
+        for (uint64_t seed = 1; seed <= 60; ++seed) {
+            Random::Instance().Seed(seed);
+            w.EndWave(seed % 2 ? 1 : 2);
+            for (const ShopItemInfo& i : w.shop->Stock().battleShopList)
+                if (!i.isUpgrade) offered.insert(i.id);
+        }
+        const bool slots = std::string(c.field) == "WeaponSlotWish";
+        EXPECT_TRUE(offered.count(slots ? 7001 : 10500)) << c.wish << ": the good piece applies";
+        EXPECT_FALSE(offered.count(10900)) << c.wish << ": the bad piece adds nothing";
+        EXPECT_TRUE(log.Contains(std::string("config: table Player, ID 1, field ") + c.field + ": piece \"" +
+                                 c.bad + "\" is not two whole numbers joined by \"_\"; it is skipped"))
+            << c.wish;
+        RepeatedLog::Flush();
     }
 }
 
@@ -551,7 +588,7 @@ TEST(ShopStock, AWishToRemoveTakesOnlyTheFirstOccurrence) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(5);
-        for (const ShopItemInfo& i : w.shop->battleShopList)
+        for (const ShopItemInfo& i : w.shop->Stock().battleShopList)
             if (IsNewWeapon(i)) weapons.insert(i.id);
     }
     EXPECT_EQ(weapons, (std::set<int32_t>{10300})) << "one 10300 is left; 10200 is gone";

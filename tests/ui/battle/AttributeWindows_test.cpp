@@ -293,7 +293,7 @@ protected:
     GameObject* W(const std::string& path) { return Below(weapon->root.Get(), path); }
     GameObject* P(const std::string& path) { return Below(passive->root.Get(), path); }
     void SetStock(std::vector<ShopItemInfo> items) {
-        w.shop->battleShopList = std::move(items);
+        w.shop->Stock().battleShopList = std::move(items);
         w.shop->OnShopChanged();
         w.Frames(2);
     }

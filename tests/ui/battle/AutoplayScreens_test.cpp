@@ -60,7 +60,7 @@ TEST(AutoplayScreens, TheShopIsUsedThroughItsLockAndBuyButtons) {
     w.EndWave(2);  // after wave 1 and wave 3 of the first stage its guide may come first
     ASSERT_TRUE(w.window->isOpen());
     const ShopItemInfo weapon{.id = 10400, .eType = ShopItemEnum::WEAPON};
-    w.shop->battleShopList = {weapon};
+    w.shop->Stock().battleShopList = {weapon};
     w.shop->OnShopChanged();
     const int32_t price = w.shop->GetItemPrice(0);
     ASSERT_GT(price, 10);
@@ -68,8 +68,8 @@ TEST(AutoplayScreens, TheShopIsUsedThroughItsLockAndBuyButtons) {
     // Just short of the price: the stock is kept for the next break.
     w.data->m_record.gold = price - 5;
     AutoPlayer* p = Player(w.engine, *w.driver);
-    for (int i = 0; i < 300 && !w.shop->ShopLock; ++i) w.Frames(1);
-    EXPECT_TRUE(w.shop->ShopLock);
+    for (int i = 0; i < 300 && !w.shop->Stock().ShopLock; ++i) w.Frames(1);
+    EXPECT_TRUE(w.shop->Stock().ShopLock);
     w.Frames(30);
     EXPECT_EQ(p->locks, 1);
     EXPECT_EQ(p->purchases, 0);
@@ -78,16 +78,16 @@ TEST(AutoplayScreens, TheShopIsUsedThroughItsLockAndBuyButtons) {
     // The next break, with the gold: bought through the card's button.
     // (The player looks away while the test lays the break out.)
     p->gameObject().SetActive(false);
-    w.shop->ShopLock = false;
+    w.shop->Stock().ShopLock = false;
     w.level->CurrentLevelState = LevelStates::Fix;
     w.EndWave(4);
-    w.shop->battleShopList = {weapon};
+    w.shop->Stock().battleShopList = {weapon};
     w.shop->OnShopChanged();
     const int32_t price2 = w.shop->GetItemPrice(0);
     w.data->m_record.gold = price2 + 3;
     p->gameObject().SetActive(true);
-    for (int i = 0; i < 300 && !w.shop->battleShopList[0].sellout; ++i) w.Frames(1);
-    EXPECT_TRUE(w.shop->battleShopList[0].sellout) << w.data->m_record.gold;
+    for (int i = 0; i < 300 && !w.shop->Stock().battleShopList[0].sellout; ++i) w.Frames(1);
+    EXPECT_TRUE(w.shop->Stock().battleShopList[0].sellout) << w.data->m_record.gold;
     w.Frames(30);
     EXPECT_EQ(p->purchases, 1);
     EXPECT_EQ(w.data->m_record.gold, 3);

@@ -214,7 +214,7 @@ TEST_P(StyleButtons, ShownOnlyWhileTheyWouldDoSomething) {
         w.data->m_gameData.GuideComplated(GuideEnum::EQUIP);
     }
     w.SetRow({5001}, {10100});
-    w.shop->CanSetStyle = c.canSetStyle;
+    w.shop->Styles().CanSetStyle = c.canSetStyle;
     w.Frames(1);
     EXPECT_EQ(w.Node(PrepareArea::kAutoSet)->activeSelf(), c.autoSetShown);
     EXPECT_EQ(w.Node(PrepareArea::kMaster)->activeSelf(), c.styleShown);

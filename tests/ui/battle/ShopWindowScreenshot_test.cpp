@@ -66,13 +66,13 @@ TEST_P(ShopWindowShot, FourCards) {
     w.data->m_record.gold = 40;
     w.EndWave(2);
     ASSERT_TRUE(w.shop->AddPassive(801));
-    w.shop->battleShopList = {
+    w.shop->Stock().battleShopList = {
         {.id = 801, .eType = ShopItemEnum::PASSIVE, .isUpgrade = true, .entryId = 20101},
         {.id = 10500, .eType = ShopItemEnum::WEAPON},
         {.id = 5001, .eType = ShopItemEnum::SLOT},
         {.id = 802, .eType = ShopItemEnum::PASSIVE},
     };
-    w.shop->battleShopList[1].SellOut();
+    w.shop->Stock().battleShopList[1].SellOut();
     w.shop->OnShopChanged();
     w.Frames(2);
     const Image shot = Shoot("shop_" + language + ".png");

@@ -37,7 +37,7 @@ ShopItemInfo PassiveUpgrade(int32_t id, int32_t entry) {
 
 // A stock the test chooses, drawn through the shop's own redraw hook.
 void SetStock(ShopWindowWorld& w, std::vector<ShopItemInfo> stock) {
-    w.shop->battleShopList = std::move(stock);
+    w.shop->Stock().battleShopList = std::move(stock);
     ASSERT_TRUE(w.shop->OnShopChanged);
     w.shop->OnShopChanged();
     w.Frames(1);
@@ -60,10 +60,11 @@ TEST(ShopWindow, AWaveBreakOpensTheWindowWithTheStockOnItsCards) {
     w.data->m_record.gold = 123;
     w.EndWave(2);
     ASSERT_TRUE(w.window->isOpen());
-    ASSERT_FALSE(w.shop->battleShopList.empty());
-    EXPECT_EQ(w.window->shownCards, static_cast<int32_t>(w.shop->battleShopList.size()));
+    ASSERT_FALSE(w.shop->Stock().battleShopList.empty());
+    EXPECT_EQ(w.window->shownCards, static_cast<int32_t>(w.shop->Stock().battleShopList.size()));
     EXPECT_EQ(w.TextOf("EffectControl/CurCrystal/Txt_Value"), "123");
-    EXPECT_EQ(w.TextOf("EffectControl/Refresh/Cost/Txt_Value"), std::to_string(w.shop->battleShopPrice));
+    EXPECT_EQ(w.TextOf("EffectControl/Refresh/Cost/Txt_Value"),
+              std::to_string(w.shop->Stock().battleShopPrice));
     // The panel has flown in from the shop button to its resting place.
     auto* panel = w.Node("EffectControl")->GetComponent<RectTransform>();
     EXPECT_NEAR(panel->anchoredPosition.x, 0, 0.5f);
@@ -77,14 +78,14 @@ TEST(ShopWindow, AWaveBreakOpensTheWindowWithTheStockOnItsCards) {
 TEST(ShopWindow, RefreshWithTooLittleGoldShowsTheNoticeAndChangesNothing) {
     ShopWindowWorld w;
     w.EndWave(2);
-    w.shop->battleShopPrice = 10;
+    w.shop->Stock().battleShopPrice = 10;
     w.data->m_record.gold = 9;
     w.shop->OnShopChanged();
-    const auto before = Ids(w.shop->battleShopList);
+    const auto before = Ids(w.shop->Stock().battleShopList);
     ASSERT_TRUE(w.Tap(w.Node("EffectControl/Refresh/Btn_Refresh/Btn_Medium")));
     const auto notices = w.NoticeTexts();
     EXPECT_NE(std::find(notices.begin(), notices.end(), "Not enough gold"), notices.end());
-    EXPECT_EQ(Ids(w.shop->battleShopList), before);
+    EXPECT_EQ(Ids(w.shop->Stock().battleShopList), before);
     EXPECT_EQ(w.data->m_record.gold, 9);
     EXPECT_EQ(w.TextOf("EffectControl/CurCrystal/Txt_Value"), "9");
 
@@ -93,7 +94,8 @@ TEST(ShopWindow, RefreshWithTooLittleGoldShowsTheNoticeAndChangesNothing) {
     ASSERT_TRUE(w.Tap(w.Node("EffectControl/Refresh/Btn_Refresh/Btn_Medium")));
     EXPECT_EQ(w.data->m_record.gold, 40);
     EXPECT_EQ(w.TextOf("EffectControl/CurCrystal/Txt_Value"), "40");
-    EXPECT_EQ(w.TextOf("EffectControl/Refresh/Cost/Txt_Value"), std::to_string(w.shop->battleShopPrice));
+    EXPECT_EQ(w.TextOf("EffectControl/Refresh/Cost/Txt_Value"),
+              std::to_string(w.shop->Stock().battleShopPrice));
 }
 
 TEST(ShopWindow, LockingReplacesTheButtonByTheMarkUntilTheNextBreakConsumesIt) {
@@ -102,15 +104,15 @@ TEST(ShopWindow, LockingReplacesTheButtonByTheMarkUntilTheNextBreakConsumesIt) {
     EXPECT_TRUE(w.Shown("EffectControl/Lock/Btn_Lock"));
     EXPECT_FALSE(w.Shown("EffectControl/Lock/Sign_Locked"));
     ASSERT_TRUE(w.Tap(w.Node("EffectControl/Lock/Btn_Lock/Btn_Medium_Icon_Blue")));
-    EXPECT_TRUE(w.shop->ShopLock);
+    EXPECT_TRUE(w.shop->Stock().ShopLock);
     EXPECT_TRUE(w.Shown("EffectControl/Lock/Sign_Locked"));
     EXPECT_FALSE(w.Shown("EffectControl/Lock/Btn_Lock"));
-    const auto locked = Ids(w.shop->battleShopList);
+    const auto locked = Ids(w.shop->Stock().battleShopList);
 
     w.screen->StartNextWave();
     w.EndWave(2);
-    EXPECT_EQ(Ids(w.shop->battleShopList), locked);  // the locked stock carried over
-    EXPECT_FALSE(w.shop->ShopLock);
+    EXPECT_EQ(Ids(w.shop->Stock().battleShopList), locked);  // the locked stock carried over
+    EXPECT_FALSE(w.shop->Stock().ShopLock);
     EXPECT_TRUE(w.Shown("EffectControl/Lock/Btn_Lock"));
     EXPECT_FALSE(w.Shown("EffectControl/Lock/Sign_Locked"));
 }
@@ -126,7 +128,7 @@ TEST(ShopWindow, ATappedPurchaseRedrawsTheCardsWithTheSoldOutMark) {
     EXPECT_FALSE(w.Shown("EffectControl/RewardList/Content/Card_0/Btn_SoldOut"));
 
     ASSERT_TRUE(w.Tap(w.Node("EffectControl/RewardList/Content/Card_0/Btn_Buy")));
-    EXPECT_TRUE(w.shop->battleShopList[0].sellout);
+    EXPECT_TRUE(w.shop->Stock().battleShopList[0].sellout);
     EXPECT_TRUE(w.Shown("EffectControl/RewardList/Content/Card_0/Btn_SoldOut"));
     EXPECT_FALSE(w.Shown("EffectControl/RewardList/Content/Card_0/Btn_Buy"));
     EXPECT_EQ(w.TextOf("EffectControl/CurCrystal/Txt_Value"), "7");
@@ -157,7 +159,7 @@ TEST(ShopWindow, ThreeOffersLeaveTheFourthCardHiddenAndAFourthGetsTheOfferButton
             w.data->m_record.gold = 0;
             ASSERT_TRUE(
                 w.Tap(w.Node("EffectControl/RewardList/Content/Card_3/Btn_BuyAdFree/Btn_Medium_Icon_Blue")));
-            EXPECT_TRUE(w.shop->battleShopList[3].sellout);  // granted without gold
+            EXPECT_TRUE(w.shop->Stock().battleShopList[3].sellout);  // granted without gold
             EXPECT_TRUE(w.Shown("EffectControl/RewardList/Content/Card_3/Btn_SoldOut"));
             EXPECT_FALSE(w.Shown("EffectControl/RewardList/Content/Card_3/Btn_BuyAdFree"));
         }
@@ -243,25 +245,25 @@ TEST(ShopWindow, KeysBuyTheCardsRefreshAndLockWhileTheWindowIsOpen) {
     SetStock(w, {NewWeapon(10500), NewPassive(801), Slot(5001), NewWeapon(10400)});
     w.data->m_record.gold = 1000;
     press("2");
-    EXPECT_TRUE(w.shop->battleShopList[1].sellout);
-    EXPECT_FALSE(w.shop->battleShopList[0].sellout);
+    EXPECT_TRUE(w.shop->Stock().battleShopList[1].sellout);
+    EXPECT_FALSE(w.shop->Stock().battleShopList[0].sellout);
     press("4");
-    EXPECT_TRUE(w.shop->battleShopList[3].sellout);
-    const int32_t cost = w.shop->battleShopPrice;
+    EXPECT_TRUE(w.shop->Stock().battleShopList[3].sellout);
+    const int32_t cost = w.shop->Stock().battleShopPrice;
     press("R");
     EXPECT_EQ(w.data->m_record.gold, 1000 - w.shop->GetItemPrice(NewPassive(801)) - cost);
     press("L");
-    EXPECT_TRUE(w.shop->ShopLock);
+    EXPECT_TRUE(w.shop->Stock().ShopLock);
 
     // Flown back into the shop button, the window leaves the keys alone.
     ASSERT_TRUE(w.Node("BgBlack")->GetComponent<Button>()->Press());
     w.Frames(1);
-    const auto stock = Ids(w.shop->battleShopList);
+    const auto stock = Ids(w.shop->Stock().battleShopList);
     const int32_t gold = w.data->m_record.gold;
     press("1");
     press("R");
     EXPECT_EQ(w.data->m_record.gold, gold);
-    EXPECT_EQ(Ids(w.shop->battleShopList), stock);
+    EXPECT_EQ(Ids(w.shop->Stock().battleShopList), stock);
     w.engine.RemoveStageHook(hook);
 }
 

@@ -158,11 +158,11 @@ TEST_F(WaveBreak, ResolvesTheChosenStyleAgainstTheRowWhenItOpens) {
     ASSERT_NE(w.screen, nullptr);
     w.SetRow({5001, 6001}, {10100, 0}, {10400});
     record->styleId = 1;  // chosen, but not resolved yet in this battle
-    w.shop->fightStyleList.clear();
-    w.shop->CanSetStyle = false;
+    w.shop->Styles().fightStyleList.clear();
+    w.shop->Styles().CanSetStyle = false;
     OpenBreak(1, 2);
-    ASSERT_EQ(w.shop->fightStyleList.size(), 4u);
-    EXPECT_EQ(w.shop->fightStyleList[0].weapon.get(), w.weapons->slots[0]->weapon.get());
+    ASSERT_EQ(w.shop->Styles().fightStyleList.size(), 4u);
+    EXPECT_EQ(w.shop->Styles().fightStyleList[0].weapon.get(), w.weapons->slots[0]->weapon.get());
 }
 
 TEST_F(WaveBreak, TheCrystalBoxIconFollowsTheShareOfTheBoxThatIsFilled) {
@@ -184,7 +184,7 @@ TEST_F(WaveBreak, TheCrystalBoxIconFollowsTheShareOfTheBoxThatIsFilled) {
 
 TEST_F(WaveBreak, TheSweepHintShowsWhileTheBoxCanCloseTheGapToAPrice) {
     ASSERT_NE(w.screen, nullptr);
-    w.shop->wavePriceIndex = 1;
+    w.shop->Stock().wavePriceIndex = 1;
     ShopItemInfo offer;
     offer.id = 10300;  // a weapon at 30
     offer.eType = ShopItemEnum::WEAPON;
@@ -203,7 +203,7 @@ TEST_F(WaveBreak, TheSweepHintShowsWhileTheBoxCanCloseTheGapToAPrice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gold << " + " << c.store << (c.soldOut ? " sold out" : ""));
         offer.sellout = c.soldOut;
-        w.shop->battleShopList = {offer};
+        w.shop->Stock().battleShopList = {offer};
         battle->gold = c.gold;
         battle->goldStore = c.store;
         HeroGameEvents::Trigger(HeroGameEventTypes::GoldStoreNotice);
@@ -290,7 +290,7 @@ TEST_F(WaveBreak, TheStartAndShopKeysActOnlyWhereATapCould) {
     w.Frames(30);
     auto stockIds = [this] {
         std::vector<int64_t> ids;
-        for (const ShopItemInfo& item : w.shop->battleShopList) ids.push_back(item.id);
+        for (const ShopItemInfo& item : w.shop->Stock().battleShopList) ids.push_back(item.id);
         return ids;
     };
     const std::vector<int64_t> ids = stockIds();
@@ -309,7 +309,7 @@ TEST_F(WaveBreak, TheStartAndShopKeysActOnlyWhereATapCould) {
     for (const char* key : {"1", "2", "R", "L", "Return"}) Key(key);
     EXPECT_EQ(battle->gold, 1000);
     EXPECT_EQ(stockIds(), ids);
-    EXPECT_FALSE(w.shop->ShopLock);
+    EXPECT_FALSE(w.shop->Stock().ShopLock);
     EXPECT_FALSE(Raised(HeroGameEventTypes::ToNextWave));
 
     // Escape takes the attribute window away, then the shop; each key then does what its button does.
@@ -434,7 +434,7 @@ TEST_F(WaveBreak, ChoosingAStyleMakesItTheBattlesAndRedrawsTheRows) {
     GameRecord saved(w.store.get());
     saved.Load();
     EXPECT_EQ(saved.styleId, 2);
-    EXPECT_EQ(w.shop->fightStyleList.size(), 5u);  // style 2's five positions, resolved
+    EXPECT_EQ(w.shop->Styles().fightStyleList.size(), 5u);  // style 2's five positions, resolved
     EXPECT_TRUE(Shown(dlg));
     EXPECT_FALSE(Shown(dlg, row(2) + SelectStyleUI::kRowButton));
     EXPECT_TRUE(Shown(dlg, row(2) + SelectStyleUI::kSelected));
@@ -599,10 +599,10 @@ TEST_F(WaveBreak, TheShopFliesOutOfThePreparationAreasShopButton) {
 TEST_F(WaveBreak, TheDevelopersShopRefreshRollsANewStockAndOpensTheShop) {
     ASSERT_NE(w.screen, nullptr);
     w.SetRow({5001}, {10100});
-    w.shop->battleShopList.clear();
+    w.shop->Stock().battleShopList.clear();
     HeroGameEvents::Trigger(HeroGameEventTypes::ToolRefreshBattleShop);
     w.Frames(2);
-    EXPECT_GE(w.shop->battleShopList.size(), 3u);
+    EXPECT_GE(w.shop->Stock().battleShopList.size(), 3u);
     EXPECT_TRUE(S().shopArea->isOpen());
 }
 

@@ -1,5 +1,5 @@
-// Fight styles: the selected FightingStyle row resolved against the hero's slots and weapons, and
-// the recommendation checks that follow from it.
+#include "battle/shop/FightStyles.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -7,7 +7,6 @@
 
 #include "battle/characters/HeroCharacter.h"
 #include "battle/level/HeroLevelManager.h"
-#include "battle/shop/HeroBattleShop.h"
 #include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
 #include "battle/weapons/HeroWeaponStore.h"
@@ -20,16 +19,11 @@ namespace cb {
 
 namespace {
 
-// The tags of a "tag_value|tag_value" text: the first piece of every part that splits into exactly
-// two pieces (and is a number).
-std::vector<int32_t> StyleTags(const std::string& text) {
+// The tags of a "tag_value|tag_value" text: the first number of every piece that is two numbers
+// (other pieces are skipped, logged).
+std::vector<int32_t> StyleTags(const std::string& text, const TextSource& source) {
     std::vector<int32_t> tags;
-    if (text.empty()) return tags;
-    for (const std::string& part : SplitText(text, '|')) {
-        std::vector<std::string> pieces = SplitText(part, '_');
-        if (pieces.size() != 2) continue;
-        if (std::optional<int32_t> tag = ParseInt32(pieces[0])) tags.push_back(*tag);
-    }
+    for (const IdPair& p : ReadIdPairs(text, source)) tags.push_back(p.first);
     return tags;
 }
 
@@ -39,7 +33,7 @@ bool HasTag(const std::vector<int32_t>& tags, int32_t tag) {
 
 }  // namespace
 
-void HeroBattleShop::UpdateFightStyle() {
+void FightStyles::Update(const HeroWeaponStore* store, const WeaponList& weaponBag) {
     // The chosen style's row.
     fightStyleList.clear();
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
@@ -50,11 +44,15 @@ void HeroBattleShop::UpdateFightStyle() {
     if (!row) return;
 
     // Its slot, position and order lists, one entry per position.
-    const std::vector<std::string> slotParts = SplitText(row->Slots, '|');
-    const std::vector<std::string> needParts = SplitText(row->NeedWeaponAndTag, '|');
-    const std::vector<std::string> orderParts = SplitText(row->WeaponMatchOrder, '|');
+    const std::vector<std::string> slotParts = ReadPieces(row->Slots, '|');
+    const std::vector<std::string> needParts = ReadPieces(row->NeedWeaponAndTag, '|');
+    const std::vector<std::string> orderParts = ReadPieces(row->WeaponMatchOrder, '|');
     if (needParts.size() != slotParts.size()) {
         Log::Errorf("战斗风格配置错误, id={}", styleId);
+        return;
+    }
+    if (slotParts.empty()) {
+        Log::Errorf("FightingStyle {} has no positions; the style is not applied", styleId);
         return;
     }
 
@@ -63,11 +61,11 @@ void HeroBattleShop::UpdateFightStyle() {
     for (size_t i = 0; i < slotParts.size(); ++i) {
         FightStyleNode node;
         std::optional<int32_t> slotId = ParseInt32(slotParts[i]);
-        std::vector<std::string> pieces = SplitText(needParts[i], '_');
-        std::optional<int32_t> order = ParseInt32(pieces[0]);
+        const std::vector<std::string> pieces = ReadPieces(needParts[i], '_');
+        std::optional<int32_t> order = pieces.empty() ? std::nullopt : ParseInt32(pieces[0]);
         bool ok = slotId && order;
         if (ok && pieces.size() >= 2 && !pieces[1].empty()) {
-            for (const std::string& t : SplitText(pieces[1], ',')) {
+            for (const std::string& t : ReadPieces(pieces[1], ',')) {
                 std::optional<int32_t> tag = ParseInt32(t);
                 if (!tag) {
                     ok = false;
@@ -88,7 +86,6 @@ void HeroBattleShop::UpdateFightStyle() {
         nodes.push_back(std::move(node));
     }
 
-    HeroWeaponStore* store = HeroWeapons();
     static const std::vector<std::shared_ptr<CharacterWeaponSlot>> kNoSlots;
     const std::vector<std::shared_ptr<CharacterWeaponSlot>>& slots = store ? store->slots : kNoSlots;
 
@@ -142,12 +139,11 @@ void HeroBattleShop::UpdateFightStyle() {
     }
 
     fightStyleList = std::move(nodes);
-    CanSetStyle = CheckFightStyle();
+    CanSetStyle = Check(store);
 }
 
-bool HeroBattleShop::CheckFightStyle() const {
+bool FightStyles::Check(const HeroWeaponStore* store) const {
     if (fightStyleList.empty() || !fightStyleList.front().Complete()) return false;
-    HeroWeaponStore* store = HeroWeapons();
     if (!store) return false;
     size_t k = 0;
     for (const FightStyleNode& node : fightStyleList) {
@@ -162,12 +158,12 @@ bool HeroBattleShop::CheckFightStyle() const {
     return false;
 }
 
-bool HeroBattleShop::CheckWeaponStyleRecommend(int32_t weaponId, const std::string& weaponData) const {
+bool FightStyles::WeaponRecommend(int32_t weaponId, const std::string& weaponData) const {
     if (fightStyleList.empty()) return false;
     std::map<int32_t, int32_t> kindOfOrder;
     for (const FightStyleNode& node : fightStyleList)
         if (node.weapon) kindOfOrder.emplace(node.order, node.weapon->WeaponID());
-    const std::vector<int32_t> tags = StyleTags(weaponData);
+    const std::vector<int32_t> tags = StyleTags(weaponData, {"Weapon", weaponId, "StyleAndBase"});
     for (const FightStyleNode& node : fightStyleList) {
         if (node.weapon) continue;
         const bool covered =
@@ -179,16 +175,17 @@ bool HeroBattleShop::CheckWeaponStyleRecommend(int32_t weaponId, const std::stri
     return false;
 }
 
-bool HeroBattleShop::CheckSlotStyleRecommend(int32_t slotId) const {
+bool FightStyles::SlotRecommend(int32_t slotId, const HeroWeaponStore* store) const {
     int32_t needed = 0;
     for (const FightStyleNode& node : fightStyleList)
         if (node.slotid == slotId) ++needed;
-    return needed > 0 && HeroSlotCount(slotId) < needed;
+    return needed > 0 && SlotCount(store, slotId) < needed;
 }
 
-bool HeroBattleShop::CheckPassiveStyleRecommend(int32_t weaponId, const std::string& passiveData) const {
+bool FightStyles::PassiveRecommend(int32_t weaponId, const std::string& passiveData, int32_t entryId) const {
     if (fightStyleList.empty()) return false;
-    const std::vector<int32_t> tags = StyleTags(passiveData);
+    const std::vector<int32_t> tags =
+        StyleTags(passiveData, {"Weapon_Passive_Upgrade", entryId, "StyleAndAddition"});
     if (tags.empty()) return false;
     for (const FightStyleNode& node : fightStyleList) {
         if (!node.weapon || node.weapon->WeaponID() != weaponId) continue;
@@ -198,15 +195,7 @@ bool HeroBattleShop::CheckPassiveStyleRecommend(int32_t weaponId, const std::str
     return false;
 }
 
-void HeroBattleShop::SelectFightStyle(int32_t styleId) {
-    if (GameRecord* record = HeroLevelManager::CurrentGameRecord())
-        record->SetFightStyle(styleId);
-    else
-        Log::Error("There is no player record to keep the chosen fight style");
-    UpdateFightStyle();
-}
-
-bool HeroBattleShop::IsFightStyleUnlocked(int32_t styleId) const {
+bool FightStyles::IsUnlocked(int32_t styleId) {
     HeroDataManager* data = HeroDataManager::Instance();
     const FightingStyle* row = data ? data->GetFightingStyleData(styleId) : nullptr;
     if (!row) return false;
@@ -217,6 +206,14 @@ bool HeroBattleShop::IsFightStyleUnlocked(int32_t styleId) const {
     for (int32_t entry : record->unlockStageStates)
         if (entry / 100 == row->UnlockStage) return entry % 100 >= stage->MaxPhase;
     return false;
+}
+
+int32_t FightStyles::SlotCount(const HeroWeaponStore* store, int32_t slotId) {
+    int32_t have = 0;
+    if (store)
+        for (const auto& s : store->slots)
+            if (s->_data.ID == slotId) ++have;
+    return have;
 }
 
 }  // namespace cb

@@ -1,17 +1,17 @@
-// The battle manager's dropped items: the weighted choice, the pools per reward, and the wave-end
-// collection into the gold store.
+#include "battle/level/LevelDropCollector.h"
+
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/Const.h"
 #include "app/Util.h"
 #include "battle/level/DropItem.h"
-#include "battle/level/HeroLevelManager.h"
 #include "battle/level/LevelAssets.h"
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
+#include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
-#include "ui/battle/Battle_Main.h"
 
 namespace cb {
 
@@ -31,9 +31,9 @@ std::vector<IdCount> ParseDropList(const Monster& row) {
 
 }  // namespace
 
-DropItem* HeroLevelManager::CreateDropItem(int64_t MonsterId) {
+DropItem* LevelDropCollector::Create(int64_t monsterId, Transform* parent) {
     HeroDataManager* dm = HeroDataManager::Instance();
-    const Monster* monster = dm ? dm->GetMonsterConfig(MonsterId) : nullptr;
+    const Monster* monster = dm ? dm->GetMonsterConfig(monsterId) : nullptr;
     if (!monster) return nullptr;
     const auto entries = ParseDropList(*monster);
     int64_t total = 0;
@@ -51,13 +51,13 @@ DropItem* HeroLevelManager::CreateDropItem(int64_t MonsterId) {
     if (!reward) return nullptr;
 
     DropItem* item = nullptr;
-    auto pool = _dropItemPool.find(reward->ID);
-    while (pool != _dropItemPool.end() && !pool->second.empty() && !item) {
+    auto pool = _pools.find(reward->ID);
+    while (pool != _pools.end() && !pool->second.empty() && !item) {
         item = pool->second.front().Get();
         pool->second.pop_front();
     }
     if (!item) {
-        GameObject* obj = LoadLevelAsset(reward->Prefab, Level ? &Level->transform() : nullptr);
+        GameObject* obj = LoadLevelAsset(reward->Prefab, parent);
         if (!obj) {
             Log::Errorf("Drop template '{}' could not be instanced", reward->Prefab);
             return nullptr;
@@ -66,49 +66,50 @@ DropItem* HeroLevelManager::CreateDropItem(int64_t MonsterId) {
         if (!item) item = obj->AddComponent<DropItem>();
         item->_data = *reward;
     }
-    dropItems.emplace_back(item);
+    _items.emplace_back(item);
     return item;
 }
 
-void HeroLevelManager::RecoveryDropItem(DropItem& item) {
-    auto it = std::find_if(dropItems.begin(), dropItems.end(),
-                           [&](const Ref<DropItem>& d) { return d.Get() == &item; });
-    if (it != dropItems.end()) dropItems.erase(it);
+void LevelDropCollector::Recover(DropItem& item) {
+    auto it =
+        std::find_if(_items.begin(), _items.end(), [&](const Ref<DropItem>& d) { return d.Get() == &item; });
+    if (it != _items.end()) _items.erase(it);
     item.gameObject().SetActive(false);
-    auto& pool = _dropItemPool[item._data.ID];
+    auto& pool = _pools[item._data.ID];
     if (std::none_of(pool.begin(), pool.end(), [&](const Ref<DropItem>& d) { return d.Get() == &item; }))
         pool.emplace_back(&item);
 }
 
-void HeroLevelManager::CollectDropItems() {
-    _collectRoutine.Stop();
-    _collecting = true;
-    _collectRoutine = StartRoutine(CollectDropItemsProcess());
+size_t LevelDropCollector::IdleCount(int64_t rewardId) const {
+    auto it = _pools.find(rewardId);
+    return it == _pools.end() ? 0 : it->second.size();
 }
 
-Routine HeroLevelManager::CollectDropItemsProcess() {
+Routine LevelDropCollector::Collect(std::function<Transform*()> target, std::function<void()> done) {
+    _collecting = true;
+    return CollectProcess(std::move(target), std::move(done));
+}
+
+Routine LevelDropCollector::CollectProcess(std::function<Transform*()> target, std::function<void()> done) {
     co_await Seconds(1.0);
-    Transform* target = collectTarget.Get();
-    if (!target)
-        if (Battle_Main* ui = mainUI.Get())
-            if (GameObject* btn = ui->CollectBtn.Get()) target = &btn->transform();
-    std::vector<Ref<DropItem>> items = dropItems;
+    Transform* to = target ? target() : nullptr;
+    std::vector<Ref<DropItem>> items = _items;
     for (auto& ref : items)
-        if (DropItem* item = ref.Get()) item->Collected(target);
+        if (DropItem* item = ref.Get()) item->Collected(to);
     const float wait = GameConst().WAIT_FOR_COLLECT_COMPLATE_SEC;
     if (wait > 0) co_await Seconds(wait);
-    while (!dropItems.empty()) {
-        Ref<DropItem> first = dropItems.front();
+    while (!_items.empty()) {
+        Ref<DropItem> first = _items.front();
         if (DropItem* item = first.Get()) {
-            RecoveryDropItem(*item);
+            Recover(*item);
         } else {
-            dropItems.erase(dropItems.begin());  // its object is gone already
+            _items.erase(_items.begin());  // its object is gone already
             continue;
         }
         co_await EndOfFrame();
     }
     _collecting = false;
-    HeroGameEvents::Trigger(HeroGameEventTypes::OpenFixUI, {}, waveSec, wave, WaveCount());
+    if (done) done();
 }
 
 }  // namespace cb

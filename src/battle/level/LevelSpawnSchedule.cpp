@@ -1,12 +1,12 @@
-// The battle manager's spawn schedule: waves' monster groups, spawn positions, the warnings and
-// monster creation.
+#include "battle/level/LevelSpawnSchedule.h"
+
 #include <algorithm>
 #include <string>
 
 #include "app/Const.h"
+#include "app/HeroGameEvents.h"
 #include "app/Util.h"
 #include "battle/characters/HeroCharacter.h"
-#include "battle/level/HeroLevelManager.h"
 #include "battle/level/LevelAssets.h"
 #include "battle/level/RefreshNotice.h"
 #include "config/HeroDataManager.h"
@@ -26,17 +26,20 @@ std::vector<IdCount> ParseMonsterList(const MonsterGroup& row) {
 
 }  // namespace
 
-void HeroLevelManager::LoadRefreshConfigNew() {
+LevelSpawnSchedule::LevelSpawnSchedule() = default;
+LevelSpawnSchedule::~LevelSpawnSchedule() = default;
+
+void LevelSpawnSchedule::Load(int32_t wave) {
     HeroDataManager* dm = HeroDataManager::Instance();
     if (!dm) return;
     for (const MonsterGroup& row : dm->GetLevelRefreshConfig()) {
         if (row.Wave != wave) continue;
         const float startTime = static_cast<float>(row.StartTime);
-        auto it = std::find_if(refreshInfos.begin(), refreshInfos.end(),
+        auto it = std::find_if(_steps.begin(), _steps.end(),
                                [&](const RefreshInfo& r) { return r.refreshSec == startTime; });
         RefreshInfo fresh;
-        RefreshInfo& step = it != refreshInfos.end() ? *it : fresh;
-        if (it == refreshInfos.end()) step.refreshSec = startTime;
+        RefreshInfo& step = it != _steps.end() ? *it : fresh;
+        if (it == _steps.end()) step.refreshSec = startTime;
         for (auto [id, cnt] : ParseMonsterList(row)) {
             RefreshMonsterInfo info;
             info.monsterID = id;
@@ -48,63 +51,61 @@ void HeroLevelManager::LoadRefreshConfigNew() {
             else
                 step.monsters.push_back(info);
         }
-        if (it == refreshInfos.end()) refreshInfos.push_back(std::move(fresh));
+        if (it == _steps.end()) _steps.push_back(std::move(fresh));
     }
-    std::stable_sort(refreshInfos.begin(), refreshInfos.end(),
+    std::stable_sort(_steps.begin(), _steps.end(),
                      [](const RefreshInfo& a, const RefreshInfo& b) { return a.refreshSec < b.refreshSec; });
 }
 
-void HeroLevelManager::CheckRefresh(float curSec) {
-    if (!refreshInfos.empty() && curSec >= refreshInfos.front().refreshSec / 1000.0f) {
-        CurrentRefresh = std::move(refreshInfos.front());
-        refreshInfos.erase(refreshInfos.begin());
+void LevelSpawnSchedule::Check(float curSec, const SpawnArea& area) {
+    if (!_steps.empty() && curSec >= _steps.front().refreshSec / 1000.0f) {
+        _current = std::move(_steps.front());
+        _steps.erase(_steps.begin());
     }
-    if (!CurrentRefresh) return;
-    for (RefreshMonsterInfo& info : CurrentRefresh->onceMonsters) QueueSpawns(info);
-    CurrentRefresh->onceMonsters.clear();
-    for (RefreshMonsterInfo& info : CurrentRefresh->monsters) {
+    if (!_current) return;
+    for (RefreshMonsterInfo& info : _current->onceMonsters) QueueSpawns(info, area);
+    _current->onceMonsters.clear();
+    for (RefreshMonsterInfo& info : _current->monsters) {
         if (info.lastRefreshSec == 0 || curSec >= info.lastRefreshSec + info.intervalSec) {
-            QueueSpawns(info);
+            QueueSpawns(info, area);
             info.lastRefreshSec = curSec;
         }
     }
 }
 
-void HeroLevelManager::QueueSpawns(RefreshMonsterInfo& info) {
-    std::vector<Vec2> positions = FindRefreshMonsterPos();
+void LevelSpawnSchedule::QueueSpawns(RefreshMonsterInfo& info, const SpawnArea& area) {
+    std::vector<Vec2> positions = FindPositions(area);
     for (int32_t k = 0; k < info.cnt; ++k) {
         if (positions.empty()) {
             RepeatedLog::Error("None Position for Refresh Monster");
             continue;
         }
         const int32_t index = Util::Random(0, static_cast<int32_t>(positions.size()));
-        refreshNodes.push_back({positions[static_cast<size_t>(index)], static_cast<int32_t>(info.monsterID)});
+        _queue.push_back({positions[static_cast<size_t>(index)], static_cast<int32_t>(info.monsterID)});
         positions.erase(positions.begin() + index);
     }
 }
 
-std::vector<Vec2> HeroLevelManager::FindRefreshMonsterPos() {
+std::vector<Vec2> LevelSpawnSchedule::FindPositions(const SpawnArea& area) const {
     std::vector<Vec2> result;
-    if (!tiles) return result;
-    const Vec3 lb = left_bottom.WorldPosition();
-    const Vec3 rt = right_top.WorldPosition();
+    if (!area.tiles) return result;
+    const Vec3 lb = area.leftBottom;
+    const Vec3 rt = area.rightTop;
     auto inside = [&](const Vec3& p) { return p.x > lb.x && p.y > lb.y && p.x < rt.x && p.y < rt.y; };
     const Const& c = GameConst();
-    const HeroCharacter* hero = _character.Get();
-    const Vec2 heroPos = hero ? hero->transform().position().xy() : Vec2{};
 
     std::vector<Vec2> centres;
-    for (const auto& column : *tiles)
+    for (const auto& column : *area.tiles)
         for (const MyTile& t : column) {
             if (!t.IsWalkable()) continue;
             const Vec3 p = t.WorldPosition();
             if (!inside(p)) continue;
-            if (hero && Vec2::Distance(p.xy(), heroPos) < c.REFRESH_PLAYER_RADIUS) continue;
+            if (area.hero && Vec2::Distance(p.xy(), *area.hero) < c.REFRESH_PLAYER_RADIUS) continue;
             centres.push_back(p.xy());
         }
     if (centres.empty()) return result;
     const Vec2 centre = centres[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(centres.size())))];
-    for (const auto& column : *tiles)
+    for (const auto& column : *area.tiles)
         for (const MyTile& t : column) {
             if (!t.IsWalkable()) continue;
             const Vec3 p = t.WorldPosition();
@@ -114,50 +115,58 @@ std::vector<Vec2> HeroLevelManager::FindRefreshMonsterPos() {
     return result;
 }
 
-void HeroLevelManager::CreateRefreshNotice(int32_t monsterId, Vec2 position) {
+void LevelSpawnSchedule::Step(float curSec, float deltaTime, const SpawnArea& area, Transform* parent) {
+    Check(curSec, area);
+    const float noticeSeconds = GameConst().REFRESH_NOTICE_SECOND;
+    std::vector<RefreshNotice*> active = _active;
+    for (RefreshNotice* n : active) n->Update(deltaTime, noticeSeconds);
+    RecycleNotices();
+    if (!_queue.empty()) {
+        RefreshNode node = _queue.front();
+        _queue.pop_front();
+        CreateNotice(node.MonsterId, node.pos, parent);
+    }
+}
+
+void LevelSpawnSchedule::CreateNotice(int32_t monsterId, Vec2 position, Transform* parent) {
     RefreshNotice* notice = nullptr;
-    while (!RefreshNoticePool.empty() && !notice) {
-        notice = RefreshNoticePool.front();
-        RefreshNoticePool.pop_front();
+    while (!_idle.empty() && !notice) {
+        notice = _idle.front();
+        _idle.pop_front();
     }
     if (!notice) {
         _notices.push_back(std::make_unique<RefreshNotice>());
         notice = _notices.back().get();
     }
-    Transform* parent = Level ? &Level->transform() : nullptr;
     notice->Init(monsterId, position, parent);
-    Ref<HeroLevelManager> self(this);
-    notice->Recovery = [self](RefreshNotice& n) {
-        if (self) self->RecoveryRefreshNotice(n);
-    };
-    notice->CreateMonster = [self](Vec2 pos, int32_t id) {
-        if (self) self->CreateMonster(pos, id);
-    };
-    RefreshNotices.push_back(notice);
+    // The warnings belong to this schedule and are driven only by it, so they never outlive it.
+    notice->Recovery = [this](RefreshNotice& n) { RecycleNotice(n); };
+    notice->CreateMonster = [](Vec2 pos, int32_t id) { CreateMonster(pos, id); };
+    _active.push_back(notice);
 }
 
-void HeroLevelManager::RecoveryRefreshNotice(RefreshNotice& notice) {
-    RefreshNoticeRemoveList.push_back(&notice);
+void LevelSpawnSchedule::RecycleNotice(RefreshNotice& notice) {
+    _recycled.push_back(&notice);
 }
 
-void HeroLevelManager::RecoveryRefreshNotices() {
-    for (RefreshNotice* n : RefreshNoticeRemoveList) {
-        auto it = std::find(RefreshNotices.begin(), RefreshNotices.end(), n);
-        if (it == RefreshNotices.end()) continue;
-        RefreshNotices.erase(it);
-        RefreshNoticePool.push_back(n);
+void LevelSpawnSchedule::RecycleNotices() {
+    for (RefreshNotice* n : _recycled) {
+        auto it = std::find(_active.begin(), _active.end(), n);
+        if (it == _active.end()) continue;
+        _active.erase(it);
+        _idle.push_back(n);
     }
-    RefreshNoticeRemoveList.clear();
+    _recycled.clear();
 }
 
-void HeroLevelManager::ClearRefreshNotices() {
-    refreshNodes.clear();
-    std::vector<RefreshNotice*> active = RefreshNotices;
+void LevelSpawnSchedule::ClearNotices() {
+    _queue.clear();
+    std::vector<RefreshNotice*> active = _active;
     for (RefreshNotice* n : active) n->EndEarly();
-    RecoveryRefreshNotices();
+    RecycleNotices();
 }
 
-HeroCharacter* HeroLevelManager::CreateMonster(Vec2 position, int32_t monsterId) {
+HeroCharacter* LevelSpawnSchedule::CreateMonster(Vec2 position, int32_t monsterId) {
     HeroDataManager* dm = HeroDataManager::Instance();
     const Monster* row = dm ? dm->GetMonsterConfig(monsterId) : nullptr;
     if (!row) {
