@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/SdlImage.h"
+#include "platform/render/SoftBlit.h"
 #include "platform/render/SpriteLibrary.h"
 
 namespace cb {
@@ -23,6 +24,8 @@ namespace {
 constexpr uint64_t kTextKeepFrames = 120;
 // At most this many pictures kept at a drawn size (the least recently drawn go first).
 constexpr size_t kMaxPrescaled = 512;
+// At most this many pixels of pictures kept at a drawn size for drawing in place (64 MB).
+constexpr size_t kMaxStretchedWords = size_t{16} << 20;
 // At most this many text textures are kept (the least recently drawn go first): texts that change
 // every frame (counters, timers) would otherwise pile up for the whole keep time, and the software
 // renderer's cost of dropping a texture grows with the number alive.
@@ -51,6 +54,21 @@ bool IsOpaque(const Image& image) {
     for (size_t i = 3; i < image.pixels.size(); i += 4)
         if (image.pixels[i] != 255) return false;
     return !image.pixels.empty();
+}
+
+// The picture as 0xAARRGGBB words, optionally mirrored left-right and as a white shape.
+std::vector<uint32_t> WordsOf(const Image& src, bool mirrored, bool silhouette) {
+    std::vector<uint32_t> out(static_cast<size_t>(src.width) * static_cast<size_t>(src.height));
+    const uint8_t* p = src.pixels.data();
+    for (int y = 0; y < src.height; ++y) {
+        uint32_t* row = out.data() + static_cast<ptrdiff_t>(y) * src.width;
+        for (int x = 0; x < src.width; ++x, p += 4) {
+            const uint32_t rgb =
+                silhouette ? 0x00FFFFFFu : (uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+            row[mirrored ? src.width - 1 - x : x] = uint32_t{p[3]} << 24 | rgb;
+        }
+    }
+    return out;
 }
 
 Image Silhouette(const Image& src) {
@@ -167,9 +185,86 @@ SDL_Texture* SdlRenderer::TextureFor(SpriteTextures& set, const Sprite& sprite, 
     return slot;
 }
 
+bool SdlRenderer::ClipInPlace(RectI* clip) const {
+    RectI bounds{0, 0, _surface->w, _surface->h};
+    if (!_clip) {
+        *clip = bounds;
+        return true;
+    }
+    return soft::Intersect(*_clip, bounds, clip);
+}
+
+soft::Target SdlRenderer::TargetInPlace() {
+    SDL_RenderFlush(_renderer);  // what SDL was asked to draw before lies below
+    return {static_cast<uint32_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch / 4};
+}
+
+bool SdlRenderer::DrawSpriteInPlace(const SpriteDraw& d, SpriteTextures& set) {
+    // Turned and upside-down pictures stay with SDL.
+    if (!CanWriteOffscreen() || d.angle != 0 || d.flipY) return false;
+    ++_stats.sprites;
+    const SDL_Color c = ToSdl(d.color);
+    const bool copy = c.a == 255 && (d.blend == BlendMode::Opaque || set.opaque);
+    const soft::Mix mix = d.blend == BlendMode::Additive ? soft::Mix::Add
+                          : copy                         ? soft::Mix::Copy
+                                                         : soft::Mix::Over;
+    // The part of the picture, cut to it; the place as SDL takes it: each number cut to whole
+    // pixels towards zero.
+    const RectI whole{0, 0, d.sprite->width(), d.sprite->height()};
+    RectI from = whole;
+    if (d.src) {
+        from = *d.src;
+        if (d.flipX) from.x = d.sprite->width() - d.src->x - d.src->w;
+        if (!soft::Intersect(from, whole, &from)) return true;
+    }
+    const RectI to{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
+                   static_cast<int>(d.dst.h)};
+    RectI clip;
+    if (!ClipInPlace(&clip)) return true;
+    const int variant = (d.flipX ? 1 : 0) + (d.silhouette ? 2 : 0);
+    std::vector<uint32_t>& words = set.words[variant];
+    if (words.empty()) words = WordsOf(d.sprite->image, d.flipX, d.silhouette);
+    const soft::Picture picture{words.data(), whole.w, whole.h, whole.w};
+    const soft::Tint tint{c.r, c.g, c.b, c.a};
+    const soft::Target target = TargetInPlace();
+    if (to.w > 0 && to.h > 0 && (from.w != to.w || from.h != to.h) &&
+        soft::StretchesWhole(target, clip, to)) {
+        if (const std::vector<uint32_t>* stretched = StretchedFor(d.sprite->id, variant, picture, from, to)) {
+            soft::BlendStretched(target, clip, {stretched->data(), to.w, to.h, to.w}, to, tint, mix);
+            return true;
+        }
+    }
+    soft::BlendPicture(target, clip, picture, from, to, tint, mix);
+    return true;
+}
+
+size_t SdlRenderer::StretchKeyHash::operator()(const StretchKey& k) const {
+    uint64_t h = k.sprite * 0x9E3779B97F4A7C15ull;
+    for (int v : {k.variant, k.from.x, k.from.y, k.from.w, k.from.h, k.w, k.h})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+const std::vector<uint32_t>* SdlRenderer::StretchedFor(uint64_t sprite, int variant,
+                                                       const soft::Picture& picture, const RectI& from,
+                                                       const RectI& to) {
+    auto [it, added] = _stretched.try_emplace(StretchKey{sprite, variant, from, to.w, to.h});
+    Stretched& s = it->second;
+    s.lastUsed = _frame;
+    if (added) s.firstAsked = _frame;
+    if (!s.words.empty()) return &s.words;
+    // A size drawn on one frame only (a box being animated) is not kept.
+    if (s.firstAsked == _frame) return nullptr;
+    s.words.resize(static_cast<size_t>(to.w) * static_cast<size_t>(to.h));
+    soft::StretchOnto(picture, from, to.w, to.h, s.words.data());
+    _stretchedWords += s.words.size();
+    return &s.words;
+}
+
 void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     if (!d.sprite || d.sprite->image.empty() || d.dst.w == 0 || d.dst.h == 0) return;
     SpriteTextures& set = TexturesFor(*d.sprite);
+    if (DrawSpriteInPlace(d, set)) return;
     SDL_Texture* tex = TextureFor(set, *d.sprite, d.flipX, d.silhouette);
     if (!tex) return;
     ++_stats.sprites;
@@ -264,13 +359,18 @@ void SdlRenderer::DrawText(const TextDraw& d) {
             std::string copy(d.text);
             SDL_Surface* s = TTF_RenderUTF8_Blended(face, copy.c_str(), SDL_Color{255, 255, 255, 255});
             if (s) {
-                entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
                 entry.width = s->w;
                 entry.height = s->h;
-                SDL_FreeSurface(s);
-                if (entry.texture) {
-                    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                    if (!_software) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                if (CanWriteOffscreen() && s->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+                    !SDL_MUSTLOCK(s)) {
+                    entry.pixels = s;  // drawn in place; no texture needed
+                } else {
+                    entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
+                    SDL_FreeSurface(s);
+                    if (entry.texture) {
+                        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                        if (!_software) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                    }
                 }
             }
         }
@@ -279,9 +379,23 @@ void SdlRenderer::DrawText(const TextDraw& d) {
     }
     TextTexture& t = it->second;
     t.lastUsed = _frame;
-    if (!t.texture) return;
+    if (!t.texture && !t.pixels) return;
     ++_stats.texts;
     SDL_Color c = ToSdl(d.color);
+    if (t.pixels && CanWriteOffscreen()) {
+        // As SDL places it: the corner cut to whole pixels towards zero.
+        const RectI to{static_cast<int>(d.position.x - d.anchor.x * static_cast<float>(t.width)),
+                       static_cast<int>(d.position.y - d.anchor.y * static_cast<float>(t.height)), t.width,
+                       t.height};
+        RectI clip;
+        if (!ClipInPlace(&clip)) return;
+        const soft::Picture picture{static_cast<const uint32_t*>(t.pixels->pixels), t.width, t.height,
+                                    t.pixels->pitch / 4};
+        soft::BlendPicture(TargetInPlace(), clip, picture, {0, 0, t.width, t.height}, to,
+                           {c.r, c.g, c.b, c.a});
+        return;
+    }
+    if (!t.texture) return;
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.texture, c.a);
     SDL_FRect dst{d.position.x - d.anchor.x * static_cast<float>(t.width),
@@ -397,21 +511,7 @@ bool SdlRenderer::BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, ui
         if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
     }
     if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
-    SDL_RenderFlush(_renderer);  // what was drawn before lies below
-    // dst = colour × alpha + dst × (1 − alpha), every channel rounded down as SDL does.
-    const unsigned inva = 255u - a;
-    const uint8_t add[4] = {static_cast<uint8_t>(b * a / 255u), static_cast<uint8_t>(g * a / 255u),
-                            static_cast<uint8_t>(r * a / 255u), a};  // bytes of 0xAARRGGBB, low first
-    auto* base = static_cast<uint8_t*>(_surface->pixels);
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        uint8_t* p = base + static_cast<ptrdiff_t>(y) * _surface->pitch + static_cast<ptrdiff_t>(area.x) * 4;
-        for (int x = 0; x < area.w; ++x, p += 4) {
-            p[0] = static_cast<uint8_t>(p[0] * inva / 255u + add[0]);
-            p[1] = static_cast<uint8_t>(p[1] * inva / 255u + add[1]);
-            p[2] = static_cast<uint8_t>(p[2] * inva / 255u + add[2]);
-            p[3] = static_cast<uint8_t>(p[3] * inva / 255u + add[3]);
-        }
-    }
+    soft::BlendFill(TargetInPlace(), {area.x, area.y, area.w, area.h}, r, g, b, a);
     return true;
 }
 
@@ -445,13 +545,22 @@ void SdlRenderer::Present() {
         SDL_RenderPresent(_renderer);
     for (auto it = _texts.begin(); it != _texts.end();) {
         if (_frame - it->second.lastUsed > kTextKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            Drop(it->second);
             it = _texts.erase(it);
         } else {
             ++it;
         }
     }
     TrimTextTextures();
+    for (auto it = _stretched.begin(); it != _stretched.end();) {
+        if (_frame - it->second.lastUsed > kTextKeepFrames ||
+            (_stretchedWords > kMaxStretchedWords && it->second.lastUsed != _frame)) {
+            _stretchedWords -= it->second.words.size();
+            it = _stretched.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = _prescaled.begin(); it != _prescaled.end();) {
         if (_frame - it->second.lastUsed > kTextKeepFrames ||
             (_prescaled.size() > kMaxPrescaled && it->second.lastUsed != _frame)) {
@@ -462,6 +571,13 @@ void SdlRenderer::Present() {
             ++it;
         }
     }
+}
+
+void SdlRenderer::Drop(TextTexture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+    t.texture = nullptr;
+    t.pixels = nullptr;
 }
 
 void SdlRenderer::TrimTextTextures() {
@@ -477,7 +593,7 @@ void SdlRenderer::TrimTextTextures() {
     for (size_t i = 0; i < excess; ++i) drop.push_back(*byAge[i].second);
     for (const std::string& key : drop) {
         auto it = _texts.find(key);
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        Drop(it->second);
         _texts.erase(it);
     }
 }
@@ -496,9 +612,10 @@ void SdlRenderer::ForgetTextures() {
         for (SDL_Texture* t : {set.normal, set.mirrored, set.silhouette, set.silhouetteMirrored})
             if (t) SDL_DestroyTexture(t);
     _sprites.clear();
-    for (auto& [key, t] : _texts)
-        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : _texts) Drop(t);
     _texts.clear();
+    _stretched.clear();
+    _stretchedWords = 0;
     for (auto& [key, p] : _prescaled) {
         if (p.texture) SDL_DestroyTexture(p.texture);
         if (p.pixels) SDL_FreeSurface(p.pixels);

@@ -23,6 +23,10 @@ struct SDL_Texture;
 namespace cb {
 
 class Window;
+namespace soft {
+struct Target;
+struct Picture;
+}  // namespace soft
 
 class SdlRenderer final : public Renderer {
 public:
@@ -55,6 +59,7 @@ public:
     size_t spriteTextureCount() const { return _sprites.size(); }
     size_t textTextureCount() const { return _texts.size(); }
     size_t prescaledTextureCount() const { return _prescaled.size(); }
+    size_t stretchedPictureCount() const { return _stretched.size(); }
 
 private:
     SdlRenderer() = default;
@@ -64,13 +69,44 @@ private:
         SDL_Texture* silhouette = nullptr;
         SDL_Texture* silhouetteMirrored = nullptr;
         bool opaque = false;  // no pixel of the picture is see-through
+        // The picture as words for drawing in place: plain, mirrored, silhouette, both.
+        std::vector<uint32_t> words[4];
     };
     struct TextTexture {
         SDL_Texture* texture = nullptr;
+        SDL_Surface* pixels = nullptr;  // instead of the texture when drawn in place
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };
+    void Drop(TextTexture& t);
     SpriteTextures& TexturesFor(const Sprite& sprite);
+    // Draws an upright picture straight into the offscreen picture (soft::BlendPicture, the same
+    // pixels as SDL's); false when it has to go through SDL (turned, upside down, a window).
+    bool DrawSpriteInPlace(const SpriteDraw& d, SpriteTextures& set);
+    // The clip as it cuts the offscreen picture; false when nothing can be drawn.
+    bool ClipInPlace(RectI* clip) const;
+    // The offscreen picture's pixels, with everything queued at SDL drawn first.
+    soft::Target TargetInPlace();
+    // The picture (a variant of a sprite) stretched to `to`'s size, made once that size has been
+    // drawn on two frames; null before.
+    const std::vector<uint32_t>* StretchedFor(uint64_t sprite, int variant, const soft::Picture& picture,
+                                              const RectI& from, const RectI& to);
+    struct StretchKey {
+        uint64_t sprite = 0;
+        int variant = 0;
+        RectI from;
+        int w = 0, h = 0;
+        bool operator==(const StretchKey&) const = default;
+    };
+    struct StretchKeyHash {
+        size_t operator()(const StretchKey& k) const;
+    };
+    struct Stretched {
+        std::vector<uint32_t> words;
+        uint64_t firstAsked = 0, lastUsed = 0;
+    };
+    std::unordered_map<StretchKey, Stretched, StretchKeyHash> _stretched;
+    size_t _stretchedWords = 0;
     SDL_Texture* TextureFor(SpriteTextures& set, const Sprite& sprite, bool mirrored, bool silhouette);
     SDL_Texture* MakeTexture(const Image& image);
     // A tinted or faded picture drawn upright at another size, wholly inside the clip: a copy of
