@@ -22,8 +22,6 @@ namespace {
 
 // Text textures not drawn for this many frames are dropped.
 constexpr uint64_t kTextKeepFrames = 120;
-// At most this many pictures kept at a drawn size (the least recently drawn go first).
-constexpr size_t kMaxPrescaled = 512;
 // At most this many pixels of pictures kept at a drawn size for drawing in place (64 MB).
 constexpr size_t kMaxStretchedWords = size_t{16} << 20;
 // At most this many text textures are kept (the least recently drawn go first): texts that change
@@ -186,7 +184,9 @@ SDL_Texture* SdlRenderer::TextureFor(SpriteTextures& set, const Sprite& sprite, 
 }
 
 bool SdlRenderer::ClipInPlace(RectI* clip) const {
-    RectI bounds{0, 0, _surface->w, _surface->h};
+    const SDL_Surface* surface = SurfaceInPlace();
+    if (!surface) return false;
+    const RectI bounds{0, 0, surface->w, surface->h};
     if (!_clip) {
         *clip = bounds;
         return true;
@@ -196,12 +196,13 @@ bool SdlRenderer::ClipInPlace(RectI* clip) const {
 
 soft::Target SdlRenderer::TargetInPlace() {
     SDL_RenderFlush(_renderer);  // what SDL was asked to draw before lies below
-    return {static_cast<uint32_t*>(_surface->pixels), _surface->w, _surface->h, _surface->pitch / 4};
+    SDL_Surface* s = SurfaceInPlace();
+    return {static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
 }
 
 bool SdlRenderer::DrawSpriteInPlace(const SpriteDraw& d, SpriteTextures& set) {
     // Turned and upside-down pictures stay with SDL.
-    if (!CanWriteOffscreen() || d.angle != 0 || d.flipY) return false;
+    if (!CanDrawInPlace() || d.angle != 0 || d.flipY) return false;
     ++_stats.sprites;
     const SDL_Color c = ToSdl(d.color);
     const bool copy = c.a == 255 && (d.blend == BlendMode::Opaque || set.opaque);
@@ -289,19 +290,6 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
         srcPtr = &src;
     }
     SDL_FRect dst{d.dst.x, d.dst.y, d.dst.w, d.dst.h};
-    if (!copy && d.blend == BlendMode::Alpha && d.angle == 0 && !d.flipY) {
-        const SDL_Rect whole{0, 0, d.sprite->width(), d.sprite->height()};
-        const SDL_Rect dstI{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
-                            static_cast<int>(d.dst.h)};
-        if (Prescaled* sized = PrescaledFor(d, srcPtr ? src : whole, dstI)) {
-            if (BlendPictureOffscreen(sized->pixels, dstI, c)) return;
-            SDL_Texture* scaled = sized->texture;
-            SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(scaled, c.a);
-            SDL_RenderCopy(_renderer, scaled, nullptr, &dstI);
-            return;
-        }
-    }
     if (d.angle == 0 && !d.flipY) {
         SDL_RenderCopyF(_renderer, tex, srcPtr, &dst);
     } else {
@@ -361,8 +349,7 @@ void SdlRenderer::DrawText(const TextDraw& d) {
             if (s) {
                 entry.width = s->w;
                 entry.height = s->h;
-                if (CanWriteOffscreen() && s->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-                    !SDL_MUSTLOCK(s)) {
+                if (CanDrawInPlace() && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
                     entry.pixels = s;  // drawn in place; no texture needed
                 } else {
                     entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
@@ -382,7 +369,7 @@ void SdlRenderer::DrawText(const TextDraw& d) {
     if (!t.texture && !t.pixels) return;
     ++_stats.texts;
     SDL_Color c = ToSdl(d.color);
-    if (t.pixels && CanWriteOffscreen()) {
+    if (t.pixels && CanDrawInPlace()) {
         // As SDL places it: the corner cut to whole pixels towards zero.
         const RectI to{static_cast<int>(d.position.x - d.anchor.x * static_cast<float>(t.width)),
                        static_cast<int>(d.position.y - d.anchor.y * static_cast<float>(t.height)), t.width,
@@ -394,6 +381,10 @@ void SdlRenderer::DrawText(const TextDraw& d) {
         soft::BlendPicture(TargetInPlace(), clip, picture, {0, 0, t.width, t.height}, to,
                            {c.r, c.g, c.b, c.a});
         return;
+    }
+    if (t.pixels && !t.texture) {  // kept for drawing in place, which is no longer possible
+        t.texture = SDL_CreateTextureFromSurface(_renderer, t.pixels);
+        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     }
     if (!t.texture) return;
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
@@ -408,7 +399,7 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     if (color.a <= 0 || rect.w <= 0 || rect.h <= 0) return;
     ++_stats.rects;
     SDL_Color c = ToSdl(color);
-    if (c.a < 255 && BlendFillOffscreen(rect, c.r, c.g, c.b, c.a)) return;
+    if (c.a < 255 && BlendFillInPlace(rect, c.r, c.g, c.b, c.a)) return;
     // A flat colour at full alpha is filled, not blended: the same pixels.
     SDL_SetRenderDrawBlendMode(_renderer,
                                _fastPaths && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -417,101 +408,25 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     SDL_RenderFillRectF(_renderer, &r);
 }
 
-SdlRenderer::Prescaled* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src,
-                                                  const SDL_Rect& dst) {
-    if (!_software || !_fastPaths) return nullptr;
-    // Unmodulated blends take another of SDL's blitters unscaled (rounded differently): only
-    // tinted or faded draws go this way.
-    const SDL_Color c = ToSdl(d.color);
-    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return nullptr;
-    if (static_cast<float>(dst.x) != d.dst.x || static_cast<float>(dst.y) != d.dst.y ||
-        static_cast<float>(dst.w) != d.dst.w || static_cast<float>(dst.h) != d.dst.h || dst.w <= 0 ||
-        dst.h <= 0)
-        return nullptr;
-    // Unscaled: worth it only when blended here rather than by SDL.
-    if (src.w == dst.w && src.h == dst.h && !CanWriteOffscreen()) return nullptr;
-    // Wholly inside the picture and the clip: a cut stretch samples differently.
-    PixelSize out = OutputSize();
-    SDL_Rect bounds{0, 0, out.width, out.height};
-    if (_clip) {
-        const SDL_Rect clip{_clip->x, _clip->y, _clip->w, _clip->h};
-        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return nullptr;
-    }
-    SDL_Rect inside;
-    if (!SDL_IntersectRect(&dst, &bounds, &inside) || !SDL_RectEquals(&inside, &dst)) return nullptr;
-
-    std::string key = fmt::format("{}:{}{}:{},{},{},{}:{}x{}", d.sprite->id, d.flipX ? 1 : 0,
-                                  d.silhouette ? 1 : 0, src.x, src.y, src.w, src.h, dst.w, dst.h);
-    auto [it, added] = _prescaled.try_emplace(std::move(key));
-    Prescaled& p = it->second;
-    p.lastUsed = _frame;
-    if (added) p.firstAsked = _frame;
-    if (p.texture) return &p;
-    if (p.firstAsked == _frame) return nullptr;  // a size seen once (a box being animated) is not kept
-    Image picture = d.sprite->image;
-    if (d.silhouette) picture = Silhouette(picture);
-    if (d.flipX) picture = Mirrored(picture);
-    sdl::SurfacePtr whole = sdl::SurfaceFromImage(picture);
-    sdl::SurfacePtr sized(SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!whole || !sized) return nullptr;
-    SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
-    SDL_Rect from = src;
-    if (SDL_BlitScaled(whole.get(), &from, sized.get(), nullptr) != 0) return nullptr;
-    p.texture = SDL_CreateTextureFromSurface(_renderer, sized.get());
-    if (!p.texture) return nullptr;
-    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-    p.pixels = sized.release();
-    return &p;
+SDL_Surface* SdlRenderer::SurfaceInPlace() const {
+    if (!_fastPaths || !_software || SDL_BYTEORDER != SDL_LIL_ENDIAN) return nullptr;
+    // A software window draws into the window's own picture, which SDL renews when the window's
+    // size changes: asked for each time.
+    SDL_Surface* s = _surface ? _surface : _window ? SDL_GetWindowSurface(_window->handle()) : nullptr;
+    if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4) return nullptr;
+    // 0xAARRGGBB words, or the same without alpha (which only the alpha byte would differ in).
+    const Uint32 f = s->format->format;
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888 ? s : nullptr;
 }
 
-bool SdlRenderer::CanWriteOffscreen() const {
-    return _fastPaths && _surface && _surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-           SDL_BYTEORDER == SDL_LIL_ENDIAN && !SDL_MUSTLOCK(_surface);
-}
-
-bool SdlRenderer::BlendPictureOffscreen(SDL_Surface* picture, const SDL_Rect& dst, const SDL_Color& c) {
-    // The caller checked that dst lies wholly inside the picture and the clip.
-    if (!picture || !CanWriteOffscreen() || picture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        picture->w != dst.w || picture->h != dst.h || SDL_MUSTLOCK(picture))
-        return false;
-    SDL_RenderFlush(_renderer);                    // what was drawn before lies below
-    const unsigned mod[4] = {c.b, c.g, c.r, c.a};  // bytes of 0xAARRGGBB, low first
-    auto* base = static_cast<uint8_t*>(_surface->pixels);
-    const auto* from = static_cast<const uint8_t*>(picture->pixels);
-    for (int y = 0; y < dst.h; ++y) {
-        uint8_t* p =
-            base + static_cast<ptrdiff_t>(dst.y + y) * _surface->pitch + static_cast<ptrdiff_t>(dst.x) * 4;
-        const uint8_t* s = from + static_cast<ptrdiff_t>(y) * picture->pitch;
-        for (int x = 0; x < dst.w; ++x, p += 4, s += 4) {
-            // Tint, fade, premultiply, then over: each step rounded down as SDL does.
-            const unsigned a = s[3] * mod[3] / 255u, inva = 255u - a;
-            const unsigned b = s[0] * mod[0] / 255u * a / 255u;
-            const unsigned g = s[1] * mod[1] / 255u * a / 255u;
-            const unsigned r = s[2] * mod[2] / 255u * a / 255u;
-            p[0] = static_cast<uint8_t>(b + inva * p[0] / 255u);
-            p[1] = static_cast<uint8_t>(g + inva * p[1] / 255u);
-            p[2] = static_cast<uint8_t>(r + inva * p[2] / 255u);
-            p[3] = static_cast<uint8_t>(a + inva * p[3] / 255u);
-        }
-    }
-    return true;
-}
-
-bool SdlRenderer::BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    if (!_fastPaths || !_surface || _surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        SDL_BYTEORDER != SDL_LIL_ENDIAN || SDL_MUSTLOCK(_surface) ||
-        (_clip && (_clip->w <= 0 || _clip->h <= 0)))
-        return false;  // (an empty clip is left to SDL's own handling)
+bool SdlRenderer::BlendFillInPlace(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (!CanDrawInPlace()) return false;
     // The rectangle as the software renderer takes it: cut to whole pixels, at least one wide.
-    SDL_Rect area{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(static_cast<int>(rect.w), 1),
-                  std::max(static_cast<int>(rect.h), 1)};
-    SDL_Rect bounds{0, 0, _surface->w, _surface->h};
-    if (_clip) {
-        const SDL_Rect clip{_clip->x, _clip->y, _clip->w, _clip->h};
-        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
-    }
-    if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
-    soft::BlendFill(TargetInPlace(), {area.x, area.y, area.w, area.h}, r, g, b, a);
+    const RectI area{static_cast<int>(rect.x), static_cast<int>(rect.y),
+                     std::max(static_cast<int>(rect.w), 1), std::max(static_cast<int>(rect.h), 1)};
+    RectI clip, cut;
+    if (!ClipInPlace(&clip) || !soft::Intersect(area, clip, &cut)) return true;
+    soft::BlendFill(TargetInPlace(), cut, r, g, b, a);
     return true;
 }
 
@@ -561,16 +476,6 @@ void SdlRenderer::Present() {
             ++it;
         }
     }
-    for (auto it = _prescaled.begin(); it != _prescaled.end();) {
-        if (_frame - it->second.lastUsed > kTextKeepFrames ||
-            (_prescaled.size() > kMaxPrescaled && it->second.lastUsed != _frame)) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
-            it = _prescaled.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 void SdlRenderer::Drop(TextTexture& t) {
@@ -616,11 +521,6 @@ void SdlRenderer::ForgetTextures() {
     _texts.clear();
     _stretched.clear();
     _stretchedWords = 0;
-    for (auto& [key, p] : _prescaled) {
-        if (p.texture) SDL_DestroyTexture(p.texture);
-        if (p.pixels) SDL_FreeSurface(p.pixels);
-    }
-    _prescaled.clear();
 }
 
 }  // namespace cb
