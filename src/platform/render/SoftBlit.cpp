@@ -7,10 +7,20 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define CB_SOFT_WIDE 1  // eight-pixel loops for processors that have them, chosen when running
+#endif
 
 namespace cb::soft {
 
 namespace {
+
+#if defined(CB_SOFT_WIDE)
+bool g_wide = __builtin_cpu_supports("avx2");
+#else
+bool g_wide = false;
+#endif
 
 // x / 255 rounded down, exact for every x up to 255 × 255 + 255.
 inline unsigned Div255(unsigned x) {
@@ -40,6 +50,107 @@ inline __m128i OverTinted(__m128i s, __m128i d, __m128i mod) {
 }
 #endif
 
+#if defined(CB_SOFT_WIDE)
+// The loops above eight pixels at a time; each returns how many pixels it did (a multiple of 8).
+#define CB_WIDE __attribute__((target("avx2")))
+
+CB_WIDE inline __m256i Div255x16(__m256i x) {
+    const __m256i one = _mm256_set1_epi16(1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, one), _mm256_srli_epi16(x, 8)), 8);
+}
+
+CB_WIDE inline __m256i EachAlpha(__m256i s16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                  _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// Four 16-bit lanes b, g, r, a repeated.
+CB_WIDE inline __m256i Lanes(unsigned b, unsigned g, unsigned r, unsigned a) {
+    return _mm256_set1_epi64x(
+        static_cast<long long>(uint64_t{a} << 48 | uint64_t{r} << 32 | uint64_t{g} << 16 | b));
+}
+
+CB_WIDE int RowTintedWide(uint32_t* dst, const uint32_t* src, int n, Tint t) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i mod = Lanes(t.b, t.g, t.r, t.a), alphaLanes = Lanes(0, 0, 0, 255);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    auto over = [&](__m256i s16, __m256i d16) CB_WIDE {
+        s16 = Div255x16(_mm256_mullo_epi16(s16, mod));
+        const __m256i a = EachAlpha(s16);
+        s16 = Div255x16(_mm256_mullo_epi16(s16, _mm256_or_si256(a, alphaLanes)));
+        return _mm256_add_epi16(s16, Div255x16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(full, a))));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_testz_si256(s, alphaMask)) continue;  // all eight clear
+        __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
+        const __m256i d = _mm256_loadu_si256(dp);
+        _mm256_storeu_si256(
+            dp, _mm256_packus_epi16(over(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                    over(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero))));
+    }
+    return i;
+}
+
+CB_WIDE int RowPlainWide(uint32_t* dst, const uint32_t* src, int n) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i alphaLanes = Lanes(0, 0, 0, 255);
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    auto over = [&](__m256i s16, __m256i d16) CB_WIDE {
+        const __m256i a = EachAlpha(s16);
+        const __m256i sm = _mm256_srli_epi16(_mm256_mullo_epi16(s16, _mm256_or_si256(a, alphaLanes)), 8);
+        return _mm256_add_epi16(sm, _mm256_srli_epi16(_mm256_mullo_epi16(d16, _mm256_sub_epi16(full, a)), 8));
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        if (_mm256_testz_si256(s, alphaMask)) continue;  // all eight clear
+        __m256i* dp = reinterpret_cast<__m256i*>(dst + i);
+        if (_mm256_testc_si256(s, alphaMask)) {  // all eight opaque
+            _mm256_storeu_si256(dp, s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(dp);
+        const __m256i alpha = _mm256_and_si256(s, alphaMask);
+        const __m256i clear = _mm256_cmpeq_epi32(alpha, zero), solid = _mm256_cmpeq_epi32(alpha, alphaMask);
+        __m256i out = _mm256_packus_epi16(over(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero)),
+                                          over(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero)));
+        out = _mm256_blendv_epi8(out, d, clear);
+        out = _mm256_blendv_epi8(out, s, solid);
+        _mm256_storeu_si256(dp, out);
+    }
+    return i;
+}
+
+CB_WIDE int FillWide(uint32_t* p, int n, unsigned inva, const unsigned add[4]) {
+    const __m256i zero = _mm256_setzero_si256(), inv = _mm256_set1_epi16(static_cast<short>(inva));
+    const __m256i addv = Lanes(add[0], add[1], add[2], add[3]);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i* dp = reinterpret_cast<__m256i*>(p + i);
+        const __m256i d = _mm256_loadu_si256(dp);
+        const __m256i lo =
+            _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv)), addv);
+        const __m256i hi =
+            _mm256_add_epi16(Div255x16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv)), addv);
+        _mm256_storeu_si256(dp, _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#undef CB_WIDE
+#else
+int RowTintedWide(uint32_t*, const uint32_t*, int, Tint) {
+    return 0;
+}
+int RowPlainWide(uint32_t*, const uint32_t*, int) {
+    return 0;
+}
+int FillWide(uint32_t*, int, unsigned, const unsigned*) {
+    return 0;
+}
+#endif
+
 inline uint32_t OverTinted1(uint32_t s, uint32_t d, const unsigned mod[4]) {
     const unsigned a = Div255((s >> 24) * mod[3]), inva = 255u - a;
     const unsigned b = Div255(Div255((s & 0xFF) * mod[0]) * a);
@@ -56,7 +167,7 @@ inline uint32_t OverTinted1(uint32_t s, uint32_t d, const unsigned mod[4]) {
 // (used for any tinted or faded draw, and for every stretched one).
 void RowTinted(uint32_t* dst, const uint32_t* src, int n, Tint t) {
     const unsigned mod[4] = {t.b, t.g, t.r, t.a};
-    int i = 0;
+    int i = g_wide ? RowTintedWide(dst, src, n, t) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i modv = _mm_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b);
@@ -91,7 +202,7 @@ inline uint32_t OverPlain1(uint32_t s, uint32_t d) {
 }
 
 void RowPlain(uint32_t* dst, const uint32_t* src, int n) {
-    int i = 0;
+    int i = g_wide ? RowPlainWide(dst, src, n) : 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -235,6 +346,18 @@ bool Inside(const Target& target, const RectI& r) {
 
 }  // namespace
 
+void UseWideLoops(bool on) {
+#if defined(CB_SOFT_WIDE)
+    g_wide = on && __builtin_cpu_supports("avx2");
+#else
+    (void)on;
+#endif
+}
+
+bool WideLoops() {
+    return g_wide;
+}
+
 bool Intersect(const RectI& a, const RectI& b, RectI* out) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -341,7 +464,7 @@ void BlendFill(const Target& target, const RectI& area, uint8_t r, uint8_t g, ui
 #endif
     for (int y = area.y; y < area.y + area.h; ++y) {
         uint32_t* p = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch + area.x;
-        int i = 0;
+        int i = g_wide ? FillWide(p, area.w, inva, add) : 0;
 #if defined(__SSE2__)
         for (; i + 4 <= area.w; i += 4) {
             __m128i* dp = reinterpret_cast<__m128i*>(p + i);

@@ -53,6 +53,11 @@ void BlendStretched(const Target& target, const RectI& clip, const Picture& stre
 // `area` (inside the target) blended with a flat colour at part alpha.
 void BlendFill(const Target& target, const RectI& area, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 
+// Processors with 256-bit integer vectors get loops eight pixels wide (the same pixels); off
+// (for tests) runs the four-pixel loops everywhere. On when the processor has them.
+void UseWideLoops(bool on);
+bool WideLoops();
+
 // The intersection of two rectangles; false when it is empty.
 bool Intersect(const RectI& a, const RectI& b, RectI* out);
 

@@ -16,6 +16,7 @@
 #include "platform/render/FontLibrary.h"
 #include "platform/render/Image.h"
 #include "platform/render/SdlRenderer.h"
+#include "platform/render/SoftBlit.h"
 #include "platform/render/SpriteLibrary.h"
 
 namespace cb {
@@ -96,13 +97,16 @@ struct Fixture {
     Sprite pictures[2] = {Picture(1, 13, 11, 5, false), Picture(2, 17, 9, 9, true)};
     Sprite under = Picture(3, 9, 7, 21, false);
 
-    // Two frames (the second read back): a seeded see-through background, then the draws.
+    // Two frames, both read back (one above the other; a size drawn on two frames is kept
+    // stretched, so the second draws from those copies): a seeded see-through background, then
+    // the draws.
     Image Frame(bool inPlace, const std::vector<Draw>& draws, const Font* font = nullptr,
                 const std::vector<TextDraw>& texts = {}) {
         auto r = SdlRenderer::CreateOffscreen(kSize);
         EXPECT_TRUE(r);
         if (!r) return {};
         r->SetFastPaths(inPlace);
+        Image both(kSize.width, 0);
         for (int frame = 0; frame < 2; ++frame) {
             r->BeginFrame(Color(0.2f, 0.3f, 0.4f, 0.8f));
             SpriteDraw back;
@@ -128,15 +132,25 @@ struct Fixture {
             }
             r->SetClip(std::nullopt);
             r->FillRect({-3.5f, 20.2f, 40.7f, 9.9f}, Color(0.8f, 0.3f, 0.1f, 0.45f));
-            if (frame == 1) {
-                std::optional<Image> out = r->ReadPixels();
-                EXPECT_TRUE(out);
-                return out.value_or(Image{});
-            }
+            std::optional<Image> out = r->ReadPixels();
+            EXPECT_TRUE(out);
+            if (!out) return {};
+            both.pixels.insert(both.pixels.end(), out->pixels.begin(), out->pixels.end());
+            both.height += out->height;
             r->Present();
         }
-        return {};
+        return both;
     }
+};
+
+// The processor's widest loops, or the four-pixel ones, for the life of the object.
+class WideLoops {
+public:
+    explicit WideLoops(bool on) : _was(soft::WideLoops()) { soft::UseWideLoops(on); }
+    ~WideLoops() { soft::UseWideLoops(_was); }
+
+private:
+    bool _was;
 };
 
 int Differing(const Image& a, const Image& b) {
@@ -184,11 +198,15 @@ TEST(InPlaceDrawing, EachKindOfDrawMatchesSdlsFrame) {
         {"said opaque", See({5, 4, 40, 31}).Tint(tint).Mode(BlendMode::Opaque)},
     };
     Fixture f;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Image sdl = f.Frame(false, {c.draw});
-        const Image ours = f.Frame(true, {c.draw});
-        EXPECT_EQ(Differing(sdl, ours), 0);
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "eight-pixel loops" : "four-pixel loops");
+        WideLoops loops(wide);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Image sdl = f.Frame(false, {c.draw});
+            const Image ours = f.Frame(true, {c.draw});
+            EXPECT_EQ(Differing(sdl, ours), 0);
+        }
     }
     // The draws changed the frame at all (a case that drew nothing would prove nothing).
     EXPECT_NE(Differing(f.Frame(true, {cases[3].draw}), f.Frame(true, {})), 0);
@@ -215,7 +233,12 @@ TEST(InPlaceDrawing, ManySeededDrawsOnOneFrameMatchSdlsFrame) {
             if (rng.In(0, 1)) d.clip = RectI{rng.In(-10, 60), rng.In(-10, 45), rng.In(0, 60), rng.In(0, 50)};
             draws.push_back(d);
         }
-        EXPECT_EQ(Differing(f.Frame(false, draws), f.Frame(true, draws)), 0);
+        const Image sdl = f.Frame(false, draws);
+        for (bool wide : {true, false}) {
+            SCOPED_TRACE(wide ? "eight-pixel loops" : "four-pixel loops");
+            WideLoops loops(wide);
+            EXPECT_EQ(Differing(sdl, f.Frame(true, draws)), 0);
+        }
     }
 }
 
