@@ -142,6 +142,13 @@ void SdlRenderer::BeginFrame(Color clear) {
     _clip.reset();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_Color c = ToSdl(clear);
+    _pendingClear.reset();
+    _clearColour = {c.r, c.g, c.b, c.a};
+    if (SDL_Surface* s = SurfaceInPlace()) {
+        // Cleared in place, and only when something is drawn that does not cover it all.
+        _pendingClear = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(_renderer);
@@ -197,7 +204,28 @@ bool SdlRenderer::ClipInPlace(RectI* clip) const {
 soft::Target SdlRenderer::TargetInPlace() {
     SDL_RenderFlush(_renderer);  // what SDL was asked to draw before lies below
     SDL_Surface* s = SurfaceInPlace();
-    return {static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+    const soft::Target target{static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+    if (_pendingClear) {
+        for (int y = 0; y < target.height; ++y) {
+            uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch;
+            std::fill(row, row + target.width, *_pendingClear);
+        }
+        _pendingClear.reset();
+    }
+    return target;
+}
+
+void SdlRenderer::ClearBeforeSdl() {
+    if (!_pendingClear) return;
+    if (CanDrawInPlace()) {
+        TargetInPlace();
+        return;
+    }
+    // No longer drawn in place (the window's picture changed): SDL clears.
+    _pendingClear.reset();
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, _clearColour.r, _clearColour.g, _clearColour.b, _clearColour.a);
+    SDL_RenderClear(_renderer);
 }
 
 bool SdlRenderer::DrawSpriteInPlace(const SpriteDraw& d, SpriteTextures& set) {
@@ -227,6 +255,13 @@ bool SdlRenderer::DrawSpriteInPlace(const SpriteDraw& d, SpriteTextures& set) {
     if (words.empty()) words = WordsOf(d.sprite->image, d.flipX, d.silhouette);
     const soft::Picture picture{words.data(), whole.w, whole.h, whole.w};
     const soft::Tint tint{c.r, c.g, c.b, c.a};
+    if (_pendingClear && mix == soft::Mix::Copy) {
+        // A copy over the whole picture: nothing of the clear would be seen.
+        const SDL_Surface* surface = SurfaceInPlace();
+        RectI cut;
+        if (soft::Intersect(to, clip, &cut) && cut == RectI{0, 0, surface->w, surface->h})
+            _pendingClear.reset();
+    }
     const soft::Target target = TargetInPlace();
     if (to.w > 0 && to.h > 0 && (from.w != to.w || from.h != to.h) &&
         soft::StretchesWhole(target, clip, to)) {
@@ -266,6 +301,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     if (!d.sprite || d.sprite->image.empty() || d.dst.w == 0 || d.dst.h == 0) return;
     SpriteTextures& set = TexturesFor(*d.sprite);
     if (DrawSpriteInPlace(d, set)) return;
+    ClearBeforeSdl();
     SDL_Texture* tex = TextureFor(set, *d.sprite, d.flipX, d.silhouette);
     if (!tex) return;
     ++_stats.sprites;
@@ -302,6 +338,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
 void SdlRenderer::DrawPolyline(std::span<const Vec2> points, bool loop, float widthPx, Color color) {
     if (points.size() < 2 || color.a <= 0) return;
     ++_stats.lines;
+    ClearBeforeSdl();
     SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (widthPx < 1.5f) {
@@ -387,6 +424,7 @@ void SdlRenderer::DrawText(const TextDraw& d) {
         if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
     }
     if (!t.texture) return;
+    ClearBeforeSdl();
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.texture, c.a);
     SDL_FRect dst{d.position.x - d.anchor.x * static_cast<float>(t.width),
@@ -400,6 +438,7 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     ++_stats.rects;
     SDL_Color c = ToSdl(color);
     if (c.a < 255 && BlendFillInPlace(rect, c.r, c.g, c.b, c.a)) return;
+    ClearBeforeSdl();
     // A flat colour at full alpha is filled, not blended: the same pixels.
     SDL_SetRenderDrawBlendMode(_renderer,
                                _fastPaths && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -442,6 +481,7 @@ void SdlRenderer::SetClip(std::optional<RectI> clip) {
 }
 
 std::optional<Image> SdlRenderer::ReadPixels() {
+    ClearBeforeSdl();
     PixelSize s = OutputSize();
     if (s.width <= 0 || s.height <= 0) return std::nullopt;
     Image image(s.width, s.height);
@@ -454,6 +494,7 @@ std::optional<Image> SdlRenderer::ReadPixels() {
 }
 
 void SdlRenderer::Present() {
+    ClearBeforeSdl();
     if (_surface)
         SDL_RenderFlush(_renderer);
     else

@@ -89,8 +89,15 @@ private:
     bool DrawSpriteInPlace(const SpriteDraw& d, SpriteTextures& set);
     // The clip as it cuts the offscreen picture; false when nothing can be drawn.
     bool ClipInPlace(RectI* clip) const;
-    // The offscreen picture's pixels, with everything queued at SDL drawn first.
+    // The offscreen picture's pixels, with everything queued at SDL drawn first (and the frame's
+    // clear, unless a draw covering it all came first).
     soft::Target TargetInPlace();
+    // Does the frame's clear before SDL draws or reads.
+    void ClearBeforeSdl();
+    std::optional<uint32_t> _pendingClear;  // the frame's clear colour while not yet done
+    struct {
+        uint8_t r = 0, g = 0, b = 0, a = 0;
+    } _clearColour;
     // The picture (a variant of a sprite) stretched to `to`'s size, made once that size has been
     // drawn on two frames; null before.
     const std::vector<uint32_t>* StretchedFor(uint64_t sprite, int variant, const soft::Picture& picture,

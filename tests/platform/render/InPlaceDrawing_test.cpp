@@ -98,8 +98,10 @@ struct Fixture {
     Sprite under = Picture(3, 9, 7, 21, false);
 
     // Two frames, both read back (one above the other; a size drawn on two frames is kept
-    // stretched, so the second draws from those copies): a seeded see-through background, then
-    // the draws.
+    // stretched, so the second draws from those copies): a seeded see-through background (unless
+    // turned off), then the draws.
+    bool background = true;
+
     Image Frame(bool inPlace, const std::vector<Draw>& draws, const Font* font = nullptr,
                 const std::vector<TextDraw>& texts = {}) {
         auto r = SdlRenderer::CreateOffscreen(kSize);
@@ -112,7 +114,7 @@ struct Fixture {
             SpriteDraw back;
             back.sprite = &under;
             back.dst = {0, 0, static_cast<float>(kSize.width), static_cast<float>(kSize.height)};
-            r->DrawSprite(back);
+            if (background) r->DrawSprite(back);
             for (const Draw& d : draws) {
                 r->SetClip(d.clip);
                 SpriteDraw s;
@@ -210,6 +212,29 @@ TEST(InPlaceDrawing, EachKindOfDrawMatchesSdlsFrame) {
     }
     // The draws changed the frame at all (a case that drew nothing would prove nothing).
     EXPECT_NE(Differing(f.Frame(true, {cases[3].draw}), f.Frame(true, {})), 0);
+}
+
+// The frame's clear is left out when the first draw copies over all of it, and only then.
+TEST(InPlaceDrawing, FramesBeginningWithAnOpaquePictureMatchSdlsFrame) {
+    Fixture f;
+    f.background = false;
+    const Draw over = See({10, 8, 30, 20}).Tint(Color(1, 0.5f, 0.8f, 0.7f));
+    const struct {
+        const char* name;
+        std::vector<Draw> draws;
+    } cases[] = {
+        {"covering it all", {Solid({0, 0, 72, 56}), over}},
+        {"over the edges, tinted", {Solid({-5, -3, 90, 70}).Tint(Color(0.5f, 1, 0.7f, 1)), over}},
+        {"all but the last column", {Solid({0, 0, 71, 56}), over}},
+        {"all but the first row", {Solid({0, 1, 72, 55})}},
+        {"covering it all, under a clip", {Solid({0, 0, 72, 56}).Cut({0, 0, 72, 50})}},
+        {"faded", {Solid({0, 0, 72, 56}).Tint(Color(1, 1, 1, 0.5f))}},
+        {"nothing drawn", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Differing(f.Frame(false, c.draws), f.Frame(true, c.draws)), 0);
+    }
 }
 
 TEST(InPlaceDrawing, ManySeededDrawsOnOneFrameMatchSdlsFrame) {
