@@ -16,11 +16,16 @@ namespace cb::soft {
 
 namespace {
 
+bool ProcessorHasWideLoops() {
 #if defined(CB_SOFT_WIDE)
-bool g_wide = __builtin_cpu_supports("avx2");
+    __builtin_cpu_init();  // may run before the runtime's own start-up code has asked the processor
+    return __builtin_cpu_supports("avx2");
 #else
-bool g_wide = false;
+    return false;
 #endif
+}
+
+bool g_wide = ProcessorHasWideLoops();
 
 // x / 255 rounded down, exact for every x up to 255 × 255 + 255.
 inline unsigned Div255(unsigned x) {
@@ -347,11 +352,7 @@ bool Inside(const Target& target, const RectI& r) {
 }  // namespace
 
 void UseWideLoops(bool on) {
-#if defined(CB_SOFT_WIDE)
-    g_wide = on && __builtin_cpu_supports("avx2");
-#else
-    (void)on;
-#endif
+    g_wide = on && ProcessorHasWideLoops();
 }
 
 bool WideLoops() {
