@@ -9,6 +9,10 @@
 // rebuilt (Refresh), laid out and drawn over the field. Goal: under 2 ms for the UI's part
 // (ui_redraw_ms: the redraw and its frame less the same frame without the canvas).
 //
+// Besides times on the clock, both report the median processor time of a frame and the
+// instructions a frame takes (where hardware counters exist), which do not depend on how loaded
+// the machine is.
+//
 //   build/release/bench_battle_screen   (Release build, next to res.pakvoab)
 #include <benchmark/benchmark.h>
 
@@ -16,11 +20,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "InstructionCounter.h"
 #include "app/GameRuntime.h"
 #include "app/HeroGameEvents.h"
 #include "app/Util.h"
@@ -61,6 +67,13 @@ constexpr SlotWeapon kRow[] = {
 };
 constexpr int32_t kMonsterRows[] = {2, 3, 4, 5, 6, 7, 8, 14, 15, 17};
 constexpr int32_t kBagWeapons[] = {10100, 10200, 10300, 10400, 10700};
+
+// This thread's processor time in milliseconds (time spent waiting for a core not counted).
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 double Mean(const std::vector<double>& v) {
     return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
@@ -171,14 +184,21 @@ void BM_BattleScreenStressFrame(benchmark::State& state) {
         for (int i = 0; i < kWarmUpFrames; ++i) frame();
         state.ResumeTiming();
 
-        std::vector<double> ms;
+        std::vector<double> ms, cpuMs;
         ms.reserve(kMeasuredFrames);
+        cpuMs.reserve(kMeasuredFrames);
         size_t peakBullets = 0;
+        cb::bench::InstructionCounter counter;
+        uint64_t instructions = 0;
         for (int i = 0; i < kMeasuredFrames; ++i) {
             for (int n = alive(); n < kMonsters; ++n) spawn();
+            const double cpu = CpuMs();
+            counter.Start();
             const auto a = std::chrono::steady_clock::now();
             game.Frame();
             const auto b = std::chrono::steady_clock::now();
+            instructions += counter.Stop();
+            cpuMs.push_back(CpuMs() - cpu);
             ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
             peakBullets = std::max(peakBullets, level->BulletCount());
         }
@@ -201,6 +221,10 @@ void BM_BattleScreenStressFrame(benchmark::State& state) {
         }
         state.counters["no_ui_mean_ms"] = Mean(noUi);
         state.counters["mean_ms"] = Mean(ms);
+        state.counters["median_ms"] = Percentile(ms, 0.5);
+        state.counters["cpu_median_ms"] = Percentile(cpuMs, 0.5);
+        if (counter.available())
+            state.counters["M_instructions"] = static_cast<double>(instructions) / kMeasuredFrames / 1e6;
         state.counters["p99_ms"] = Percentile(ms, 0.99);
         state.counters["max_ms"] = Percentile(ms, 1.0);
         state.counters["peak_bullets"] = static_cast<double>(peakBullets);
@@ -229,14 +253,20 @@ void BM_PrepareAreaRedraw(benchmark::State& state) {
         area.Refresh();
         game.Frame();
     }
-    std::vector<double> refreshMs, frameMs, totalMs;
+    std::vector<double> refreshMs, frameMs, totalMs, frameCpuMs;
+    cb::bench::InstructionCounter counter;
+    uint64_t frameInstructions = 0;
     for (auto _ : state) {
         for (int i = 0; i < kRedraws; ++i) {
             const auto a = std::chrono::steady_clock::now();
             area.Refresh();
             if (ui) ui->Layout();
             const auto b = std::chrono::steady_clock::now();
+            const double cpu = CpuMs();
+            counter.Start();
             game.Frame();  // the rows destroyed by the refresh go; the new ones are drawn
+            frameInstructions += counter.Stop();
+            frameCpuMs.push_back(CpuMs() - cpu);
             const auto c = std::chrono::steady_clock::now();
             refreshMs.push_back(std::chrono::duration<double, std::milli>(b - a).count());
             frameMs.push_back(std::chrono::duration<double, std::milli>(c - b).count());
@@ -274,6 +304,11 @@ void BM_PrepareAreaRedraw(benchmark::State& state) {
     state.counters["refresh_layout_ms"] = Mean(refreshMs);
     state.counters["refresh_layout_p99_ms"] = Percentile(refreshMs, 0.99);
     state.counters["frame_after_ms"] = Mean(frameMs);
+    state.counters["frame_after_median_ms"] = Percentile(frameMs, 0.5);
+    state.counters["frame_after_cpu_median_ms"] = Percentile(frameCpuMs, 0.5);
+    if (counter.available())
+        state.counters["frame_after_M_instructions"] =
+            static_cast<double>(frameInstructions) / kRedraws / 1e6;
     state.counters["redraw_total_ms"] = Mean(totalMs);
     state.counters["rows"] = static_cast<double>(area.slotList.size());
     state.counters["bag"] = static_cast<double>(shop->weaponBag.size());

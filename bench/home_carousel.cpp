@@ -4,7 +4,9 @@
 // the home page. A finger (the UI driver) drags the cards one card's width at a time, back and
 // forth; the content coasts, the carousel glides onto a card and shows the select button, and the
 // next drag starts at once. Every benchmark iteration is one whole frame (input, the frame's
-// updates, layout and drawing); the worst frame seen is reported too. Goal: under 2 ms a frame.
+// updates, layout and drawing); the worst frame seen, the median processor time of a frame and the
+// instructions a frame takes are reported too (the last two do not depend on how loaded the
+// machine is; the count needs hardware counters). Goal: under 2 ms a frame.
 //
 //   /0  drawing into a renderer that only counts (the game's and the UI's own share)
 //   /1  drawing the pixels in software at the default window size (540 × 960)
@@ -15,11 +17,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "BattleBench.h"
+#include "InstructionCounter.h"
 #include "app/ComponentTypes.h"
 #include "app/HeroGameManager.h"
 #include "config/ConfigLoader.h"
@@ -151,6 +157,9 @@ void BM_CarouselDragFrame(benchmark::State& state) {
     float direction = -1;  // towards the later cards first
     int drags = 0;
     double worst = 0;
+    bench::InstructionCounter counter;
+    uint64_t instructions = 0;
+    std::vector<double> cpuUs;
     for (auto _ : state) {
         if (state.range(0) != 2 && home.Settled()) {
             // Back at either end: turn round.
@@ -160,14 +169,29 @@ void BM_CarouselDragFrame(benchmark::State& state) {
             home.driver->DragBy(*home.list, {direction * Home_Main_StageSelect::kCardSpacing, 0});
             ++drags;
         }
+        timespec cpu0{}, cpu1{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+        counter.Start();
         const auto start = std::chrono::steady_clock::now();
         home.engine.Frame(kFrame);
+        instructions += counter.Stop();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+        cpuUs.push_back(static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) * 1e6 +
+                        static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-3);
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         if (us > worst) worst = us;
     }
     state.counters["drags"] = drags;
     state.counters["worst_us"] = worst;
+    if (!cpuUs.empty()) {
+        std::nth_element(cpuUs.begin(), cpuUs.begin() + static_cast<std::ptrdiff_t>(cpuUs.size() / 2),
+                         cpuUs.end());
+        state.counters["cpu_median_us"] = cpuUs[cpuUs.size() / 2];
+        if (counter.available())
+            state.counters["M_instructions"] =
+                static_cast<double>(instructions) / static_cast<double>(cpuUs.size()) / 1e6;
+    }
     state.counters["cards"] = static_cast<double>(home.select->cards().size());
 }
 BENCHMARK(BM_CarouselDragFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

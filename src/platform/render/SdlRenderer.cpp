@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/FontLibrary.h"
 #include "platform/render/SdlImage.h"
+#include "platform/render/SoftBlit.h"
 #include "platform/render/SpriteLibrary.h"
 
 namespace cb {
@@ -21,8 +22,8 @@ namespace {
 
 // Text textures not drawn for this many frames are dropped.
 constexpr uint64_t kTextKeepFrames = 120;
-// At most this many pictures kept at a drawn size (the least recently drawn go first).
-constexpr size_t kMaxPrescaled = 512;
+// At most this many pixels of pictures kept at a drawn size for drawing in place (64 MB).
+constexpr size_t kMaxStretchedWords = size_t{16} << 20;
 // At most this many text textures are kept (the least recently drawn go first): texts that change
 // every frame (counters, timers) would otherwise pile up for the whole keep time, and the software
 // renderer's cost of dropping a texture grows with the number alive.
@@ -51,6 +52,21 @@ bool IsOpaque(const Image& image) {
     for (size_t i = 3; i < image.pixels.size(); i += 4)
         if (image.pixels[i] != 255) return false;
     return !image.pixels.empty();
+}
+
+// The picture as 0xAARRGGBB words, optionally mirrored left-right and as a white shape.
+std::vector<uint32_t> WordsOf(const Image& src, bool mirrored, bool silhouette) {
+    std::vector<uint32_t> out(static_cast<size_t>(src.width) * static_cast<size_t>(src.height));
+    const uint8_t* p = src.pixels.data();
+    for (int y = 0; y < src.height; ++y) {
+        uint32_t* row = out.data() + static_cast<ptrdiff_t>(y) * src.width;
+        for (int x = 0; x < src.width; ++x, p += 4) {
+            const uint32_t rgb =
+                silhouette ? 0x00FFFFFFu : (uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+            row[mirrored ? src.width - 1 - x : x] = uint32_t{p[3]} << 24 | rgb;
+        }
+    }
+    return out;
 }
 
 Image Silhouette(const Image& src) {
@@ -126,6 +142,13 @@ void SdlRenderer::BeginFrame(Color clear) {
     _clip.reset();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_Color c = ToSdl(clear);
+    _pendingClear.reset();
+    _clearColour = {c.r, c.g, c.b, c.a};
+    if (SDL_Surface* s = SurfaceInPlace()) {
+        // Cleared in place, and only when something is drawn that does not cover it all.
+        _pendingClear = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+        return;
+    }
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(_renderer);
@@ -167,9 +190,118 @@ SDL_Texture* SdlRenderer::TextureFor(SpriteTextures& set, const Sprite& sprite, 
     return slot;
 }
 
+bool SdlRenderer::ClipInPlace(RectI* clip) const {
+    const SDL_Surface* surface = SurfaceInPlace();
+    if (!surface) return false;
+    const RectI bounds{0, 0, surface->w, surface->h};
+    if (!_clip) {
+        *clip = bounds;
+        return true;
+    }
+    return soft::Intersect(*_clip, bounds, clip);
+}
+
+soft::Target SdlRenderer::TargetInPlace() {
+    SDL_RenderFlush(_renderer);  // what SDL was asked to draw before lies below
+    SDL_Surface* s = SurfaceInPlace();
+    const soft::Target target{static_cast<uint32_t*>(s->pixels), s->w, s->h, s->pitch / 4};
+    if (_pendingClear) {
+        for (int y = 0; y < target.height; ++y) {
+            uint32_t* row = target.pixels + static_cast<ptrdiff_t>(y) * target.pitch;
+            std::fill(row, row + target.width, *_pendingClear);
+        }
+        _pendingClear.reset();
+    }
+    return target;
+}
+
+void SdlRenderer::ClearBeforeSdl() {
+    if (!_pendingClear) return;
+    if (CanDrawInPlace()) {
+        TargetInPlace();
+        return;
+    }
+    // No longer drawn in place (the window's picture changed): SDL clears.
+    _pendingClear.reset();
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, _clearColour.r, _clearColour.g, _clearColour.b, _clearColour.a);
+    SDL_RenderClear(_renderer);
+}
+
+bool SdlRenderer::DrawSpriteInPlace(const SpriteDraw& d, SpriteTextures& set) {
+    // Turned and upside-down pictures stay with SDL.
+    if (!CanDrawInPlace() || d.angle != 0 || d.flipY) return false;
+    ++_stats.sprites;
+    const SDL_Color c = ToSdl(d.color);
+    const bool copy = c.a == 255 && (d.blend == BlendMode::Opaque || set.opaque);
+    const soft::Mix mix = d.blend == BlendMode::Additive ? soft::Mix::Add
+                          : copy                         ? soft::Mix::Copy
+                                                         : soft::Mix::Over;
+    // The part of the picture, cut to it; the place as SDL takes it: each number cut to whole
+    // pixels towards zero.
+    const RectI whole{0, 0, d.sprite->width(), d.sprite->height()};
+    RectI from = whole;
+    if (d.src) {
+        from = *d.src;
+        if (d.flipX) from.x = d.sprite->width() - d.src->x - d.src->w;
+        if (!soft::Intersect(from, whole, &from)) return true;
+    }
+    const RectI to{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
+                   static_cast<int>(d.dst.h)};
+    RectI clip;
+    if (!ClipInPlace(&clip)) return true;
+    const int variant = (d.flipX ? 1 : 0) + (d.silhouette ? 2 : 0);
+    std::vector<uint32_t>& words = set.words[variant];
+    if (words.empty()) words = WordsOf(d.sprite->image, d.flipX, d.silhouette);
+    const soft::Picture picture{words.data(), whole.w, whole.h, whole.w};
+    const soft::Tint tint{c.r, c.g, c.b, c.a};
+    if (_pendingClear && mix == soft::Mix::Copy) {
+        // A copy over the whole picture: nothing of the clear would be seen.
+        const SDL_Surface* surface = SurfaceInPlace();
+        RectI cut;
+        if (soft::Intersect(to, clip, &cut) && cut == RectI{0, 0, surface->w, surface->h})
+            _pendingClear.reset();
+    }
+    const soft::Target target = TargetInPlace();
+    if (to.w > 0 && to.h > 0 && (from.w != to.w || from.h != to.h) &&
+        soft::StretchesWhole(target, clip, to)) {
+        if (const std::vector<uint32_t>* stretched = StretchedFor(d.sprite->id, variant, picture, from, to)) {
+            soft::BlendStretched(target, clip, {stretched->data(), to.w, to.h, to.w}, to, tint, mix);
+            return true;
+        }
+    }
+    soft::BlendPicture(target, clip, picture, from, to, tint, mix);
+    return true;
+}
+
+size_t SdlRenderer::StretchKeyHash::operator()(const StretchKey& k) const {
+    uint64_t h = k.sprite * 0x9E3779B97F4A7C15ull;
+    for (int v : {k.variant, k.from.x, k.from.y, k.from.w, k.from.h, k.w, k.h})
+        h = (h ^ static_cast<uint32_t>(v)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+const std::vector<uint32_t>* SdlRenderer::StretchedFor(uint64_t sprite, int variant,
+                                                       const soft::Picture& picture, const RectI& from,
+                                                       const RectI& to) {
+    auto [it, added] = _stretched.try_emplace(StretchKey{sprite, variant, from, to.w, to.h});
+    Stretched& s = it->second;
+    s.lastUsed = _frame;
+    if (added) s.firstAsked = _frame;
+    if (!s.words.empty()) return &s.words;
+    // A size drawn on one frame only (a box being animated) is not kept.
+    if (s.firstAsked == _frame) return nullptr;
+    s.words.resize(static_cast<size_t>(to.w) * static_cast<size_t>(to.h));
+    soft::StretchOnto(picture, from, to.w, to.h, s.words.data());
+    _stretchedWords += s.words.size();
+    return &s.words;
+}
+
 void SdlRenderer::DrawSprite(const SpriteDraw& d) {
     if (!d.sprite || d.sprite->image.empty() || d.dst.w == 0 || d.dst.h == 0) return;
     SpriteTextures& set = TexturesFor(*d.sprite);
+    if (DrawSpriteInPlace(d, set)) return;
+    ClearBeforeSdl();
     SDL_Texture* tex = TextureFor(set, *d.sprite, d.flipX, d.silhouette);
     if (!tex) return;
     ++_stats.sprites;
@@ -194,19 +326,6 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
         srcPtr = &src;
     }
     SDL_FRect dst{d.dst.x, d.dst.y, d.dst.w, d.dst.h};
-    if (!copy && d.blend == BlendMode::Alpha && d.angle == 0 && !d.flipY) {
-        const SDL_Rect whole{0, 0, d.sprite->width(), d.sprite->height()};
-        const SDL_Rect dstI{static_cast<int>(d.dst.x), static_cast<int>(d.dst.y), static_cast<int>(d.dst.w),
-                            static_cast<int>(d.dst.h)};
-        if (Prescaled* sized = PrescaledFor(d, srcPtr ? src : whole, dstI)) {
-            if (BlendPictureOffscreen(sized->pixels, dstI, c)) return;
-            SDL_Texture* scaled = sized->texture;
-            SDL_SetTextureColorMod(scaled, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(scaled, c.a);
-            SDL_RenderCopy(_renderer, scaled, nullptr, &dstI);
-            return;
-        }
-    }
     if (d.angle == 0 && !d.flipY) {
         SDL_RenderCopyF(_renderer, tex, srcPtr, &dst);
     } else {
@@ -219,6 +338,7 @@ void SdlRenderer::DrawSprite(const SpriteDraw& d) {
 void SdlRenderer::DrawPolyline(std::span<const Vec2> points, bool loop, float widthPx, Color color) {
     if (points.size() < 2 || color.a <= 0) return;
     ++_stats.lines;
+    ClearBeforeSdl();
     SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     if (widthPx < 1.5f) {
@@ -264,13 +384,17 @@ void SdlRenderer::DrawText(const TextDraw& d) {
             std::string copy(d.text);
             SDL_Surface* s = TTF_RenderUTF8_Blended(face, copy.c_str(), SDL_Color{255, 255, 255, 255});
             if (s) {
-                entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
                 entry.width = s->w;
                 entry.height = s->h;
-                SDL_FreeSurface(s);
-                if (entry.texture) {
-                    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-                    if (!_software) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                if (CanDrawInPlace() && s->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(s)) {
+                    entry.pixels = s;  // drawn in place; no texture needed
+                } else {
+                    entry.texture = SDL_CreateTextureFromSurface(_renderer, s);
+                    SDL_FreeSurface(s);
+                    if (entry.texture) {
+                        SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+                        if (!_software) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+                    }
                 }
             }
         }
@@ -279,9 +403,28 @@ void SdlRenderer::DrawText(const TextDraw& d) {
     }
     TextTexture& t = it->second;
     t.lastUsed = _frame;
-    if (!t.texture) return;
+    if (!t.texture && !t.pixels) return;
     ++_stats.texts;
     SDL_Color c = ToSdl(d.color);
+    if (t.pixels && CanDrawInPlace()) {
+        // As SDL places it: the corner cut to whole pixels towards zero.
+        const RectI to{static_cast<int>(d.position.x - d.anchor.x * static_cast<float>(t.width)),
+                       static_cast<int>(d.position.y - d.anchor.y * static_cast<float>(t.height)), t.width,
+                       t.height};
+        RectI clip;
+        if (!ClipInPlace(&clip)) return;
+        const soft::Picture picture{static_cast<const uint32_t*>(t.pixels->pixels), t.width, t.height,
+                                    t.pixels->pitch / 4};
+        soft::BlendPicture(TargetInPlace(), clip, picture, {0, 0, t.width, t.height}, to,
+                           {c.r, c.g, c.b, c.a});
+        return;
+    }
+    if (t.pixels && !t.texture) {  // kept for drawing in place, which is no longer possible
+        t.texture = SDL_CreateTextureFromSurface(_renderer, t.pixels);
+        if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    }
+    if (!t.texture) return;
+    ClearBeforeSdl();
     SDL_SetTextureColorMod(t.texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(t.texture, c.a);
     SDL_FRect dst{d.position.x - d.anchor.x * static_cast<float>(t.width),
@@ -294,7 +437,8 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     if (color.a <= 0 || rect.w <= 0 || rect.h <= 0) return;
     ++_stats.rects;
     SDL_Color c = ToSdl(color);
-    if (c.a < 255 && BlendFillOffscreen(rect, c.r, c.g, c.b, c.a)) return;
+    if (c.a < 255 && BlendFillInPlace(rect, c.r, c.g, c.b, c.a)) return;
+    ClearBeforeSdl();
     // A flat colour at full alpha is filled, not blended: the same pixels.
     SDL_SetRenderDrawBlendMode(_renderer,
                                _fastPaths && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -303,115 +447,25 @@ void SdlRenderer::FillRect(const RectF& rect, Color color) {
     SDL_RenderFillRectF(_renderer, &r);
 }
 
-SdlRenderer::Prescaled* SdlRenderer::PrescaledFor(const SpriteDraw& d, const SDL_Rect& src,
-                                                  const SDL_Rect& dst) {
-    if (!_software || !_fastPaths) return nullptr;
-    // Unmodulated blends take another of SDL's blitters unscaled (rounded differently): only
-    // tinted or faded draws go this way.
-    const SDL_Color c = ToSdl(d.color);
-    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return nullptr;
-    if (static_cast<float>(dst.x) != d.dst.x || static_cast<float>(dst.y) != d.dst.y ||
-        static_cast<float>(dst.w) != d.dst.w || static_cast<float>(dst.h) != d.dst.h || dst.w <= 0 ||
-        dst.h <= 0)
-        return nullptr;
-    // Unscaled: worth it only when blended here rather than by SDL.
-    if (src.w == dst.w && src.h == dst.h && !CanWriteOffscreen()) return nullptr;
-    // Wholly inside the picture and the clip: a cut stretch samples differently.
-    PixelSize out = OutputSize();
-    SDL_Rect bounds{0, 0, out.width, out.height};
-    if (_clip) {
-        const SDL_Rect clip{_clip->x, _clip->y, _clip->w, _clip->h};
-        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return nullptr;
-    }
-    SDL_Rect inside;
-    if (!SDL_IntersectRect(&dst, &bounds, &inside) || !SDL_RectEquals(&inside, &dst)) return nullptr;
-
-    std::string key = fmt::format("{}:{}{}:{},{},{},{}:{}x{}", d.sprite->id, d.flipX ? 1 : 0,
-                                  d.silhouette ? 1 : 0, src.x, src.y, src.w, src.h, dst.w, dst.h);
-    auto [it, added] = _prescaled.try_emplace(std::move(key));
-    Prescaled& p = it->second;
-    p.lastUsed = _frame;
-    if (added) p.firstAsked = _frame;
-    if (p.texture) return &p;
-    if (p.firstAsked == _frame) return nullptr;  // a size seen once (a box being animated) is not kept
-    Image picture = d.sprite->image;
-    if (d.silhouette) picture = Silhouette(picture);
-    if (d.flipX) picture = Mirrored(picture);
-    sdl::SurfacePtr whole = sdl::SurfaceFromImage(picture);
-    sdl::SurfacePtr sized(SDL_CreateRGBSurfaceWithFormat(0, dst.w, dst.h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!whole || !sized) return nullptr;
-    SDL_SetSurfaceBlendMode(whole.get(), SDL_BLENDMODE_NONE);
-    SDL_Rect from = src;
-    if (SDL_BlitScaled(whole.get(), &from, sized.get(), nullptr) != 0) return nullptr;
-    p.texture = SDL_CreateTextureFromSurface(_renderer, sized.get());
-    if (!p.texture) return nullptr;
-    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
-    p.pixels = sized.release();
-    return &p;
+SDL_Surface* SdlRenderer::SurfaceInPlace() const {
+    if (!_fastPaths || !_software || SDL_BYTEORDER != SDL_LIL_ENDIAN) return nullptr;
+    // A software window draws into the window's own picture, which SDL renews when the window's
+    // size changes: asked for each time.
+    SDL_Surface* s = _surface ? _surface : _window ? SDL_GetWindowSurface(_window->handle()) : nullptr;
+    if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4) return nullptr;
+    // 0xAARRGGBB words, or the same without alpha (which only the alpha byte would differ in).
+    const Uint32 f = s->format->format;
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888 ? s : nullptr;
 }
 
-bool SdlRenderer::CanWriteOffscreen() const {
-    return _fastPaths && _surface && _surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-           SDL_BYTEORDER == SDL_LIL_ENDIAN && !SDL_MUSTLOCK(_surface);
-}
-
-bool SdlRenderer::BlendPictureOffscreen(SDL_Surface* picture, const SDL_Rect& dst, const SDL_Color& c) {
-    // The caller checked that dst lies wholly inside the picture and the clip.
-    if (!picture || !CanWriteOffscreen() || picture->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        picture->w != dst.w || picture->h != dst.h || SDL_MUSTLOCK(picture))
-        return false;
-    SDL_RenderFlush(_renderer);                    // what was drawn before lies below
-    const unsigned mod[4] = {c.b, c.g, c.r, c.a};  // bytes of 0xAARRGGBB, low first
-    auto* base = static_cast<uint8_t*>(_surface->pixels);
-    const auto* from = static_cast<const uint8_t*>(picture->pixels);
-    for (int y = 0; y < dst.h; ++y) {
-        uint8_t* p =
-            base + static_cast<ptrdiff_t>(dst.y + y) * _surface->pitch + static_cast<ptrdiff_t>(dst.x) * 4;
-        const uint8_t* s = from + static_cast<ptrdiff_t>(y) * picture->pitch;
-        for (int x = 0; x < dst.w; ++x, p += 4, s += 4) {
-            // Tint, fade, premultiply, then over: each step rounded down as SDL does.
-            const unsigned a = s[3] * mod[3] / 255u, inva = 255u - a;
-            const unsigned b = s[0] * mod[0] / 255u * a / 255u;
-            const unsigned g = s[1] * mod[1] / 255u * a / 255u;
-            const unsigned r = s[2] * mod[2] / 255u * a / 255u;
-            p[0] = static_cast<uint8_t>(b + inva * p[0] / 255u);
-            p[1] = static_cast<uint8_t>(g + inva * p[1] / 255u);
-            p[2] = static_cast<uint8_t>(r + inva * p[2] / 255u);
-            p[3] = static_cast<uint8_t>(a + inva * p[3] / 255u);
-        }
-    }
-    return true;
-}
-
-bool SdlRenderer::BlendFillOffscreen(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    if (!_fastPaths || !_surface || _surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-        SDL_BYTEORDER != SDL_LIL_ENDIAN || SDL_MUSTLOCK(_surface) ||
-        (_clip && (_clip->w <= 0 || _clip->h <= 0)))
-        return false;  // (an empty clip is left to SDL's own handling)
+bool SdlRenderer::BlendFillInPlace(const RectF& rect, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (!CanDrawInPlace()) return false;
     // The rectangle as the software renderer takes it: cut to whole pixels, at least one wide.
-    SDL_Rect area{static_cast<int>(rect.x), static_cast<int>(rect.y), std::max(static_cast<int>(rect.w), 1),
-                  std::max(static_cast<int>(rect.h), 1)};
-    SDL_Rect bounds{0, 0, _surface->w, _surface->h};
-    if (_clip) {
-        const SDL_Rect clip{_clip->x, _clip->y, _clip->w, _clip->h};
-        if (!SDL_IntersectRect(&bounds, &clip, &bounds)) return true;
-    }
-    if (!SDL_IntersectRect(&area, &bounds, &area)) return true;
-    SDL_RenderFlush(_renderer);  // what was drawn before lies below
-    // dst = colour × alpha + dst × (1 − alpha), every channel rounded down as SDL does.
-    const unsigned inva = 255u - a;
-    const uint8_t add[4] = {static_cast<uint8_t>(b * a / 255u), static_cast<uint8_t>(g * a / 255u),
-                            static_cast<uint8_t>(r * a / 255u), a};  // bytes of 0xAARRGGBB, low first
-    auto* base = static_cast<uint8_t*>(_surface->pixels);
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        uint8_t* p = base + static_cast<ptrdiff_t>(y) * _surface->pitch + static_cast<ptrdiff_t>(area.x) * 4;
-        for (int x = 0; x < area.w; ++x, p += 4) {
-            p[0] = static_cast<uint8_t>(p[0] * inva / 255u + add[0]);
-            p[1] = static_cast<uint8_t>(p[1] * inva / 255u + add[1]);
-            p[2] = static_cast<uint8_t>(p[2] * inva / 255u + add[2]);
-            p[3] = static_cast<uint8_t>(p[3] * inva / 255u + add[3]);
-        }
-    }
+    const RectI area{static_cast<int>(rect.x), static_cast<int>(rect.y),
+                     std::max(static_cast<int>(rect.w), 1), std::max(static_cast<int>(rect.h), 1)};
+    RectI clip, cut;
+    if (!ClipInPlace(&clip) || !soft::Intersect(area, clip, &cut)) return true;
+    soft::BlendFill(TargetInPlace(), cut, r, g, b, a);
     return true;
 }
 
@@ -427,6 +481,7 @@ void SdlRenderer::SetClip(std::optional<RectI> clip) {
 }
 
 std::optional<Image> SdlRenderer::ReadPixels() {
+    ClearBeforeSdl();
     PixelSize s = OutputSize();
     if (s.width <= 0 || s.height <= 0) return std::nullopt;
     Image image(s.width, s.height);
@@ -439,29 +494,36 @@ std::optional<Image> SdlRenderer::ReadPixels() {
 }
 
 void SdlRenderer::Present() {
+    ClearBeforeSdl();
     if (_surface)
         SDL_RenderFlush(_renderer);
     else
         SDL_RenderPresent(_renderer);
     for (auto it = _texts.begin(); it != _texts.end();) {
         if (_frame - it->second.lastUsed > kTextKeepFrames) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            Drop(it->second);
             it = _texts.erase(it);
         } else {
             ++it;
         }
     }
     TrimTextTextures();
-    for (auto it = _prescaled.begin(); it != _prescaled.end();) {
+    for (auto it = _stretched.begin(); it != _stretched.end();) {
         if (_frame - it->second.lastUsed > kTextKeepFrames ||
-            (_prescaled.size() > kMaxPrescaled && it->second.lastUsed != _frame)) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            if (it->second.pixels) SDL_FreeSurface(it->second.pixels);
-            it = _prescaled.erase(it);
+            (_stretchedWords > kMaxStretchedWords && it->second.lastUsed != _frame)) {
+            _stretchedWords -= it->second.words.size();
+            it = _stretched.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void SdlRenderer::Drop(TextTexture& t) {
+    if (t.texture) SDL_DestroyTexture(t.texture);
+    if (t.pixels) SDL_FreeSurface(t.pixels);
+    t.texture = nullptr;
+    t.pixels = nullptr;
 }
 
 void SdlRenderer::TrimTextTextures() {
@@ -477,7 +539,7 @@ void SdlRenderer::TrimTextTextures() {
     for (size_t i = 0; i < excess; ++i) drop.push_back(*byAge[i].second);
     for (const std::string& key : drop) {
         auto it = _texts.find(key);
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        Drop(it->second);
         _texts.erase(it);
     }
 }
@@ -496,14 +558,10 @@ void SdlRenderer::ForgetTextures() {
         for (SDL_Texture* t : {set.normal, set.mirrored, set.silhouette, set.silhouetteMirrored})
             if (t) SDL_DestroyTexture(t);
     _sprites.clear();
-    for (auto& [key, t] : _texts)
-        if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [key, t] : _texts) Drop(t);
     _texts.clear();
-    for (auto& [key, p] : _prescaled) {
-        if (p.texture) SDL_DestroyTexture(p.texture);
-        if (p.pixels) SDL_FreeSurface(p.pixels);
-    }
-    _prescaled.clear();
+    _stretched.clear();
+    _stretchedWords = 0;
 }
 
 }  // namespace cb

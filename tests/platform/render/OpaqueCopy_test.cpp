@@ -75,7 +75,7 @@ Image Draw(bool fastPaths, const Case& c, const Sprite& under, const Sprite& pic
         r->FillRect({20, 3, 40, 40}, Color(1, 1, 1, 0.01f));
         r->SetClip(std::nullopt);
         if (frame == 1) {
-            if (prescaled) *prescaled = r->prescaledTextureCount();
+            if (prescaled) *prescaled = r->stretchedPictureCount();
             std::optional<Image> out = r->ReadPixels();
             EXPECT_TRUE(out);
             return out.value_or(Image{});

@@ -22,6 +22,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SdlRenderer.h"
+#include "platform/render/SpriteLibrary.h"
 #include "platform/render/SpriteRenderer.h"
 #include "support/TempDir.h"
 
@@ -172,6 +173,68 @@ TEST_F(RealWindow, OpensDrawsFramesAndClosesCleanly) {
     }
     // The renderer has gone with the render system; the window goes with the last holder.
     EXPECT_EQ(window.use_count(), 1);
+}
+
+// A software window draws with the renderer's own loops into the window's picture: the frame it
+// shows is the frame SDL's own path draws offscreen (compared in colour: the window's picture has
+// no alpha).
+TEST_F(RealWindow, SoftwareWindowShowsTheFrameSdlDraws) {
+    std::string error;
+    std::shared_ptr<Window> window = Window::Open({}, &error);
+    ASSERT_TRUE(window) << error;
+    auto inWindow = SdlRenderer::CreateForWindow(window, true, &error);
+    ASSERT_TRUE(inWindow) << error;
+    const PixelSize size = inWindow->OutputSize();
+    auto sdl = SdlRenderer::CreateOffscreen(size, &error);
+    ASSERT_TRUE(sdl) << error;
+    sdl->SetFastPaths(false);
+
+    // A picture of seeded colours, every third pixel clear and every third opaque.
+    Sprite picture;
+    picture.name = "seeded";
+    picture.id = 1;
+    picture.image = Image(23, 17);
+    uint32_t x = 11;
+    for (size_t i = 0; i < picture.image.pixels.size(); i += 4) {
+        for (int k = 0; k < 4; ++k)
+            picture.image.pixels[i + static_cast<size_t>(k)] =
+                static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+        if (i % 12 == 0) picture.image.pixels[i + 3] = 0;
+        if (i % 12 == 4) picture.image.pixels[i + 3] = 255;
+    }
+    auto frame = [&](SdlRenderer& r) {
+        r.BeginFrame(Color(0.1f, 0.2f, 0.3f, 1));
+        SpriteDraw d;
+        d.sprite = &picture;
+        d.dst = {-7, -5, static_cast<float>(size.width) + 20, static_cast<float>(size.height) + 9};
+        r.DrawSprite(d);
+        d.dst = {40.5f, 61, 333, 250};
+        d.color = Color(0.8f, 0.5f, 1, 0.7f);
+        r.SetClip(RectI{100, 90, 200, 400});
+        r.DrawSprite(d);
+        d.dst = {120, 300, 23, 17};
+        d.blend = BlendMode::Additive;
+        r.DrawSprite(d);
+        r.FillRect({0, 500, 300, 120}, Color(0, 0, 0, 0.6f));
+        r.SetClip(std::nullopt);
+    };
+    std::optional<Image> shown, drawn;
+    for (int i = 0; i < 2; ++i) {
+        frame(*inWindow);
+        shown = inWindow->ReadPixels();
+        inWindow->Present();
+        frame(*sdl);
+        drawn = sdl->ReadPixels();
+        sdl->Present();
+    }
+    ASSERT_TRUE(shown && drawn);
+    ASSERT_EQ(shown->pixels.size(), drawn->pixels.size());
+    int differing = 0;
+    for (size_t i = 0; i < shown->pixels.size(); i += 4)
+        differing += shown->pixels[i] != drawn->pixels[i] || shown->pixels[i + 1] != drawn->pixels[i + 1] ||
+                     shown->pixels[i + 2] != drawn->pixels[i + 2];
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(inWindow->stretchedPictureCount(), 1u) << "the window was drawn in place";
 }
 
 TEST_F(RealWindow, EventsBecomeInputRecords) {
