@@ -6,9 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/core/Transform.h"
@@ -19,34 +17,22 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/ContentSources.h"
 #include "support/TempDir.h"
 #include "support/UiShot.h"
 #include "ui/framework/SettingsPanel.h"
 #include "ui/framework/UiFrameworkFixture.h"
-#include "ui/home/MiniMapPictures.h"
 #include "ui/home/StartScene.h"
 
 namespace cb {
 namespace {
 
-namespace fs = std::filesystem;
 using test::UiFrameworkWorld;
-
-std::optional<std::string> ContentText(const char* folder, const std::string& name, const char* ext) {
-    std::ifstream in(fs::path(CB_SOURCE_DIR) / "content" / folder / (name + ext), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class HomeShot : public ::testing::TestWithParam<const char*> {
 protected:
     HomeShot() : w("StartScene", GetParam()) {
-        MiniMapPictures::Register(
-            *w.data, shot.render().sprites(),
-            [](const std::string& n) { return ContentText("templates", n, ".json"); },
-            [](const std::string& n) { return ContentText("maps", n, ".tmj"); });
+        test::DrawContentMiniMaps(*w.data, shot.render().sprites());
         w.data->m_gameData.strength = 25;
         w.data->m_gameData.gold = 1234;
         w.data->m_gameData.unlockStageStates = {101};
