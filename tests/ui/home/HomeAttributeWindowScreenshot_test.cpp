@@ -16,40 +16,15 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "support/ContentSources.h"
-#include "support/TempDir.h"
-#include "support/UiShot.h"
 #include "ui/battle/HomeAttributeWindows.h"
-#include "ui/framework/UiFrameworkFixture.h"
+#include "ui/home/HomeShot.h"
 
 namespace cb {
 namespace {
 
-using test::UiFrameworkWorld;
-
-class HomeWindowShot : public ::testing::TestWithParam<const char*> {
+class HomeWindowShot : public test::HomeShotTest {
 protected:
-    HomeWindowShot() : w("StartScene", GetParam()) {
-        test::DrawContentMiniMaps(*w.data, shot.render().sprites());
-        w.data->m_gameData.strength = 25;
-        w.data->m_gameData.gold = 1234;
-        w.data->m_gameData.unlockStageStates = {101};
-        EXPECT_TRUE(w.EnterHome());
-    }
-    Image Shoot(const std::string& name) { return shot.Shoot(dir, name); }
-    GameObject* HomeNode(const char* path) {
-        Transform* t = w.canvas()->Find(std::string("Home/") + path);
-        return t ? &t->gameObject() : nullptr;
-    }
-    static UiRect ScreenRect(GameObject* node) { return test::UiShot::ScreenRect(node); }
-    template <typename P>
-    static int Count(const Image& p, UiRect r, P pred) {
-        return test::UiShot::Count(p, r, pred);
-    }
-
-    UiFrameworkWorld w;
-    test::UiShot shot{w.engine, *w.archive, *w.ui, w.input.get(), std::nullopt};
-    test::TempDir dir;
+    HomeWindowShot() { EXPECT_TRUE(w.EnterHome()); }
 };
 
 TEST_P(HomeWindowShot, TheSlotWindowOfAnUnlockEntry) {
