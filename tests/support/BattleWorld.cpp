@@ -135,12 +135,7 @@ void BattleWorld::Build(const BattleSetup& setup) {
             WeaponStoreLinks::Of(engine.world).CurrentLevelId = [id = *s.storeStage] { return id; };
         if (!s.bloodText) CharacterLinks::Of(engine.world).level.ShowBloodText = nullptr;
         if (s.shop) {
-            if (const Stage* stage = data ? data->GetLevelConfig(level->CurrentLevelId) : nullptr) {
-                for (int64_t v : ReadInt64BarList(stage->PriceIndex).value_or(std::vector<int64_t>{}))
-                    level->WavePriceIndexes.push_back(static_cast<float>(v) / 10000.0f);
-                level->RecommedRate = ReadIntBarList(stage->ADBuy).value_or(std::vector<int32_t>{});
-                level->WaveTimes.assign(level->WavePriceIndexes.size(), 30);
-            }
+            if (data) UseStageWaves(*level, *data);
             level->ShowNotice = [this](const std::string& text) { notices.push_back(text); };
             shop = levelObj->AddComponent<HeroBattleShop>();
         }
@@ -337,6 +332,15 @@ int BattleWorld::EventCount(HeroGameEventTypes type) const {
 }
 
 // --------------------------------------------------------------------------------------------------
+
+void UseStageWaves(HeroLevelManager& level, const HeroDataManager& data) {
+    const Stage* stage = data.GetLevelConfig(level.CurrentLevelId);
+    if (!stage) return;
+    for (int64_t v : ReadInt64BarList(stage->PriceIndex).value_or(std::vector<int64_t>{}))
+        level.WavePriceIndexes.push_back(static_cast<float>(v) / 10000.0f);
+    level.RecommedRate = ReadIntBarList(stage->ADBuy).value_or(std::vector<int32_t>{});
+    level.WaveTimes.assign(level.WavePriceIndexes.size(), 30);
+}
 
 std::shared_ptr<TileArray> OpenGrid(int w, int h, Vec2 origin) {
     auto grid = std::make_shared<TileArray>(static_cast<size_t>(w));

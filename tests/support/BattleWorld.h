@@ -219,6 +219,10 @@ private:
     Subscription _eventLog;
 };
 
+// The per-wave shop price indexes and recommendation chances of the battle manager's stage (and a
+// wave time for each), as entering the battle sets them.
+void UseStageWaves(HeroLevelManager& level, const HeroDataManager& data);
+
 // A grid of `w` × `h` walkable tiles one unit apart, lowest-left centre at `origin`.
 std::shared_ptr<TileArray> OpenGrid(int w, int h, Vec2 origin = {0.5f, 0.5f});
 

@@ -11,11 +11,11 @@
 #include "battle/weapons/HeroWeaponStore.h"
 #include "battle/weapons/WeaponStoreLinks.h"
 #include "config/HeroDataManager.h"
-#include "config/TableText.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/BattleWorld.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/framework/HeroUIManager.h"
 
@@ -51,12 +51,7 @@ ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
     GameObject* levelObj = engine.world.CreateObject("HeroLevelManager");
     level = levelObj->AddComponent<HeroLevelManager>();
     level->CurrentLevelId = mapId;
-    if (const Stage* stage = data->GetLevelConfig(mapId)) {
-        for (int64_t v : ReadInt64BarList(stage->PriceIndex).value_or(std::vector<int64_t>{}))
-            level->WavePriceIndexes.push_back(static_cast<float>(v) / 10000.0f);
-        level->RecommedRate = ReadIntBarList(stage->ADBuy).value_or(std::vector<int32_t>{});
-        level->WaveTimes.assign(level->WavePriceIndexes.size(), 30);
-    }
+    UseStageWaves(*level, *data);
     shop = levelObj->AddComponent<HeroBattleShop>();
     GameObject* heroObj = engine.world.CreateObject("Hero");
     hero = heroObj->AddComponent<HeroCharacter>();
