@@ -6,21 +6,22 @@
 #include <gtest/gtest.h>
 
 #include "autoplay/AutoPlayer.h"
-#include "battle/shop/ShopFixture.h"
+#include "battle/shop/ShopBattle.h"
 
 namespace cb {
 namespace {
 
-using test::ShopWorld;
+using test::BattleWorld;
+using test::ShopBattle;
 
-AutoPlayer* AddPlayer(ShopWorld& w) {
+AutoPlayer* AddPlayer(BattleWorld& w) {
     GameObject* obj = w.engine.world.CreateObject("AutoPlayer");
     return obj->AddComponent<AutoPlayer>();
 }
 
 // The player's equip choice carried out as its drag does (the weapon onto the slot); false when it
 // chose nothing.
-bool Equip(ShopWorld& w, AutoPlayer& p) {
+bool Equip(BattleWorld& w, AutoPlayer& p) {
     std::optional<EquipMove> move = p.PlanEquip();
     if (!move) return false;
     auto weapon = w.shop->weaponBag[move->bag];
@@ -29,7 +30,7 @@ bool Equip(ShopWorld& w, AutoPlayer& p) {
 }
 
 // The player's purchase carried out as its tap on the buy button does.
-bool Buy(ShopWorld& w, AutoPlayer& p) {
+bool Buy(BattleWorld& w, AutoPlayer& p) {
     std::optional<int32_t> pick = p.PlanPurchase();
     if (!pick) return false;
     EXPECT_EQ(w.shop->BuyBattleShopItem(*pick), HeroBattleShop::PurchaseResult::Bought);
@@ -37,7 +38,7 @@ bool Buy(ShopWorld& w, AutoPlayer& p) {
 }
 
 TEST(AutoPlayerShop, EquipsIntoEmptySlotsThenReplacesTheWeakest) {
-    ShopWorld w;  // stage 1: three 5001 slots, the first holding 10100
+    BattleWorld w(ShopBattle());  // stage 1: three 5001 slots, the first holding 10100
     AutoPlayer* p = AddPlayer(w);
     ASSERT_EQ(w.SlotWeapons(), (std::vector<int32_t>{10100, 0, 0}));
     EXPECT_FALSE(p->PlanEquip()) << "nothing in the bag";
@@ -60,19 +61,19 @@ TEST(AutoPlayerShop, EquipsIntoEmptySlotsThenReplacesTheWeakest) {
 }
 
 TEST(AutoPlayerShop, BuysWhenItCanAffordAndNotBefore) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     AutoPlayer* p = AddPlayer(w);
     w.EndWave(1);  // after wave 1 the first two offers are new weapons
     ASSERT_GE(w.shop->Stock().battleShopList.size(), 3u) << test::Describe(w.shop->Stock().battleShopList);
 
-    w.battle().gold = 5;
+    w.levelRecord().gold = 5;
     EXPECT_FALSE(p->PlanPurchase()) << "five gold buys nothing";
     EXPECT_FALSE(p->PlanRefresh()) << "nor a refresh worth having";
-    EXPECT_EQ(w.battle().gold, 5);
+    EXPECT_EQ(w.levelRecord().gold, 5);
 
-    w.battle().gold = 200;
+    w.levelRecord().gold = 200;
     EXPECT_TRUE(Buy(w, *p));
-    EXPECT_LT(w.battle().gold, 200);
+    EXPECT_LT(w.levelRecord().gold, 200);
     int sold = 0;
     for (const ShopItemInfo& i : w.shop->Stock().battleShopList) sold += i.sellout ? 1 : 0;
     EXPECT_EQ(sold, 1);
@@ -90,22 +91,22 @@ TEST(AutoPlayerShop, BuysWhenItCanAffordAndNotBefore) {
 }
 
 TEST(AutoPlayerShop, RefreshesAStockWithNothingWorthBuying) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     AutoPlayer* p = AddPlayer(w);
     w.EndWave(1);
     // Every offer bought already: a refresh, once the gold covers it and a purchase after it; none
     // while the stock is locked for the next break.
     for (ShopItemInfo& i : w.shop->Stock().battleShopList) i.SellOut();
-    w.battle().gold = w.shop->Stock().battleShopPrice;
+    w.levelRecord().gold = w.shop->Stock().battleShopPrice;
     EXPECT_FALSE(p->PlanRefresh()) << "no gold left to buy anything after it";
-    w.battle().gold = 300;
+    w.levelRecord().gold = 300;
     const int32_t price = w.shop->Stock().battleShopPrice;
     w.shop->Stock().ShopLock = true;
     EXPECT_FALSE(p->PlanRefresh()) << "a refresh would throw the locked stock away";
     w.shop->Stock().ShopLock = false;
     EXPECT_TRUE(p->PlanRefresh());
     ASSERT_TRUE(w.shop->BuyRefresh());
-    EXPECT_EQ(w.battle().gold, 300 - price);
+    EXPECT_EQ(w.levelRecord().gold, 300 - price);
     bool fresh = false;
     for (const ShopItemInfo& i : w.shop->Stock().battleShopList) fresh |= !i.sellout;
     EXPECT_TRUE(fresh);

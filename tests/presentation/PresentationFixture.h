@@ -79,7 +79,6 @@ inline const char* kPresentationMonster = R"({
 class PresentationWorld : public ::testing::Test {
 protected:
     PresentationWorld() {
-        Layers::Reset();
         Layers::Define(8, "Player");
         Layers::Define(9, "Enemy");
         RegisterTypes();
@@ -104,7 +103,6 @@ protected:
         engine.world.DestroyAll();
         physics.reset();
         AudioClipLibrary::Default().SetSource(nullptr);
-        Layers::Reset();
     }
 
     static void RegisterTypes() { RegisterGameComponentTypes(); }

@@ -8,6 +8,7 @@
 #include "platform/app/Engine.h"
 #include "platform/archive/Archive.h"
 #include "platform/audio/AudioClipLibrary.h"
+#include "ui/home/MiniMapPictures.h"
 
 namespace cb::test {
 
@@ -43,6 +44,15 @@ void UseArchiveSounds(Archive* archive) {
         [archive](std::string_view name) -> std::optional<std::vector<uint8_t>> {
             return archive ? archive->ReadBytes(AssetKind::Sound, name) : std::nullopt;
         });
+}
+
+int DrawContentMiniMaps(const HeroDataManager& data, SpriteLibrary& sprites) {
+    return MiniMapPictures::Register(
+        data, sprites,
+        [](const std::string& n) {
+            return ReadContentFile(std::filesystem::path("templates") / (n + ".json"));
+        },
+        [](const std::string& n) { return ReadContentFile(std::filesystem::path("maps") / (n + ".tmj")); });
 }
 
 }  // namespace cb::test

@@ -1,6 +1,6 @@
 // The game's content folder as a headless engine's sources, for tests that load the real scenes
 // without packing them: scenes, templates (with their sound and animation folders) and animation
-// clips read from content/, and sound clips from the built archive.
+// clips read from content/, sound clips from the built archive, and the home screen's mini maps.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +10,8 @@
 namespace cb {
 class Archive;
 class Engine;
+class HeroDataManager;
+class SpriteLibrary;
 }  // namespace cb
 
 namespace cb::test {
@@ -22,5 +24,8 @@ std::optional<std::string> ReadContentFile(const std::filesystem::path& relative
 void UseContentFolder(Engine& engine);
 // The sound clip library reads from `archive` (nothing when it is null).
 void UseArchiveSounds(Archive* archive);
+// The home screen's mini-map pictures of every stage of `data`, drawn into `sprites` from the
+// level templates and tile maps in content/; the number of stages drawn.
+int DrawContentMiniMaps(const HeroDataManager& data, SpriteLibrary& sprites);
 
 }  // namespace cb::test

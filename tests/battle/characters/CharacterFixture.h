@@ -93,7 +93,6 @@ protected:
         // Wander points, wait times and critical hits are drawn from the game's generator: every
         // test starts from the same draws.
         Random::Instance().Seed(20260107);
-        Layers::Reset();
         Layers::Define(8, "Player");
         Layers::Define(9, "Enemy");
         RegisterCharacterTypes();
@@ -110,7 +109,6 @@ protected:
     ~CharacterWorld() override {
         engine.world.DestroyAll();
         physics.reset();
-        Layers::Reset();
     }
 
     // Builds the data and game managers from `tables` (call once, after changing the tables).

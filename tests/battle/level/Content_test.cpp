@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "battle/level/LevelFixture.h"
+#include "battle/level/LevelBattle.h"
 #include "config/HeroDataManager.h"
 #include "pathgrid/LevelTilemap.h"
 #include "pathgrid/PathFinder.h"
@@ -24,7 +24,7 @@ protected:
         std::string error;
         archive = Archive::Open(CB_ARCHIVE_PATH, &error);
         ASSERT_NE(archive, nullptr) << "the built archive is needed: " << error;
-        w = std::make_unique<test::LevelWorld>(test::LevelWorld::ContentTables(), 1, false);
+        w = std::make_unique<test::BattleWorld>(test::LevelBattle(test::ContentFolderTables(), 1, false));
         Archive* a = archive.get();
         w->engine.templates.SetSource(
             [a](const std::string& n) { return a->ReadText(AssetKind::Template, n); });
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override { AnimLibrary::Default().SetSource(nullptr); }
     std::unique_ptr<Archive> archive;
-    std::unique_ptr<test::LevelWorld> w;
+    std::unique_ptr<test::BattleWorld> w;
 };
 
 TEST_F(BattleContentTest, EveryBattleTemplateInstancesCleanly) {

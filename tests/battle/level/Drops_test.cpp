@@ -8,17 +8,18 @@
 #include "battle/characters/CharacterLinks.h"
 #include "battle/characters/HeroCharacter.h"
 #include "battle/level/DropItem.h"
-#include "battle/level/LevelFixture.h"
+#include "battle/level/LevelBattle.h"
 #include "platform/random/Random.h"
 
 namespace cb {
 namespace {
 
-using test::LevelWorld;
-using test::TableSet;
+using test::BattleTables;
+using test::BattleWorld;
+using test::LevelBattle;
 
-TableSet Tables() {
-    TableSet t;
+BattleTables Tables() {
+    BattleTables t;
     t.Set("Monster", R"({"Data": [
         {"ID": 1, "MonsterID": 1, "Prefab": "M", "DropID": "0_80|1001_20"},
         {"ID": 2, "MonsterID": 2, "Prefab": "M", "DropID": "1001_1|2001_3"},
@@ -55,7 +56,7 @@ struct GameEvents {
 
 class DropsTest : public ::testing::Test {
 protected:
-    DropsTest() : w(Tables()) {
+    DropsTest() : w(LevelBattle(Tables())) {
         w.EnablePhysics();
         Random::Instance().Seed(1234);
         GameObject* levelObj = w.engine.world.CreateObject("Level");
@@ -78,7 +79,7 @@ protected:
         return item;
     }
 
-    LevelWorld w;
+    BattleWorld w;
     GameObject* button = nullptr;
 };
 

@@ -23,7 +23,7 @@
 #include "battle/characters/HeroHealth.h"
 #include "battle/characters/PlayerMoveController.h"
 #include "battle/level/DropItem.h"
-#include "battle/level/LevelFixture.h"
+#include "battle/level/LevelBattle.h"
 #include "battle/level/RefreshNotice.h"
 #include "platform/anim/AnimLibrary.h"
 #include "platform/log/Log.h"
@@ -40,7 +40,8 @@
 namespace cb {
 namespace {
 
-using test::LevelWorld;
+using test::BattleWorld;
+using test::LevelBattle;
 
 constexpr float kReach = 2.5f;         // the stand-in weapon's reach
 constexpr int32_t kDamage = 6;         // per strike
@@ -85,7 +86,7 @@ TEST(HeadlessBattle, StageOneFromTheFirstWaveToVictory) {
     test::TempDir dir;
     std::unique_ptr<PreferenceStore> store = OpenPlayerStore(dir.Path());
     ASSERT_NE(store, nullptr);
-    LevelWorld w(LevelWorld::ContentTables(), 1, false);
+    BattleWorld w(LevelBattle(test::ContentFolderTables(), 1, false));
     // The top bar's countdown clip, from the content folder.
     AnimLibrary::Default().SetSource([](const std::string& name) -> std::optional<std::string> {
         std::ifstream in(std::filesystem::path(CB_SOURCE_DIR) / "content" / "anim" / (name + ".json"));

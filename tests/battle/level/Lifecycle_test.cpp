@@ -12,7 +12,7 @@
 #include "battle/characters/HeroHealth.h"
 #include "battle/characters/HeroMovement.h"
 #include "battle/characters/PlayerMoveController.h"
-#include "battle/level/LevelFixture.h"
+#include "battle/level/LevelBattle.h"
 #include "battle/weapons/WeaponTestMode.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
@@ -28,11 +28,12 @@
 namespace cb {
 namespace {
 
-using test::LevelWorld;
-using test::TableSet;
+using test::BattleTables;
+using test::BattleWorld;
+using test::LevelBattle;
 
-TableSet Tables(const std::string& battleTime) {
-    TableSet t;
+BattleTables Tables(const std::string& battleTime) {
+    BattleTables t;
     t.Set("Stage", R"({"Data": [{"ID": 1, "Prefab": "TestLevel", "BattleTime": ")" + battleTime +
                        R"(", "PriceIndex": "10000|10800|12550", "ADBuy": "2000|2300|2600", "MaxPhase": 2},
                        {"ID": 2, "Prefab": "TestLevel", "BattleTime": "30000"}]})");
@@ -68,7 +69,7 @@ struct EventLog {
 class LifecycleTest : public ::testing::Test {
 protected:
     void Build(const std::string& battleTime = "30000|45000") {
-        w = std::make_unique<LevelWorld>(Tables(battleTime));
+        w = std::make_unique<BattleWorld>(LevelBattle(Tables(battleTime)));
         w->templates["TestLevel"] = R"({"name": "TestLevel", "children": [
             {"name": "Enemies"},
             {"name": "CheckPoint_Player", "children": [{"name": "PlayerCheckPoint", "transform": {"position": [5, 6, 0]}}]}]})";
@@ -100,7 +101,7 @@ protected:
 
     test::TempDir dir;
     std::unique_ptr<PreferenceStore> store;
-    std::unique_ptr<LevelWorld> w;
+    std::unique_ptr<BattleWorld> w;
     Battle_Main* screen = nullptr;
     std::unique_ptr<EventLog> log;
     std::function<void()> beforeInit;  // runs on the loaded records, before the battle starts
@@ -117,7 +118,7 @@ TEST(LevelConfig, WaveLengthsArePiecesOfBattleTimeInWholeSeconds) {
         {"999|1000|60000", {0, 1, 60}},
     };
     for (const Case& c : cases) {
-        LevelWorld w(Tables(c.battleTime));
+        BattleWorld w(LevelBattle(Tables(c.battleTime)));
         w.templates["TestLevel"] = R"({"name": "TestLevel", "children": [{"name": "Enemies"}]})";
         w.templates["TestHero"] =
             R"({"name": "TestHero", "components": [{"type": "HeroCharacter", "CharacterType": 1}]})";
@@ -517,7 +518,7 @@ TEST_F(LifecycleTest, TheMovementKeysSteerTheHeroOnlyWhileItCanWalk) {
 }
 
 TEST(LevelInit, AMissingHeroTemplateStopsBeforePrepare) {
-    LevelWorld w(Tables("30000"));
+    BattleWorld w(LevelBattle(Tables("30000")));
     w.templates["TestLevel"] = R"({"name": "TestLevel", "children": [{"name": "Enemies"}]})";
     LogCapture capture;
     w.level->Init();

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "battle/level/BloodText.h"
-#include "battle/level/LevelFixture.h"
+#include "battle/level/LevelBattle.h"
 #include "battle/level/RefreshNotice.h"
 #include "platform/core/World.h"
 
 namespace cb {
 namespace {
 
-using test::LevelWorld;
+using test::BattleWorld;
+using test::LevelBattle;
 
 // A projectile that counts its updates and runs a scripted action in them.
 class ScriptedBullet : public BulletBase {
@@ -41,7 +42,7 @@ protected:
         w.level->AddBullet(b);
         return b;
     }
-    LevelWorld w;
+    BattleWorld w{LevelBattle()};
     std::vector<std::string> log;
 };
 

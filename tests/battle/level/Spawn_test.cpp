@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "battle/characters/HeroCharacter.h"
-#include "battle/level/LevelFixture.h"
+#include "battle/level/LevelBattle.h"
 #include "battle/level/RefreshNotice.h"
 #include "platform/log/Log.h"
 #include "platform/log/RepeatedLog.h"
@@ -14,16 +14,17 @@
 namespace cb {
 namespace {
 
-using test::LevelWorld;
-using test::TableSet;
+using test::BattleTables;
+using test::BattleWorld;
+using test::LevelBattle;
 
 const char* kMonsters = R"({"Data": [
     {"ID": 1, "MonsterID": 1, "Prefab": "TestMonster", "MovAI": 1, "MovAIValue": "0|0|0", "Hp": 10, "Mov": 10000, "DropID": "0_100"},
     {"ID": 2, "MonsterID": 2, "Prefab": "TestMonster", "MovAI": 1, "MovAIValue": "0|0|0", "Hp": 10, "Mov": 10000, "DropID": "0_100"},
     {"ID": 3, "MonsterID": 3, "Prefab": "TestMonster", "MovAI": 1, "MovAIValue": "0|0|0", "Hp": 10, "Mov": 10000, "DropID": "0_100"}]})";
 
-TableSet Tables(const std::string& groups) {
-    TableSet t;
+BattleTables Tables(const std::string& groups) {
+    BattleTables t;
     t.Set("Monster", kMonsters);
     t.Set("MonsterGroup", groups);
     t.Set("Stage", R"({"Data": [{"ID": 1, "Prefab": "TestLevel", "BattleTime": "30000|30000|30000"}]})");
@@ -33,7 +34,7 @@ TableSet Tables(const std::string& groups) {
 class SpawnTest : public ::testing::Test {
 protected:
     void Make(const std::string& groups, int gridW = 20, int gridH = 20, Vec2 heroAt = {-100, -100}) {
-        w = std::make_unique<LevelWorld>(Tables(groups));
+        w = std::make_unique<BattleWorld>(LevelBattle(Tables(groups)));
         w->templates["TestMonster"] =
             R"({"name": "TestMonster", "components": [{"type": "HeroCharacter", "CharacterType": 2}]})";
         w->templates["RefreshNotice"] = R"({"name": "RefreshNotice"})";
@@ -54,7 +55,7 @@ protected:
         for (auto& n : level().Spawns().QueuedSpawns()) ids.push_back(n.MonsterId);
         return ids;
     }
-    std::unique_ptr<LevelWorld> w;
+    std::unique_ptr<BattleWorld> w;
 };
 
 TEST_F(SpawnTest, GroupsWithOneStartTimeFormOneStepAndQueueInRowOrder) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/level/BattleEnd.h"
-#include "battle/shop/ShopFixture.h"
+#include "battle/shop/ShopBattle.h"
 #include "platform/log/Log.h"
 
 namespace cb::test {
@@ -27,17 +27,18 @@ TEST(BattleEnd, ResultIsCommittedToTheSavedRecord) {
         {"victory after wave 10", true, 10, "60|25", "0|5", 310, 50, {111, 200}, true, -1},
     };
     for (const Case& c : cases) {
-        TableSet t = ContentTableSet();
-        EditRow(t, "Stage", "ID", 1, [&](nlohmann::json& r) {
+        BattleTables t = BattleTables::Content();
+        {
+            nlohmann::json& r = t.Row("Stage", 1);
             r["ClearGold"] = c.clearGold;
             r["ClearExp"] = c.clearExp;
-        });
-        ShopWorld w(t);
-        w.record().gold = 100;
-        w.record().exp = 7;
+        }
+        BattleWorld w(ShopBattle(t));
+        w.gameRecord().gold = 100;
+        w.gameRecord().exp = 7;
         w.game->SelectMapIndex = 0;
         w.level->wave = c.level;
-        w.battle().stage = 100 + c.level;
+        w.levelRecord().stage = 100 + c.level;
 
         const BattleResult shown = BattleEnd::Compute(c.isWin);
         EXPECT_EQ(shown.level, c.level) << c.name;
@@ -45,14 +46,14 @@ TEST(BattleEnd, ResultIsCommittedToTheSavedRecord) {
         EXPECT_EQ(shown.rewards.gold, c.gold) << c.name;
         EXPECT_EQ(shown.rewards.exp, c.exp) << c.name;
         EXPECT_FALSE(shown.committed) << c.name;
-        EXPECT_EQ(w.record().gold, 100) << c.name;  // showing changes nothing
+        EXPECT_EQ(w.gameRecord().gold, 100) << c.name;  // showing changes nothing
 
         const BattleResult done = BattleEnd::Commit(c.isWin);
         EXPECT_TRUE(done.committed) << c.name;
         EXPECT_EQ(done.newStageUnlocked, c.unlocked) << c.name;
-        EXPECT_EQ(w.record().gold, 100 + c.gold) << c.name;
-        EXPECT_EQ(w.record().exp, 7 + c.exp) << c.name;
-        EXPECT_EQ(w.record().unlockStageStates, c.states) << c.name;
+        EXPECT_EQ(w.gameRecord().gold, 100 + c.gold) << c.name;
+        EXPECT_EQ(w.gameRecord().exp, 7 + c.exp) << c.name;
+        EXPECT_EQ(w.gameRecord().unlockStageStates, c.states) << c.name;
         EXPECT_EQ(w.game->SelectMapIndex, c.selectMapIndex) << c.name;
 
         // Saved: a record read back from the store has it all.
@@ -66,14 +67,14 @@ TEST(BattleEnd, ResultIsCommittedToTheSavedRecord) {
         LogCapture log;
         const BattleResult again = BattleEnd::Commit(c.isWin);
         EXPECT_EQ(again.rewards.gold, c.gold) << c.name;
-        EXPECT_EQ(w.record().gold, 100 + c.gold) << c.name;
-        EXPECT_EQ(w.record().exp, 7 + c.exp) << c.name;
+        EXPECT_EQ(w.gameRecord().gold, 100 + c.gold) << c.name;
+        EXPECT_EQ(w.gameRecord().exp, 7 + c.exp) << c.name;
         EXPECT_TRUE(log.ContainsText("not added again")) << c.name;
     }
 }
 
 TEST(BattleEnd, ReturnGoesHomeThroughTheStartScene) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     w.engine.scenes.SetSource([](const std::string& name) -> std::optional<std::string> {
         if (name == "StartScene")
             return std::string(R"({ "name": "StartScene", "objects": [ { "name": "Main" } ] })");
@@ -81,18 +82,18 @@ TEST(BattleEnd, ReturnGoesHomeThroughTheStartScene) {
     });
     w.game->OK = true;  // start-up has run: StartGame enters the current scene
     w.game->_gameScene = GameScene::GAME_SCENE;
-    w.record().unlockStageStates = {110, 200};
+    w.gameRecord().unlockStageStates = {110, 200};
     w.level->wave = 10;
-    w.battle().stage = 110;
-    w.battle().gold = 40;
-    w.battle().goldStore = 9;
+    w.levelRecord().stage = 110;
+    w.levelRecord().gold = 40;
+    w.levelRecord().goldStore = 9;
 
     LogCapture log;
     const BattleResult result = BattleEnd::Finish(true);
     EXPECT_TRUE(result.committed);
-    EXPECT_EQ(w.battle().stage, 0);
-    EXPECT_EQ(w.battle().gold, 0);
-    EXPECT_EQ(w.battle().goldStore, 0);
+    EXPECT_EQ(w.levelRecord().stage, 0);
+    EXPECT_EQ(w.levelRecord().gold, 0);
+    EXPECT_EQ(w.levelRecord().goldStore, 0);
     EXPECT_EQ(w.game->_gameScene, GameScene::START_SCENE);
     EXPECT_NE(HeroLevelManager::Instance(), nullptr);  // the scene changes at the end of the frame
 

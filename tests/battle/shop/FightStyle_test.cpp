@@ -5,7 +5,7 @@
 // 10300 4_10|1_4, 10400 2_10, 10500 6_10, 10600 1_6|4_3.
 #include <gtest/gtest.h>
 
-#include "battle/shop/ShopFixture.h"
+#include "battle/shop/ShopBattle.h"
 #include "platform/log/Log.h"
 #include "platform/log/RepeatedLog.h"
 #include "ui/battle/Battle_Main.h"
@@ -14,21 +14,22 @@ namespace cb::test {
 namespace {
 
 // A table with the one style row 7 (and the game's rows are dropped).
-TableSet WithStyle(const std::string& slots, const std::string& need, const std::string& order,
-                   int64_t unlockStage = 0) {
-    TableSet t = ContentTableSet();
-    EditRows(t, "FightingStyle", [&](nlohmann::json& rows) {
+BattleTables WithStyle(const std::string& slots, const std::string& need, const std::string& order,
+                       int64_t unlockStage = 0) {
+    BattleTables t = BattleTables::Content();
+    {
+        nlohmann::json& rows = t.Rows("FightingStyle");
         rows = nlohmann::json::array({{{"ID", 7},
                                        {"Slots", slots},
                                        {"NeedWeaponAndTag", need},
                                        {"WeaponMatchOrder", order},
                                        {"UnlockStage", unlockStage}}});
-    });
+    }
     return t;
 }
 
 // Each position's weapon kind (0 = none) and slot position in the hero's row (-1 = none).
-std::vector<std::pair<int32_t, int>> Resolved(ShopWorld& w) {
+std::vector<std::pair<int32_t, int>> Resolved(BattleWorld& w) {
     std::vector<std::pair<int32_t, int>> out;
     for (const auto& n : w.shop->Styles().fightStyleList) {
         int slotIndex = -1;
@@ -43,13 +44,12 @@ using Layout = std::vector<std::pair<int32_t, int>>;
 
 TEST(FightStyle, PositionsSharingAnOrderTakeTheSameWeaponKind) {
     // Positions 1 and 2 share order 1 (tag 1); position 3 (order 2) asks for tag 6.
-    TableSet t = WithStyle("5001|5001|5001", "1_1|1_1|2_6", "1|2");
-    EditRow(t, "Player", "RoleID", 1,
-            [](nlohmann::json& r) { r["Weapon"] = "10200"; });  // the starting weapon
+    BattleTables t = WithStyle("5001|5001|5001", "1_1|1_1|2_6", "1|2");
+    t.Row("Player", 1, "RoleID")["Weapon"] = "10200";  // the starting weapon
     {
         // Row: 10200 (tag 1: 8) before 10100 (tag 1: 10). Order 1 goes to 10100; its only copy fills
         // position 1, so position 2 stays empty rather than taking 10200.
-        ShopWorld w(t);
+        BattleWorld w(ShopBattle(t));
         w.store().slots[1]->AddWeapon(w.hero, 10100);
         w.SelectStyle(7);
         EXPECT_EQ(Resolved(w), (Layout{{10100, 0}, {0, -1}, {0, -1}}));
@@ -57,7 +57,7 @@ TEST(FightStyle, PositionsSharingAnOrderTakeTheSameWeaponKind) {
     {
         // A second 10100 in the bag fills position 2; 10500 in the bag takes the tag-6 position,
         // which neither 10100 can, both being placed already.
-        ShopWorld w(t);
+        BattleWorld w(ShopBattle(t));
         w.store().slots[1]->AddWeapon(w.hero, 10100);
         ASSERT_TRUE(w.shop->AddWeaponToBag(10100));
         ASSERT_TRUE(w.shop->AddWeaponToBag(10500));
@@ -70,7 +70,7 @@ TEST(FightStyle, PositionsSharingAnOrderTakeTheSameWeaponKind) {
 TEST(FightStyle, AWeaponFillsOnePositionAndMatchOrderDecides) {
     // Order 2 is filled first: position 2 (tag 1) takes the hero's only tag-1 weapon, so position 1
     // (also tag 1, order 1) gets nothing. A zero score never places a weapon (position 3, tag 2).
-    ShopWorld w(WithStyle("5001|5001|5001", "1_1|2_1|3_2", "2|1|3"));
+    BattleWorld w(ShopBattle(WithStyle("5001|5001|5001", "1_1|2_1|3_2", "2|1|3")));
     w.SelectStyle(7);
     EXPECT_EQ(Resolved(w), (Layout{{0, -1}, {10100, 0}, {0, -1}}));
     // An entry adding tag 2 (20003) raises its score for position 3, but it keeps its one place.
@@ -86,7 +86,7 @@ TEST(FightStyle, AWeaponFillsOnePositionAndMatchOrderDecides) {
 }
 
 TEST(FightStyle, PositionsTakeSlotsOfTheirIdInRowOrder) {
-    ShopWorld w(WithStyle("6001|5001|6001", "1_1|2_4|3_6", "1|2|3"));
+    BattleWorld w(ShopBattle(WithStyle("6001|5001|6001", "1_1|2_4|3_6", "1|2|3")));
     w.store().Add(6001);                           // row: 5001 5001 5001 6001
     w.store().slots[1]->AddWeapon(w.hero, 10300);  // tag 4
     ASSERT_TRUE(w.shop->AddWeaponToBag(10500));    // tag 6
@@ -98,7 +98,7 @@ TEST(FightStyle, PositionsTakeSlotsOfTheirIdInRowOrder) {
 }
 
 TEST(FightStyle, CanSetStyleUntilTheLayoutIsApplied) {
-    ShopWorld w(WithStyle("5001|5001", "1_4|2_1", "1|2"));
+    BattleWorld w(ShopBattle(WithStyle("5001|5001", "1_4|2_1", "1|2")));
     w.store().slots[1]->AddWeapon(w.hero, 10300);  // row: 10100 10300 (empty)
     w.SelectStyle(7);
     EXPECT_EQ(Resolved(w), (Layout{{10300, 0}, {10100, 1}}));
@@ -123,7 +123,7 @@ TEST(FightStyle, NoOneTouchLayoutWhileTheFirstPositionLacksItsSlotOrWeapon) {
     {
         // Position 1 asks for tag 2, which no weapon has: no weapon (and so no slot) for it.
         // Position 2 (the row's 6001, tag 1) is complete and not in place.
-        ShopWorld w(WithStyle("5001|6001", "1_2|2_1", "1|2"));
+        BattleWorld w(ShopBattle(WithStyle("5001|6001", "1_2|2_1", "1|2")));
         w.store().Add(6001);  // row: 5001 5001 5001 6001
         w.SelectStyle(7);
         ASSERT_EQ(Resolved(w), (Layout{{0, -1}, {10100, 3}}));
@@ -133,7 +133,7 @@ TEST(FightStyle, NoOneTouchLayoutWhileTheFirstPositionLacksItsSlotOrWeapon) {
     {
         // No 6001 in the row: position 1 has its weapon but no slot. Position 2 takes 10300 and the
         // first 5001, which holds 10100.
-        ShopWorld w(WithStyle("6001|5001", "1_1|2_4", "1|2"));
+        BattleWorld w(ShopBattle(WithStyle("6001|5001", "1_1|2_4", "1|2")));
         w.store().slots[1]->AddWeapon(w.hero, 10300);
         w.SelectStyle(7);
         ASSERT_EQ(Resolved(w), (Layout{{10100, -1}, {10300, 0}}));
@@ -145,7 +145,7 @@ TEST(FightStyle, NoOneTouchLayoutWhileTheFirstPositionLacksItsSlotOrWeapon) {
 TEST(FightStyle, NoStyleOrABrokenStyleResolvesToNothing) {
     struct Case {
         const char* name;
-        TableSet tables;
+        BattleTables tables;
         int32_t styleId;
         const char* error;  // nullptr: nothing logged
     };
@@ -161,7 +161,7 @@ TEST(FightStyle, NoStyleOrABrokenStyleResolvesToNothing) {
          "not applied"},
     };
     for (const Case& c : cases) {
-        ShopWorld w(c.tables);
+        BattleWorld w(ShopBattle(c.tables));
         w.shop->Styles().CanSetStyle = true;  // kept as it was
         LogCapture log;
         w.SelectStyle(c.styleId);
@@ -186,7 +186,7 @@ TEST(FightStyle, NewWeaponIsRecommendedForTheFirstOpenPositionItCovers) {
     };
     {
         // Position 1 holds 10100; open: position 2 (tag 4, order 2), position 3 (tags 1 and 6).
-        ShopWorld w(WithStyle("5001|5001|5001", "1_1|2_4|3_1,6", "1|2|3"));
+        BattleWorld w(ShopBattle(WithStyle("5001|5001|5001", "1_1|2_4|3_1,6", "1|2|3")));
         w.SelectStyle(7);
         ASSERT_EQ(Resolved(w)[0].first, 10100);
         for (const Case& c :
@@ -200,7 +200,7 @@ TEST(FightStyle, NewWeaponIsRecommendedForTheFirstOpenPositionItCovers) {
     {
         // Positions 1 and 2 share order 1, now bound to 10100; position 3 (order 2) would take a
         // tag-4 weapon, but position 2 comes first and decides.
-        ShopWorld w(WithStyle("5001|5001|5001", "1_1|1_4|2_4", "1|2"));
+        BattleWorld w(ShopBattle(WithStyle("5001|5001|5001", "1_1|1_4|2_4", "1|2")));
         w.SelectStyle(7);
         for (const Case& c :
              {Case{10300, "4_10|1_4", false}, Case{10600, "1_6|4_3", false}, Case{10100, "4_1", true}}) {
@@ -210,14 +210,14 @@ TEST(FightStyle, NewWeaponIsRecommendedForTheFirstOpenPositionItCovers) {
     }
     {
         // A position without tags takes any weapon.
-        ShopWorld w(WithStyle("5001|5001", "1_1|2_", "1|2"));
+        BattleWorld w(ShopBattle(WithStyle("5001|5001", "1_1|2_", "1|2")));
         w.SelectStyle(7);
         EXPECT_TRUE(w.shop->CheckWeaponStyleRecommend(10400, ""));
     }
 }
 
 TEST(FightStyle, SlotIsRecommendedWhileTheHeroHasFewerThanTheStyleAsks) {
-    ShopWorld w(WithStyle("6001|5001|6001|7001", "1_1|2_1|3_1|4_1", "1|2|3|4"));
+    BattleWorld w(ShopBattle(WithStyle("6001|5001|6001|7001", "1_1|2_1|3_1|4_1", "1|2|3|4")));
     w.SelectStyle(7);
     EXPECT_FALSE(w.shop->CheckSlotStyleRecommend(5001));  // 3 held, 1 asked for
     EXPECT_TRUE(w.shop->CheckSlotStyleRecommend(6001));
@@ -232,7 +232,7 @@ TEST(FightStyle, SlotIsRecommendedWhileTheHeroHasFewerThanTheStyleAsks) {
 }
 
 TEST(FightStyle, EntryIsRecommendedWhenItAddsATagOfItsWeaponsPosition) {
-    ShopWorld w(WithStyle("5001|5001", "1_1,5|2_4", "1|2"));
+    BattleWorld w(ShopBattle(WithStyle("5001|5001", "1_1,5|2_4", "1|2")));
     w.SelectStyle(7);  // position 1: 10100 (tags 1, 5); position 2 open
     struct Case {
         int32_t id;
@@ -248,7 +248,7 @@ TEST(FightStyle, EntryIsRecommendedWhenItAddsATagOfItsWeaponsPosition) {
 }
 
 TEST(FightStyle, ABadStyleTagPieceIsSkippedAndLogged) {
-    ShopWorld w(WithStyle("5001|5001", "1_1,5|2_4", "1|2"));
+    BattleWorld w(ShopBattle(WithStyle("5001|5001", "1_1,5|2_4", "1|2")));
     w.SelectStyle(7);  // position 1: 10100 (tags 1, 5); position 2 (tag 4) open
     struct Case {
         bool weapon;  // a weapon's StyleAndBase, else an upgrade entry's StyleAndAddition
@@ -276,8 +276,9 @@ TEST(FightStyle, ABadStyleTagPieceIsSkippedAndLogged) {
 }
 
 TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
-    TableSet t = WithStyle("5001", "1_1", "1", 1);
-    EditRows(t, "FightingStyle", [](nlohmann::json& rows) {
+    BattleTables t = WithStyle("5001", "1_1", "1", 1);
+    {
+        nlohmann::json& rows = t.Rows("FightingStyle");
         rows.push_back({{"ID", 8},
                         {"Slots", "5001"},
                         {"NeedWeaponAndTag", "1_1"},
@@ -288,8 +289,8 @@ TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
                         {"NeedWeaponAndTag", "1_1"},
                         {"WeaponMatchOrder", "1"},
                         {"UnlockStage", 2}});
-    });
-    ShopWorld w(t);
+    }
+    BattleWorld w(ShopBattle(t));
     struct Case {
         std::vector<int32_t> unlocked;
         bool style7, style8, style9;
@@ -298,7 +299,7 @@ TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
     for (const Case& c :
          {Case{{100}, false, true, false}, Case{{109}, false, true, false}, Case{{110}, true, true, false},
           Case{{110, 200}, true, true, false}, Case{{112, 212}, true, true, true}}) {
-        w.record().unlockStageStates = c.unlocked;
+        w.gameRecord().unlockStageStates = c.unlocked;
         EXPECT_EQ(w.shop->IsFightStyleUnlocked(7), c.style7);
         EXPECT_EQ(w.shop->IsFightStyleUnlocked(8), c.style8);
         EXPECT_EQ(w.shop->IsFightStyleUnlocked(9), c.style9);
@@ -306,16 +307,16 @@ TEST(FightStyle, ChoiceIsKeptAndStylesUnlockWithTheirStage) {
     EXPECT_FALSE(w.shop->IsFightStyleUnlocked(99));
 
     w.SelectStyle(8);
-    EXPECT_EQ(w.record().styleId, 8);
+    EXPECT_EQ(w.gameRecord().styleId, 8);
     EXPECT_EQ(w.shop->Styles().fightStyleList.size(), 1u);
 }
 
 TEST(FightStyle, AWaveBreakResolvesTheChosenStyleAgainstTheRowAsItIsThen) {
-    ShopWorld w(WithStyle("5001|5001", "1_4|2_1", "1|2"));
+    BattleWorld w(ShopBattle(WithStyle("5001|5001", "1_4|2_1", "1|2")));
     w.engine.world.CreateObject("Battle_Main")->AddComponent<Battle_Main>();
     w.store().slots[1]->AddWeapon(w.hero, 10300);  // row: 10100 10300 (empty)
     // The record holds a choice the battle has not resolved yet.
-    w.record().SetFightStyle(7);
+    w.gameRecord().SetFightStyle(7);
     ASSERT_TRUE(w.shop->Styles().fightStyleList.empty());
     ASSERT_FALSE(w.shop->Styles().CanSetStyle);
 

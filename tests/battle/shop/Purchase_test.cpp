@@ -2,7 +2,7 @@
 // buttons' operations and the first battle's guide gifts.
 #include <gtest/gtest.h>
 
-#include "battle/shop/ShopFixture.h"
+#include "battle/shop/ShopBattle.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 
@@ -21,15 +21,15 @@ ShopItemInfo Offer(ShopItemEnum kind, int32_t id, bool upgrade = false, int32_t 
 }
 
 // A shop at price index 1 holding exactly `stock`, and `gold` in the battle.
-void Stock(ShopWorld& w, std::vector<ShopItemInfo> stock, int32_t gold) {
+void Stock(BattleWorld& w, std::vector<ShopItemInfo> stock, int32_t gold) {
     w.level->wave = 4;
     w.shop->Stock().wavePriceIndex = 1.0f;
     w.shop->Stock().battleShopList = std::move(stock);
-    w.battle().gold = gold;
+    w.levelRecord().gold = gold;
 }
 
 TEST(ShopPurchase, PaysLandsMarksAndAnnounces) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     w.SelectStyle(1);  // asks for slots 6001 and 7001, which the hero lacks
     ASSERT_TRUE(w.shop->CheckSlotStyleRecommend(6001));
     int redraws = 0;
@@ -40,18 +40,18 @@ TEST(ShopPurchase, PaysLandsMarksAndAnnounces) {
           100);
 
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::Bought);  // 10600 costs 35
-    EXPECT_EQ(w.battle().gold, 65);
+    EXPECT_EQ(w.levelRecord().gold, 65);
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10600}));
     EXPECT_EQ(w.shop->weaponBag[0]->slot, nullptr);
     EXPECT_TRUE(w.shop->Stock().battleShopList[0].sellout);
 
     EXPECT_EQ(w.shop->BuyBattleShopItem(1), Result::Bought);  // slot 6001 costs 35
-    EXPECT_EQ(w.battle().gold, 30);
+    EXPECT_EQ(w.levelRecord().gold, 30);
     EXPECT_EQ(w.SlotIds().back(), 6001);
     EXPECT_FALSE(w.shop->CheckSlotStyleRecommend(6001));  // the style was resolved again
 
     EXPECT_EQ(w.shop->BuyBattleShopItem(2), Result::Bought);  // entry 20002 costs 20
-    EXPECT_EQ(w.battle().gold, 10);
+    EXPECT_EQ(w.levelRecord().gold, 10);
     EXPECT_EQ(w.store().WeaponLevel(10100), 1);
 
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::RefreshGold), 3);
@@ -62,36 +62,36 @@ TEST(ShopPurchase, PaysLandsMarksAndAnnounces) {
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::SoldOut);
     EXPECT_EQ(w.shop->BuyBattleShopItem(3), Result::NoSuchOffer);
     EXPECT_EQ(w.shop->BuyBattleShopItem(-1), Result::NoSuchOffer);
-    EXPECT_EQ(w.battle().gold, 10);
+    EXPECT_EQ(w.levelRecord().gold, 10);
     EXPECT_EQ(w.BagWeapons().size(), 1u);
 }
 
 TEST(ShopPurchase, TooLittleGoldShowsTheNoticeAndChangesNothing) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     Stock(w, {Offer(ShopItemEnum::WEAPON, 10600), Offer(ShopItemEnum::PASSIVE, 801)}, 34);  // 35 and 35
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::NotEnoughGold);
     EXPECT_EQ(w.shop->BuyBattleShopItem(1), Result::NotEnoughGold);
     EXPECT_EQ(w.notices, (std::vector<std::string>(2, w.data->GetCurText(990112))));
-    EXPECT_EQ(w.battle().gold, 34);
+    EXPECT_EQ(w.levelRecord().gold, 34);
     EXPECT_TRUE(w.shop->weaponBag.empty());
     EXPECT_EQ(w.hero->PassiveCount(), 0);
     EXPECT_FALSE(w.shop->Stock().battleShopList[0].sellout);
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::RefreshGold), 0);
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::MainUIRefresh), 0);
     // Exactly the price is enough.
-    w.battle().gold = 35;
+    w.levelRecord().gold = 35;
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::Bought);
-    EXPECT_EQ(w.battle().gold, 0);
+    EXPECT_EQ(w.levelRecord().gold, 0);
 }
 
 TEST(ShopPurchase, AFullBagTakesNoWeaponAndNoGold) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     for (int32_t id : {10200, 10300, 10400, 10500, 10600}) ASSERT_TRUE(w.shop->AddWeaponToBag(id));
     EXPECT_FALSE(w.shop->AddWeaponToBag(10700));
     Stock(w, {Offer(ShopItemEnum::WEAPON, 10700)}, 500);
 
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::NotLanded);
-    EXPECT_EQ(w.battle().gold, 500);
+    EXPECT_EQ(w.levelRecord().gold, 500);
     EXPECT_FALSE(w.shop->Stock().battleShopList[0].sellout);
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::RefreshGold), 0);
     EXPECT_TRUE(w.notices.empty());
@@ -101,12 +101,12 @@ TEST(ShopPurchase, AFullBagTakesNoWeaponAndNoGold) {
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10300, 10400, 10500, 10600}));
     EXPECT_EQ(w.SlotWeapons(), (std::vector<int32_t>{10100, 10200, 0}));
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::Bought);
-    EXPECT_EQ(w.battle().gold, 500 - 40);
+    EXPECT_EQ(w.levelRecord().gold, 500 - 40);
     EXPECT_EQ(w.BagWeapons().back(), 10700);
 }
 
 TEST(ShopPurchase, UnequippingIntoAFullBagGoesBeyondItsCapacity) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     for (int32_t id : {10200, 10300, 10400, 10500, 10600}) ASSERT_TRUE(w.shop->AddWeaponToBag(id));
     ASSERT_TRUE(w.store().slots[0]->UnEquip());
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10200, 10300, 10400, 10500, 10600, 10100}));
@@ -121,7 +121,7 @@ TEST(ShopPurchase, UnequippingIntoAFullBagGoesBeyondItsCapacity) {
 }
 
 TEST(ShopPurchase, SwappingWithTheBagKeepsEachWeapon) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     ASSERT_TRUE(w.shop->AddWeaponToBag(10300));
     const std::shared_ptr<CharacterWeapon> fromBag = w.shop->weaponBag[0];
     const std::shared_ptr<CharacterWeapon> fromSlot = w.store().slots[0]->weapon;
@@ -140,7 +140,7 @@ TEST(ShopPurchase, SwappingWithTheBagKeepsEachWeapon) {
 }
 
 TEST(ShopPurchase, PassiveLimitStopsNewPassivesButNotUpgrades) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     for (int32_t id : {801, 802, 803}) ASSERT_TRUE(w.shop->AddPassive(id));
     EXPECT_FALSE(w.shop->AddPassive(801));     // held already
     EXPECT_FALSE(w.shop->AddPassive(424242));  // no such row: not added at all
@@ -151,9 +151,9 @@ TEST(ShopPurchase, PassiveLimitStopsNewPassivesButNotUpgrades) {
           500);
     EXPECT_EQ(w.shop->BuyBattleShopItem(0), Result::Bought);  // the fourth passive
     EXPECT_EQ(w.hero->PassiveCount(), 4);
-    const int32_t gold = w.battle().gold;
+    const int32_t gold = w.levelRecord().gold;
     EXPECT_EQ(w.shop->BuyBattleShopItem(1), Result::NotLanded);  // a fifth one left over in the stock
-    EXPECT_EQ(w.battle().gold, gold);
+    EXPECT_EQ(w.levelRecord().gold, gold);
     EXPECT_EQ(w.hero->PassiveCount(), 4);
     EXPECT_FALSE(w.shop->Stock().battleShopList[1].sellout);
     EXPECT_EQ(w.shop->BuyBattleShopItem(2), Result::Bought);
@@ -161,7 +161,7 @@ TEST(ShopPurchase, PassiveLimitStopsNewPassivesButNotUpgrades) {
 }
 
 TEST(ShopPurchase, AnEntryBoughtTwiceCountsTwice) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     w.shop->AddPassive(801);
     for (int round = 0; round < 2; ++round) {
         Stock(
@@ -179,14 +179,14 @@ TEST(ShopPurchase, AnEntryBoughtTwiceCountsTwice) {
 }
 
 TEST(ShopPurchase, TheRecommendedOfferIsGrantedWithoutGold) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     Stock(w,
           {Offer(ShopItemEnum::WEAPON, 10200), Offer(ShopItemEnum::SLOT, 5001),
            Offer(ShopItemEnum::PASSIVE, 801), Offer(ShopItemEnum::WEAPON, 10600)},
           0);
     w.shop->Stock().battleShopList[3].recommend = true;
     EXPECT_EQ(w.shop->BuyBattleShopItem(3), Result::Bought);
-    EXPECT_EQ(w.battle().gold, 0);
+    EXPECT_EQ(w.levelRecord().gold, 0);
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10600}));
     EXPECT_TRUE(w.shop->Stock().battleShopList[3].sellout);
     EXPECT_TRUE(w.notices.empty());
@@ -201,21 +201,21 @@ TEST(ShopPurchase, TheRecommendedOfferIsGrantedWithoutGold) {
 }
 
 TEST(ShopPurchase, RefreshButtonChargesTheGrowingPrice) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     Random::Instance().Seed(5);
     w.EndWave(1);  // index 1.0: the next refresh costs 5
-    w.battle().gold = 12;
+    w.levelRecord().gold = 12;
     int redraws = 0;
     w.shop->OnShopChanged = [&] { ++redraws; };
     EXPECT_TRUE(w.shop->BuyRefresh());
-    EXPECT_EQ(w.battle().gold, 7);
+    EXPECT_EQ(w.levelRecord().gold, 7);
     EXPECT_EQ(w.shop->Stock().battleShopPrice, 6);
     EXPECT_TRUE(w.shop->BuyRefresh());
-    EXPECT_EQ(w.battle().gold, 1);
+    EXPECT_EQ(w.levelRecord().gold, 1);
     EXPECT_EQ(w.shop->Stock().battleShopPrice, 8);
     const std::vector<ShopItemInfo> stock = w.shop->Stock().battleShopList;
     EXPECT_FALSE(w.shop->BuyRefresh());
-    EXPECT_EQ(w.battle().gold, 1);
+    EXPECT_EQ(w.levelRecord().gold, 1);
     EXPECT_EQ(w.shop->Stock().battleShopPrice, 8);
     EXPECT_EQ(w.shop->BattleShopRefreshCnt(), 3);
     ASSERT_EQ(w.shop->Stock().battleShopList.size(), stock.size());
@@ -227,7 +227,7 @@ TEST(ShopPurchase, RefreshButtonChargesTheGrowingPrice) {
 }
 
 TEST(ShopPurchase, LockButtonSetsTheLock) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     int redraws = 0;
     w.shop->OnShopChanged = [&] { ++redraws; };
     w.shop->LockShop();
@@ -236,7 +236,7 @@ TEST(ShopPurchase, LockButtonSetsTheLock) {
 }
 
 TEST(ShopPurchase, WaveEndHooksAreBoundWhileTheShopIsEnabled) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     ASSERT_TRUE(w.level->ResetShopRefreshCount);
     w.shop->SetEnabled(false);
     EXPECT_FALSE(w.level->ResetShopRefreshCount);
@@ -252,20 +252,20 @@ TEST(ShopPurchase, WaveEndHooksAreBoundWhileTheShopIsEnabled) {
 }
 
 TEST(ShopGuide, GiftsLandFreeAndCompleteTheirSteps) {
-    ShopWorld w;
-    EXPECT_FALSE(w.record().QueryGuideComplated(GuideEnum::BUY_WEAPON));
-    EXPECT_FALSE(w.record().QueryGuideComplated(GuideEnum::BUY_SLOT));
-    w.battle().gold = 0;
+    BattleWorld w(ShopBattle());
+    EXPECT_FALSE(w.gameRecord().QueryGuideComplated(GuideEnum::BUY_WEAPON));
+    EXPECT_FALSE(w.gameRecord().QueryGuideComplated(GuideEnum::BUY_SLOT));
+    w.levelRecord().gold = 0;
     EXPECT_TRUE(w.shop->GuideBuyWeapon(1));
     EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10400}));
-    EXPECT_TRUE(w.record().QueryGuideComplated(GuideEnum::BUY_WEAPON));
+    EXPECT_TRUE(w.gameRecord().QueryGuideComplated(GuideEnum::BUY_WEAPON));
     EXPECT_FALSE(w.shop->GuideBuyWeapon(3));
     EXPECT_EQ(w.BagWeapons().size(), 1u);
 
     EXPECT_TRUE(w.shop->GuideBuySlot());
     EXPECT_EQ(w.SlotIds(), (std::vector<int32_t>{5001, 5001, 5001, 5001}));
-    EXPECT_TRUE(w.record().QueryGuideComplated(GuideEnum::BUY_SLOT));
-    EXPECT_EQ(w.battle().gold, 0);
+    EXPECT_TRUE(w.gameRecord().QueryGuideComplated(GuideEnum::BUY_SLOT));
+    EXPECT_EQ(w.levelRecord().gold, 0);
     EXPECT_EQ(w.EventCount(HeroGameEventTypes::MainUIRefresh), 2);
 
     // The steps are in the stored record.

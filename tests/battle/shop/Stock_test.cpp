@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "battle/shop/ShopFixture.h"
+#include "battle/shop/ShopBattle.h"
 #include "platform/log/Log.h"
 #include "platform/log/RepeatedLog.h"
 #include "platform/random/Random.h"
@@ -20,16 +20,16 @@ std::string PerWave(const std::string& value, int waves = 10) {
     return out;
 }
 
-void SetStage1(TableSet& t, const std::string& field, const std::string& value) {
-    EditRow(t, "Stage", "ID", 1, [&](nlohmann::json& r) { r[field] = value; });
+void SetStage1(BattleTables& t, const std::string& field, const std::string& value) {
+    t.Row("Stage", 1)[field] = value;
 }
 
-void SetEtc(TableSet& t, int id, const std::string& value) {
-    EditRow(t, "Etc", "ID", id, [&](nlohmann::json& r) { r["Value"] = value; });
+void SetEtc(BattleTables& t, int id, const std::string& value) {
+    t.Row("Etc", id)["Value"] = value;
 }
 
-void SetPlayer(TableSet& t, const std::string& field, const std::string& value) {
-    EditRow(t, "Player", "RoleID", 1, [&](nlohmann::json& r) { r[field] = value; });
+void SetPlayer(BattleTables& t, const std::string& field, const std::string& value) {
+    t.Row("Player", 1, "RoleID")[field] = value;
 }
 
 bool HasDuplicate(const std::vector<ShopItemInfo>& stock) {
@@ -40,7 +40,7 @@ bool HasDuplicate(const std::vector<ShopItemInfo>& stock) {
 }
 
 TEST(ShopStock, EarlyBreaksStartWithFixedOffers) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     struct Case {
         int wave;
         bool secondIsSlot;  // false: the second offer is a new weapon too
@@ -76,7 +76,7 @@ TEST(ShopStock, EarlyBreaksStartWithFixedOffers) {
 }
 
 TEST(ShopStock, OffersAreNeverRepeatedAndPricedFromTheirRows) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     w.shop->AddPassive(801);
     w.store().AddWeapon(1, 10200);
     for (uint64_t seed = 1; seed <= 150; ++seed) {
@@ -104,7 +104,7 @@ TEST(ShopStock, OffersAreNeverRepeatedAndPricedFromTheirRows) {
 }
 
 TEST(ShopStock, OfferPriceIsTheFlooredSinglePrecisionProduct) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     struct Case {
         float index;
         ShopItemInfo item;
@@ -141,9 +141,9 @@ TEST(ShopStock, RefreshPriceGrowsWithinABreakAndFallsBackAtTheNext) {
         std::vector<int32_t> prices;
     };
     for (const Case& c : {Case{"10000", {5, 6, 8, 9}}, Case{"12000", {6, 7, 9}}}) {
-        TableSet t = ContentTableSet();
+        BattleTables t = BattleTables::Content();
         SetStage1(t, "PriceIndex", PerWave(c.index));
-        ShopWorld w(t);
+        BattleWorld w(ShopBattle(t));
         for (int wave : {1, 2}) {
             w.EndWave(wave);
             std::vector<int32_t> seen{w.shop->Stock().battleShopPrice};
@@ -157,9 +157,9 @@ TEST(ShopStock, RefreshPriceGrowsWithinABreakAndFallsBackAtTheNext) {
 }
 
 TEST(ShopStock, NoFourthOfferWithoutAStyle) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetStage1(t, "ADBuy", PerWave("10000"));
-    ShopWorld w(t);
+    BattleWorld w(ShopBattle(t));
     for (uint64_t seed = 1; seed <= 100; ++seed) {
         Random::Instance().Seed(seed);
         w.EndWave(1 + static_cast<int>(seed % 8));
@@ -171,9 +171,9 @@ TEST(ShopStock, NoFourthOfferWithoutAStyle) {
 }
 
 TEST(ShopStock, FourthOfferIsARecommendedOneOncePerBreak) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetStage1(t, "ADBuy", PerWave("10000"));
-    ShopWorld w(t);
+    BattleWorld w(ShopBattle(t));
     w.SelectStyle(1);
     ASSERT_FALSE(w.shop->Styles().fightStyleList.empty());
     int fourth = 0;
@@ -196,21 +196,24 @@ TEST(ShopStock, FourthOfferIsARecommendedOneOncePerBreak) {
 }
 
 TEST(ShopStock, NoRecommendableOfferLeavesThreeOffersWithoutSpinning) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetStage1(t, "ADBuy", PerWave("10000"));
     // A one-position style the hero already fills: slot 5001 holding a tag-1 weapon.
-    EditRows(t, "FightingStyle", [](nlohmann::json& rows) {
+    {
+        nlohmann::json& rows = t.Rows("FightingStyle");
         rows = nlohmann::json::array({{{"ID", 1},
                                        {"Slots", "5001"},
                                        {"NeedWeaponAndTag", "1_1"},
                                        {"WeaponMatchOrder", "1"},
                                        {"UnlockStage", 0}}});
-    });
+    }
     // The hero's weapon takes no entry that adds tag 1.
-    EditRow(t, "Weapon", "WeaponID", 10100,
-            [](nlohmann::json& r) { r["Upgrade"] = "100;20001_50;20005_50"; });
     {
-        ShopWorld w(t);
+        nlohmann::json& r = t.Row("Weapon", 10100, "WeaponID");
+        r["Upgrade"] = "100;20001_50;20005_50";
+    }
+    {
+        BattleWorld w(ShopBattle(t));
         w.SelectStyle(1);
         ASSERT_EQ(w.shop->Styles().fightStyleList.size(), 1u);
         ASSERT_TRUE(w.shop->Styles().fightStyleList[0].Complete());
@@ -224,9 +227,8 @@ TEST(ShopStock, NoRecommendableOfferLeavesThreeOffersWithoutSpinning) {
         EXPECT_TRUE(log.Messages(LogLevel::Error).empty()) << log.Messages(LogLevel::Error).front();
     }
     // Once an entry adds the tag, the fourth offer comes (an upgrade of that entry, or nothing else).
-    EditRow(t, "Weapon_Passive_Upgrade", "ID", 20005,
-            [](nlohmann::json& r) { r["StyleAndAddition"] = "1_5"; });
-    ShopWorld w(t);
+    t.Row("Weapon_Passive_Upgrade", 20005)["StyleAndAddition"] = "1_5";
+    BattleWorld w(ShopBattle(t));
     w.SelectStyle(1);
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         Random::Instance().Seed(seed);
@@ -247,7 +249,7 @@ TEST(ShopStock, NoRecommendableOfferLeavesThreeOffersWithoutSpinning) {
 }
 
 TEST(ShopStock, LockKeepsTheStockOverOneBreak) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     Random::Instance().Seed(7);
     w.EndWave(4);
     w.shop->SetBattleShopSellOut(1);
@@ -280,10 +282,10 @@ TEST(ShopStock, LockKeepsTheStockOverOneBreak) {
 }
 
 TEST(ShopStock, PassiveUpgradesAreRolledOncePerRefresh) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetStage1(t, "WaresWeight", "20|30");  // 20 % slots, 10 % weapons, 70 % passives
     for (int held : {1, 4}) {
-        ShopWorld w(t);
+        BattleWorld w(ShopBattle(t));
         for (int p = 0; p < held; ++p) ASSERT_TRUE(w.shop->AddPassive(801 + p));
         int withUpgrade = 0;
         for (uint64_t seed = 1; seed <= 150; ++seed) {
@@ -305,10 +307,10 @@ TEST(ShopStock, PassiveUpgradesAreRolledOncePerRefresh) {
 }
 
 TEST(ShopStock, LimitsOfSlotsAndEntriesAreKept) {
-    TableSet t = ContentTableSet();
-    EditRow(t, "WeaponSlot", "ID", 7001, [](nlohmann::json& r) { r["MaxNum"] = 1; });
-    EditRow(t, "Weapon_Passive_Upgrade", "ID", 20002, [](nlohmann::json& r) { r["MaxNum"] = 1; });
-    ShopWorld w(t);
+    BattleTables t = BattleTables::Content();
+    t.Row("WeaponSlot", 7001)["MaxNum"] = 1;
+    t.Row("Weapon_Passive_Upgrade", 20002)["MaxNum"] = 1;
+    BattleWorld w(ShopBattle(t));
     w.store().Add(7001);
     w.store().AddWeaponPassive(10100, 20002);
     for (int k = 0; k < 6; ++k) w.store().AddWeaponPassive(10100, 20001);  // MaxNum -1: no limit
@@ -328,7 +330,7 @@ TEST(ShopStock, LimitsOfSlotsAndEntriesAreKept) {
 }
 
 TEST(ShopStock, PoolsComeFromEtcClearedStagesAndWishes) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetEtc(t, 1, "10100|10200|0|10300");
     SetPlayer(t, "WeaponWish", "1_10200|0_10900|0_10100|5_10400|0_0|1_2_3|x_10500");
     SetEtc(t, 2, "801|802");
@@ -341,9 +343,9 @@ TEST(ShopStock, PoolsComeFromEtcClearedStagesAndWishes) {
     // Stage 1 has 10 waves: 110 is cleared, 109 not.
     for (const Case& c : {Case{{109}, {10100, 10300, 10900}, {801, 803}},
                           Case{{110}, {10100, 10300, 10900, 11100, 11200, 11300}, {801, 803, 807, 808}}}) {
-        ShopWorld w(t);
+        BattleWorld w(ShopBattle(t));
         w.shop->AddPassive(802);
-        w.record().unlockStageStates = c.unlocked;
+        w.gameRecord().unlockStageStates = c.unlocked;
         std::set<int32_t> weapons, passives;
         for (uint64_t seed = 1; seed <= 300; ++seed) {
             Random::Instance().Seed(seed);
@@ -359,7 +361,7 @@ TEST(ShopStock, PoolsComeFromEtcClearedStagesAndWishes) {
 }
 
 TEST(ShopStock, WeaponsKindCountCoversSlotsAndBag) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     EXPECT_EQ(w.shop->WeaponsKindCount(), 1);  // the starting weapon
     w.store().AddWeapon(1, 10100);
     EXPECT_EQ(w.shop->WeaponsKindCount(), 1);
@@ -372,11 +374,11 @@ TEST(ShopStock, WeaponsKindCountCoversSlotsAndBag) {
 // upgrade can never be a new entry. That offer is dropped and another kind is rolled instead of
 // rolling the same group until the guard ends the refresh.
 TEST(ShopStock, AGroupWithoutAFreeEntryDropsTheOfferInsteadOfSpinning) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetStage1(t, "WaresWeight", "50|100");    // half slots, half weapons
     SetStage1(t, "LvupWeight", "100|0|100");  // every rolled weapon is an upgrade
     SetPlayer(t, "Weapon", "10600");          // 10600: one group, entries 20005 and 20007
-    ShopWorld w(t);
+    BattleWorld w(ShopBattle(t));
     LogCapture log;
     int fullRefreshes = 0;
     for (uint64_t seed = 1; seed <= 100; ++seed) {
@@ -395,13 +397,15 @@ TEST(ShopStock, AGroupWithoutAFreeEntryDropsTheOfferInsteadOfSpinning) {
 }
 
 TEST(ShopStock, DuplicateEntryRollsAreReported) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetStage1(t, "WaresWeight", "0|100");
     SetStage1(t, "LvupWeight", "100|0|100");
-    EditRow(t, "Weapon", "WeaponID", 10100,
-            [](nlohmann::json& r) { r["Upgrade"] = "100;20002_300;20005_1"; });
-    EditRow(t, "Weapon_Passive_Upgrade", "ID", 20002, [](nlohmann::json& r) { r["MaxNum"] = -1; });
-    ShopWorld w(t);
+    {
+        nlohmann::json& r = t.Row("Weapon", 10100, "WeaponID");
+        r["Upgrade"] = "100;20002_300;20005_1";
+    }
+    t.Row("Weapon_Passive_Upgrade", 20002)["MaxNum"] = -1;
+    BattleWorld w(ShopBattle(t));
     w.store().AddWeapon(1, 10200);
     bool reported = false;
     for (uint64_t seed = 1; seed <= 20 && !reported; ++seed) {
@@ -430,37 +434,40 @@ TEST(ShopStock, GuardsEndARefreshThatCannotBeFilled) {
     struct Case {
         const char* name;
         int wave;
-        std::function<void(TableSet&)> edit;
-        std::function<void(ShopWorld&)> setUp;
+        std::function<void(BattleTables&)> edit;
+        std::function<void(BattleWorld&)> setUp;
         std::string message;
         size_t offersLeft;
     };
     const Case cases[] = {
         {"no weapon to offer after wave 1", 1,
-         [](TableSet& t) {
+         [](BattleTables& t) {
              SetEtc(t, 1, "0");
              SetPlayer(t, "WeaponWish", "");
          },
          nullptr, "死循环1", 0},
         {"no slot to offer after wave 2", 2,
-         [](TableSet& t) {
+         [](BattleTables& t) {
              SetEtc(t, 3, "0");
              SetPlayer(t, "WeaponSlotWish", "");
          },
          nullptr, "死循环2 type=SLOT id=0", 1},
         {"only weapon upgrades, every entry at its limit", 4,
-         [](TableSet& t) {
+         [](BattleTables& t) {
              SetStage1(t, "WaresWeight", "0|100");
              SetStage1(t, "LvupWeight", "100|0|100");
-             EditRow(t, "Weapon", "WeaponID", 10100, [](nlohmann::json& r) { r["Upgrade"] = "100;20004_1"; });
+             {
+                 nlohmann::json& r = t.Row("Weapon", 10100, "WeaponID");
+                 r["Upgrade"] = "100;20004_1";
+             }
          },
-         [](ShopWorld& w) { w.store().AddWeaponPassive(10100, 20004); },  // MaxNum 1
+         [](BattleWorld& w) { w.store().AddWeaponPassive(10100, 20004); },  // MaxNum 1
          "死循环3 type=WEAPON id=0", 0},
     };
     for (const Case& c : cases) {
-        TableSet t = ContentTableSet();
+        BattleTables t = BattleTables::Content();
         c.edit(t);
-        ShopWorld w(t);
+        BattleWorld w(ShopBattle(t));
         if (c.setUp) c.setUp(w);
         LogCapture log;
         Random::Instance().Seed(3);
@@ -475,7 +482,7 @@ TEST(ShopStock, GuardsEndARefreshThatCannotBeFilled) {
 }
 
 TEST(ShopStock, SoldOutMarksStayUntilTheNextRefresh) {
-    ShopWorld w;
+    BattleWorld w(ShopBattle());
     Random::Instance().Seed(11);
     w.EndWave(2);
     w.shop->SetBattleShopSellOut(1);
@@ -491,12 +498,12 @@ TEST(ShopStock, SoldOutMarksStayUntilTheNextRefresh) {
 }
 
 TEST(ShopStock, ASameWeaponMayBeOfferedNewAndAsAnUpgrade) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetEtc(t, 1, "10100");
     SetPlayer(t, "WeaponWish", "");
     SetStage1(t, "WaresWeight", "0|100");
     SetStage1(t, "LvupWeight", "50|0|50");
-    ShopWorld w(t);
+    BattleWorld w(ShopBattle(t));
     bool both = false;
     for (uint64_t seed = 1; seed <= 50 && !both; ++seed) {
         Random::Instance().Seed(seed);
@@ -520,12 +527,12 @@ TEST(ShopStock, TheUpgradeRollComesOutOfOneToNinetyNine) {
     };
     for (const Case& c : {Case{"1|0|1", false}, Case{"100|0|100", true}}) {
         SCOPED_TRACE(c.lvup);
-        TableSet t = ContentTableSet();
+        BattleTables t = BattleTables::Content();
         SetEtc(t, 1, "10200|10300");
         SetPlayer(t, "WeaponWish", "");
         SetStage1(t, "WaresWeight", "40|100");
         SetStage1(t, "LvupWeight", c.lvup);
-        ShopWorld w(t);
+        BattleWorld w(ShopBattle(t));
         int offers = 0, upgrades = 0;
         for (uint64_t seed = 1; seed <= 200; ++seed) {
             Random::Instance().Seed(seed);
@@ -551,13 +558,13 @@ TEST(ShopStock, ABadWishPieceIsSkippedAndLoggedTheRestApplies) {
     for (const Case& c :
          {Case{"WeaponWish", "x_10900|0_10500", "x_10900"},
           Case{"WeaponWish", "0_10500|0_10900_1", "0_10900_1"}, Case{"WeaponSlotWish", "0_|0_7001", "0_"}}) {
-        TableSet t = ContentTableSet();
+        BattleTables t = BattleTables::Content();
         SetEtc(t, 1, "10100");
         SetEtc(t, 3, "5001");
         SetPlayer(t, "WeaponWish", "");
         SetPlayer(t, "WeaponSlotWish", "");
         SetPlayer(t, c.field, c.wish);
-        ShopWorld w(t);
+        BattleWorld w(ShopBattle(t));
         RepeatedLog::Flush();
         LogCapture log;
         std::set<int32_t> offered;
@@ -578,12 +585,12 @@ TEST(ShopStock, ABadWishPieceIsSkippedAndLoggedTheRestApplies) {
 }
 
 TEST(ShopStock, AWishToRemoveTakesOnlyTheFirstOccurrence) {
-    TableSet t = ContentTableSet();
+    BattleTables t = BattleTables::Content();
     SetEtc(t, 1, "10300|10200|10300");
     SetPlayer(t, "WeaponWish", "1_10300|1_10200");
     SetStage1(t, "WaresWeight", "60|100");
     SetStage1(t, "LvupWeight", "0|0|0");
-    ShopWorld w(t);
+    BattleWorld w(ShopBattle(t));
     std::set<int32_t> weapons;
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         Random::Instance().Seed(seed);

@@ -4,6 +4,7 @@
 #include "platform/app/Engine.h"
 #include "platform/core/Layers.h"
 #include "platform/log/Log.h"
+#include "support/LayerTableGuard.h"
 
 namespace cb {
 namespace {
@@ -415,7 +416,6 @@ TEST(Transform, WorldVersionGrowsWhenThePlacementChangesAndChildrenVersionWithTh
 }
 
 TEST(Layers, NamesMapToIndices) {
-    Layers::Reset();
     EXPECT_EQ(Layers::NameToLayer("Default"), 0);
     EXPECT_EQ(Layers::NameToLayer("Enemy"), -1);
     EXPECT_TRUE(Layers::Define(9, "Enemy"));
@@ -424,6 +424,23 @@ TEST(Layers, NamesMapToIndices) {
     EXPECT_EQ(Layers::Mask(9), 1u << 9);
     EXPECT_FALSE(Layers::Define(32, "X"));
     Layers::Reset();
+    EXPECT_EQ(Layers::NameToLayer("Enemy"), -1) << "a reset forgets every name but the first";
+    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+}
+
+// Every test runs under a guard that puts the layer names back as it found them, so a test that
+// names layers leaves nothing behind for the next one.
+TEST(Layers, TheTestGuardPutsTheNamesBack) {
+    ASSERT_TRUE(Layers::Define(8, "Player"));
+    {
+        test::LayerTableGuard guard;
+        Layers::Define(8, "Renamed");
+        Layers::Define(20, "Extra");
+        EXPECT_EQ(Layers::NameToLayer("Extra"), 20);
+    }
+    EXPECT_EQ(Layers::NameToLayer("Player"), 8);
+    EXPECT_EQ(Layers::NameToLayer("Renamed"), -1);
+    EXPECT_EQ(Layers::NameToLayer("Extra"), -1);
 }
 
 }  // namespace

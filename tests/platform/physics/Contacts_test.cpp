@@ -512,7 +512,6 @@ TEST(PhysicsWorldSetUp, TemplatesBuildShapesAndBodiesFromTheirFields) {
     ASSERT_NE(circle->attachedRigidbody(), nullptr);
     EXPECT_TRUE(circle->attachedRigidbody()->isKinematic());
     EXPECT_EQ(physics.ColliderCount(), 2u);
-    Layers::Reset();
 }
 
 }  // namespace

@@ -57,8 +57,6 @@ private:
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    ~PhysicsTest() override { Layers::Reset(); }
-
     Engine engine;
     PhysicsWorld physics{engine};
     ContactJournal journal;

@@ -13,7 +13,6 @@ namespace {
 
 class PhysicsSettingsTest : public ::testing::Test {
 protected:
-    ~PhysicsSettingsTest() override { Layers::Reset(); }
     static std::string ShippedText() {
         return ReadFile(std::string(CB_SOURCE_DIR) + "/content/settings.json");
     }

@@ -61,7 +61,6 @@ protected:
         ComponentRegistry::Instance().Register<Marker>("Marker");
     }
     void SetUp() override {
-        Layers::Reset();
         Layers::Define(8, "Enemy");
         engine.templates.SetSource([this](const std::string& name) -> std::optional<std::string> {
             auto it = docs.find(name);
@@ -74,7 +73,6 @@ protected:
             return it->second;
         });
     }
-    void TearDown() override { Layers::Reset(); }
 
     std::map<std::string, std::string> docs;
     std::map<std::string, std::string> scenes;

@@ -3,47 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 
-#include "app/ComponentTypes.h"
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
 #include "battle/characters/CharacterLinks.h"
 #include "battle/characters/HeroCharacter.h"
 #include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
-#include "config/ConfigLoader.h"
 #include "pathgrid/LevelTilemap.h"
-#include "platform/anim/AnimLibrary.h"
-#include "platform/audio/AudioClipLibrary.h"
 #include "platform/core/Transform.h"
 #include "platform/random/Random.h"
-#include "record/PlayerStore.h"
 #include "support/ContentSources.h"
 
 namespace cb::test {
 
 PrepareBattle::PrepareBattle(const char* language) {
-    RegisterGameComponentTypes();
     HeroWeaponStore::Install();
     Random::Instance().Seed(4711);
-    UseContentFolder(engine);
     LevelGrid::MapSource = [](const std::string& name) {
         return ReadContentFile(std::filesystem::path("maps") / (name + ".tmj"));
     };
-    std::string error;
-    archive = Archive::Open(CB_ARCHIVE_PATH, &error);
-    EXPECT_TRUE(archive) << error;
-    Archive* a = archive.get();
-    UseArchiveSounds(a);
-    input = std::make_unique<InputSystem>(nullptr);
-    input->Attach(engine);
-    ui = std::make_unique<UiSystem>(engine);
-    ui->Attach(nullptr, input.get());
-    ui->SetScreenSize({540, 960});
-    driver = std::make_unique<UiDriver>(engine, *input);
 
     GameObject* gameObj = engine.world.CreateObject("HeroGameManager");
     engine.world.DontDestroyOnLoad(gameObj);
@@ -52,15 +31,9 @@ PrepareBattle::PrepareBattle(const char* language) {
     game->_const = Ref<Const>(gameObj->AddComponent<Const>());
     game->MapID = 1;
     game->HeroID = 1;
-    GameObject* dataObj = engine.world.CreateObject("HeroDataManager");
-    engine.world.DontDestroyOnLoad(dataObj);
-    data = dataObj->AddComponent<HeroDataManager>();
-    data->Init(FolderTableProvider((ContentFolder() / "tables").string()));
-    data->SetSystemLanguage(language);
+    AddDataManager(language);
     game->ShareCurrentStage(*data);
-    store = OpenPlayerStore(dir.Path(), &error);
-    EXPECT_TRUE(store) << error;
-    data->m_gameData.SetStore(store.get());
+    OpenRecordStore();
     EXPECT_TRUE(data->m_gameData.Load());
 
     EXPECT_TRUE(engine.scenes.LoadScene("GameScene"));
@@ -78,15 +51,10 @@ PrepareBattle::PrepareBattle(const char* language) {
 }
 
 PrepareBattle::~PrepareBattle() {
-    engine.world.DestroyAll();
-    driver.reset();
-    ui.reset();
-    input.reset();
+    TearDown();
     LevelGrid::MapSource = {};
     HeroLevelManager::GameRecordSource = {};
     HeroLevelManager::LevelRecordSource = {};
-    AudioClipLibrary::Default().SetSource(nullptr);
-    AnimLibrary::Default().SetSource(nullptr);
 }
 
 void PrepareBattle::SetRow(const std::vector<int32_t>& slotIds, const std::vector<int32_t>& weaponIds,
@@ -106,13 +74,6 @@ void PrepareBattle::SetRow(const std::vector<int32_t>& slotIds, const std::vecto
     area->Show();
     area->Refresh();
     Frames(2);
-}
-
-void PrepareBattle::Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-        engine.Frame(1.0 / 60);
-        ui->Layout();
-    }
 }
 
 void PrepareBattle::Settle() {

@@ -1,8 +1,7 @@
-// A real battle of stage 1 stopped before its first wave, headless, with its screen: the game's own
-// tables, templates, scene and map; the player record in a temporary folder; the archive's sprites
-// and sounds; a UI system laying the canvas out at 540 × 960 and a UI driver playing taps and drags
-// through the real input path. The hero's slot row can be set up before the preparation area is
-// drawn.
+// A real battle of stage 1 stopped before its first wave, headless, with its screen: the headless
+// UI world with the game's own tables, scene and map, and the player record in a temporary folder;
+// the UI driver plays taps and drags through the real input path. The hero's slot row can be set up before
+// the preparation area is drawn.
 #pragma once
 
 #include <memory>
@@ -13,20 +12,13 @@
 #include "battle/level/HeroLevelManager.h"
 #include "battle/shop/HeroBattleShop.h"
 #include "battle/weapons/HeroWeaponStore.h"
-#include "config/HeroDataManager.h"
-#include "platform/app/Engine.h"
-#include "platform/archive/Archive.h"
-#include "platform/input/InputSystem.h"
-#include "platform/storage/PreferenceStore.h"
-#include "platform/ui/UiDriver.h"
-#include "platform/ui/UiSystem.h"
-#include "support/TempDir.h"
+#include "support/HeadlessUiWorld.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/battle/PrepareArea.h"
 
 namespace cb::test {
 
-class PrepareBattle {
+class PrepareBattle : public HeadlessUiWorld {
 public:
     explicit PrepareBattle(const char* language = "en");
     ~PrepareBattle();
@@ -35,7 +27,6 @@ public:
     // `bag`; then the preparation area is shown and drawn.
     void SetRow(const std::vector<int32_t>& slotIds, const std::vector<int32_t>& weapons,
                 const std::vector<int32_t>& bag = {});
-    void Frames(int n);
     // Plays the driver's gesture to its end and lets the area settle (glides included).
     void Settle();
     bool Drag(GameObject* from, GameObject* onto);
@@ -49,14 +40,6 @@ public:
     std::vector<int32_t> SlotWeapons() const;
     std::vector<int32_t> BagWeapons() const;
 
-    TempDir dir;
-    std::unique_ptr<PreferenceStore> store;
-    Engine engine;
-    std::unique_ptr<Archive> archive;
-    std::unique_ptr<InputSystem> input;
-    std::unique_ptr<UiSystem> ui;
-    std::unique_ptr<UiDriver> driver;
-    HeroDataManager* data = nullptr;
     HeroLevelManager* level = nullptr;
     Battle_Main* screen = nullptr;
     PrepareArea* area = nullptr;

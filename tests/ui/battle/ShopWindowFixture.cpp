@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
-
-#include "app/ComponentTypes.h"
 #include "app/Const.h"
 #include "app/HeroGameEvents.h"
 #include "app/HeroGameManager.h"
@@ -16,21 +10,12 @@
 #include "battle/level/HeroLevelManager.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "battle/weapons/WeaponStoreLinks.h"
-#include "config/ConfigLoader.h"
 #include "config/HeroDataManager.h"
-#include "config/TableText.h"
-#include "platform/anim/AnimLibrary.h"
-#include "platform/archive/Archive.h"
-#include "platform/audio/AudioClipLibrary.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/input/InputSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiDriver.h"
-#include "platform/ui/UiSystem.h"
-#include "record/PlayerStore.h"
-#include "support/ContentSources.h"
+#include "support/BattleWorld.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/framework/HeroUIManager.h"
 
@@ -44,26 +29,10 @@ void CollectTexts(Transform& t, std::vector<std::string>& out) {
 }  // namespace
 
 ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
-    RegisterGameComponentTypes();
     HeroWeaponStore::Install();
-    UseContentFolder(engine);
-    std::string error;
-    archive = Archive::Open(CB_ARCHIVE_PATH, &error);
-    EXPECT_TRUE(archive) << error;
-    Archive* a = archive.get();
-    UseArchiveSounds(a);
-    input = std::make_unique<InputSystem>(nullptr);
-    input->Attach(engine);
-    ui = std::make_unique<UiSystem>(engine);
-    ui->Attach(nullptr, input.get());
-    ui->SetScreenSize({540, 960});
-    driver = std::make_unique<UiDriver>(engine, *input);
-
     GameObject* managers = engine.world.CreateObject("Managers");
     engine.world.DontDestroyOnLoad(managers);
-    data = managers->AddComponent<HeroDataManager>();
-    EXPECT_TRUE(data->Init(FolderTableProvider((ContentFolder() / "tables").string())));
-    data->SetSystemLanguage(language);
+    AddDataManager(language, managers, true);
     constants = managers->AddComponent<Const>();
     game = managers->AddComponent<HeroGameManager>();
     game->SetEnabled(false);  // its start-up is not run here
@@ -71,9 +40,7 @@ ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
     game->HeroID = 1;
     game->MapID = mapId;
     game->ShareCurrentStage(*data);
-    prefs = OpenPlayerStore(folder.Path());
-    EXPECT_NE(prefs, nullptr);
-    data->m_gameData.SetStore(prefs.get());
+    OpenRecordStore();
     data->m_gameData.gameCount = 1;
     data->m_gameData.unlockStageStates = {mapId * 100};
 
@@ -84,12 +51,7 @@ ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
     GameObject* levelObj = engine.world.CreateObject("HeroLevelManager");
     level = levelObj->AddComponent<HeroLevelManager>();
     level->CurrentLevelId = mapId;
-    if (const Stage* stage = data->GetLevelConfig(mapId)) {
-        for (int64_t v : ReadInt64BarList(stage->PriceIndex).value_or(std::vector<int64_t>{}))
-            level->WavePriceIndexes.push_back(static_cast<float>(v) / 10000.0f);
-        level->RecommedRate = ReadIntBarList(stage->ADBuy).value_or(std::vector<int32_t>{});
-        level->WaveTimes.assign(level->WavePriceIndexes.size(), 30);
-    }
+    UseStageWaves(*level, *data);
     shop = levelObj->AddComponent<HeroBattleShop>();
     GameObject* heroObj = engine.world.CreateObject("Hero");
     hero = heroObj->AddComponent<HeroCharacter>();
@@ -113,30 +75,6 @@ ShopWindowWorld::ShopWindowWorld(const char* language, int32_t mapId) {
     window = screen->shopArea.get();
     EXPECT_NE(window, nullptr);
     Frames(1);
-}
-
-ShopWindowWorld::~ShopWindowWorld() {
-    engine.world.DestroyAll();
-    driver.reset();
-    ui.reset();
-    input.reset();
-    AudioClipLibrary::Default().SetSource(nullptr);
-    AnimLibrary::Default().SetSource(nullptr);
-}
-
-void ShopWindowWorld::Frames(int n, double seconds) {
-    for (int i = 0; i < n; ++i) {
-        engine.Frame(seconds);
-        ui->Layout();
-    }
-}
-
-bool ShopWindowWorld::Tap(GameObject* node) {
-    ui->Layout();
-    if (!node || !driver->Tap(*node)) return false;
-    for (int i = 0; i < 10 && driver->busy(); ++i) Frames(1);
-    Frames(1);
-    return true;
 }
 
 void ShopWindowWorld::EndWave(int32_t w) {

@@ -1,7 +1,6 @@
-// A headless battle with the shop window on screen, for the shop window's tests: the game's own
-// component types, templates, animations, tables and language read from content/, the real start
-// scene's canvas with its panel manager and sound manager, a UI system laying it out at 540 × 960
-// and a UI driver tapping it; the game manager (its start-up not run), a battle manager with the
+// A headless battle with the shop window on screen, for the shop window's tests: the headless UI
+// world with the game's tables and language, the real start scene's canvas with its panel manager
+// and sound manager; the game manager (its start-up not run), a battle manager with the
 // stage's price indexes, the hero with its weapon store, the battle shop bound into them, and the
 // battle screen (Battle_Main) that made the shop window from its template. The player record is
 // saved to a real preference store in a temporary folder.
@@ -12,22 +11,15 @@
 #include <vector>
 
 #include "battle/shop/HeroBattleShop.h"
-#include "platform/app/Engine.h"
-#include "support/TempDir.h"
+#include "support/HeadlessUiWorld.h"
 
 namespace cb {
-class Archive;
-class InputSystem;
-class UiSystem;
-class UiDriver;
-class HeroDataManager;
 class HeroUIManager;
 class HeroGameManager;
 class HeroLevelManager;
 class HeroCharacter;
 class Battle_Main;
 class BattleShopUI;
-class PreferenceStore;
 class Const;
 class GameObject;
 class Transform;
@@ -35,14 +27,10 @@ class Transform;
 
 namespace cb::test {
 
-class ShopWindowWorld {
+class ShopWindowWorld : public HeadlessUiWorld {
 public:
     explicit ShopWindowWorld(const char* language = "en", int32_t mapId = 1);
-    ~ShopWindowWorld();
 
-    void Frames(int n, double seconds = 1.0 / 60);
-    // Taps `node` through the UI driver and runs the frames it takes; false when it is not shown.
-    bool Tap(GameObject* node);
     // The wave break after wave `w`: the shop's wave-end refresh, then the screen's wave break.
     void EndWave(int32_t w);
     // The node at `path` below the shop window's root (null when missing).
@@ -53,14 +41,6 @@ public:
     std::vector<std::string> NoticeTexts() const;
     Transform* canvas() const;
 
-    TempDir folder;
-    std::unique_ptr<PreferenceStore> prefs;
-    Engine engine;
-    std::unique_ptr<Archive> archive;
-    std::unique_ptr<InputSystem> input;
-    std::unique_ptr<UiSystem> ui;
-    std::unique_ptr<UiDriver> driver;
-    HeroDataManager* data = nullptr;
     HeroUIManager* manager = nullptr;
     HeroGameManager* game = nullptr;
     Const* constants = nullptr;

@@ -431,7 +431,7 @@ TEST_F(WaveBreak, ChoosingAStyleMakesItTheBattlesAndRedrawsTheRows) {
 
     ASSERT_TRUE(w.Tap(Below(dlg, row(2) + SelectStyleUI::kRowButton)));
     EXPECT_EQ(record->styleId, 2);
-    GameRecord saved(w.store.get());
+    GameRecord saved(w.prefs.get());
     saved.Load();
     EXPECT_EQ(saved.styleId, 2);
     EXPECT_EQ(w.shop->Styles().fightStyleList.size(), 5u);  // style 2's five positions, resolved

@@ -6,9 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/core/Transform.h"
@@ -18,52 +16,15 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "support/TempDir.h"
-#include "support/UiShot.h"
 #include "ui/battle/HomeAttributeWindows.h"
-#include "ui/framework/UiFrameworkFixture.h"
-#include "ui/home/MiniMapPictures.h"
+#include "ui/home/HomeShot.h"
 
 namespace cb {
 namespace {
 
-namespace fs = std::filesystem;
-using test::UiFrameworkWorld;
-
-std::optional<std::string> ContentText(const char* folder, const std::string& name, const char* ext) {
-    std::ifstream in(fs::path(CB_SOURCE_DIR) / "content" / folder / (name + ext), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class HomeWindowShot : public ::testing::TestWithParam<const char*> {
+class HomeWindowShot : public test::HomeShotTest {
 protected:
-    HomeWindowShot() : w("StartScene", GetParam()) {
-        MiniMapPictures::Register(
-            *w.data, shot.render().sprites(),
-            [](const std::string& n) { return ContentText("templates", n, ".json"); },
-            [](const std::string& n) { return ContentText("maps", n, ".tmj"); });
-        w.data->m_gameData.strength = 25;
-        w.data->m_gameData.gold = 1234;
-        w.data->m_gameData.unlockStageStates = {101};
-        EXPECT_TRUE(w.EnterHome());
-    }
-    Image Shoot(const std::string& name) { return shot.Shoot(dir, name); }
-    GameObject* HomeNode(const char* path) {
-        Transform* t = w.canvas()->Find(std::string("Home/") + path);
-        return t ? &t->gameObject() : nullptr;
-    }
-    static UiRect ScreenRect(GameObject* node) { return test::UiShot::ScreenRect(node); }
-    template <typename P>
-    static int Count(const Image& p, UiRect r, P pred) {
-        return test::UiShot::Count(p, r, pred);
-    }
-
-    UiFrameworkWorld w;
-    test::UiShot shot{w.engine, *w.archive, *w.ui, w.input.get(), std::nullopt};
-    test::TempDir dir;
+    HomeWindowShot() { EXPECT_TRUE(w.EnterHome()); }
 };
 
 TEST_P(HomeWindowShot, TheSlotWindowOfAnUnlockEntry) {

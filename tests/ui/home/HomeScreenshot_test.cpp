@@ -6,9 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/core/Transform.h"
@@ -19,55 +17,20 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "support/TempDir.h"
-#include "support/UiShot.h"
 #include "ui/framework/SettingsPanel.h"
-#include "ui/framework/UiFrameworkFixture.h"
-#include "ui/home/MiniMapPictures.h"
+#include "ui/home/HomeShot.h"
 #include "ui/home/StartScene.h"
 
 namespace cb {
 namespace {
 
-namespace fs = std::filesystem;
-using test::UiFrameworkWorld;
-
-std::optional<std::string> ContentText(const char* folder, const std::string& name, const char* ext) {
-    std::ifstream in(fs::path(CB_SOURCE_DIR) / "content" / folder / (name + ext), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class HomeShot : public ::testing::TestWithParam<const char*> {
+class HomeShot : public test::HomeShotTest {
 protected:
-    HomeShot() : w("StartScene", GetParam()) {
-        MiniMapPictures::Register(
-            *w.data, shot.render().sprites(),
-            [](const std::string& n) { return ContentText("templates", n, ".json"); },
-            [](const std::string& n) { return ContentText("maps", n, ".tmj"); });
-        w.data->m_gameData.strength = 25;
-        w.data->m_gameData.gold = 1234;
-        w.data->m_gameData.unlockStageStates = {101};
+    HomeShot() {
         w.manager->Init();
         StartScene* scene = HomeNode("")->GetComponent<StartScene>();
         for (int i = 0; i < 600 && scene && !scene->entered(); ++i) w.Frames(1, 1.0 / 60);
     }
-    Image Shoot(const std::string& name) { return shot.Shoot(dir, name); }
-    GameObject* HomeNode(const char* path) {
-        Transform* t = w.canvas()->Find(*path ? std::string("Home/") + path : std::string("Home"));
-        return t ? &t->gameObject() : nullptr;
-    }
-    static UiRect ScreenRect(GameObject* node) { return test::UiShot::ScreenRect(node); }
-    template <typename P>
-    static int Count(const Image& p, UiRect r, P pred) {
-        return test::UiShot::Count(p, r, pred);
-    }
-
-    UiFrameworkWorld w;
-    test::UiShot shot{w.engine, *w.archive, *w.ui, w.input.get(), std::nullopt};
-    test::TempDir dir;
 };
 
 TEST_P(HomeShot, TheHomePageIsDrawnInItsLanguage) {

@@ -10,6 +10,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
+#include "support/ContentSources.h"
 
 namespace cb::test {
 
@@ -20,8 +21,7 @@ constexpr double kClockStart = 1.8e9;  // a fixed unix time for the simulated wa
 HomeStageWorld::HomeStageWorld(const char* language, int stages) : w("StartScene", language) {
     w.engine.clock.UseSimulatedWallClock(kClockStart);
     if (stages > 0) {
-        TableTextProvider folder =
-            FolderTableProvider((std::filesystem::path(CB_SOURCE_DIR) / "content" / "tables").string());
+        TableTextProvider folder = FolderTableProvider((ContentFolder() / "tables").string());
         // A data manager of its own over the shortened table (tables are read once per manager).
         w.engine.world.DestroyImmediate(&w.data->gameObject());
         GameObject* dataObj = w.engine.world.CreateObject("HeroDataManager");

@@ -8,9 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "platform/core/Transform.h"
@@ -19,24 +17,15 @@
 #include "platform/render/ScreenshotService.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "support/ContentSources.h"
 #include "support/TempDir.h"
 #include "support/UiShot.h"
 #include "ui/home/HomeStageFixture.h"
-#include "ui/home/MiniMapPictures.h"
 
 namespace cb {
 namespace {
 
-namespace fs = std::filesystem;
 using test::HomeStageWorld;
-
-std::optional<std::string> ContentText(const char* folder, const std::string& name, const char* ext) {
-    std::ifstream in(fs::path(CB_SOURCE_DIR) / "content" / folder / (name + ext), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool White(Rgba c) {
     return c.r > 230 && c.g > 230 && c.b > 230;
@@ -57,10 +46,7 @@ bool Yellow(Rgba c) {
 class StageShot : public ::testing::TestWithParam<const char*> {
 protected:
     StageShot() : h(GetParam()) {
-        MiniMapPictures::Register(
-            *h.w.data, shot.render().sprites(),
-            [](const std::string& n) { return ContentText("templates", n, ".json"); },
-            [](const std::string& n) { return ContentText("maps", n, ".tmj"); });
+        test::DrawContentMiniMaps(*h.w.data, shot.render().sprites());
         h.record().unlockStageStates = {111, 201};
         h.record().gold = 1234;
         h.ShowHome();

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "FiringFixture.h"
+#include "FiringBattle.h"
 #include "battle/characters/HeroHealth.h"
 #include "battle/weapons/BounceBullet.h"
 #include "battle/weapons/CircleRoundBullet.h"
@@ -19,8 +19,10 @@
 namespace cb {
 namespace {
 
-using test::ContentTables;
-using test::FiringWorld;
+using test::BattleTables;
+using test::BattleWorld;
+using test::FiringBattle;
+using test::FiringTables;
 
 constexpr int32_t kDummy = 1;
 constexpr int32_t kRivet = 10100;   // line bullet
@@ -44,8 +46,8 @@ TEST(BulletRules, ScaleFacingAndSpeed) {
 }
 
 TEST(Bullets, LineBulletFliesStraightFacingItsCourse) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({5, 5});
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
     Weapon_Bullet row = w.BulletRow(kRivet);  // 12 units/s, IsRotate 1
     row.Weapon_Duration = -1;
     row.BulletDisappearMode = 0;
@@ -62,8 +64,8 @@ TEST(Bullets, LineBulletFliesStraightFacingItsCourse) {
 }
 
 TEST(Bullets, SpinningModelTurnsWithTheClock) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({5, 5});
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
     Weapon_Bullet row = w.BulletRow(kRivet);
     row.IsRotate = 2;
     row.Weapon_Duration = -1;
@@ -76,7 +78,7 @@ TEST(Bullets, SpinningModelTurnsWithTheClock) {
 }
 
 // Seconds from spawning until the bullet left the registry (or -1 within `maxFrames`).
-double SecondsAlive(FiringWorld& w, const std::shared_ptr<Bullet>& b, int maxFrames) {
+double SecondsAlive(BattleWorld& w, const std::shared_ptr<Bullet>& b, int maxFrames) {
     const double start = Time::time();
     for (int i = 0; i < maxFrames; ++i) {
         w.Frames(1);
@@ -93,8 +95,8 @@ TEST(Bullets, LifetimeEnds) {
     } cases[] = {{0, 0, 0.2}, {500, 0, 0.5}, {500, 250, 0.75}, {-1, 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Weapon_Duration " << c.durationMs << " + " << c.additionMs);
-        FiringWorld w;
-        HeroCharacter* hero = w.MakeHero({5, 5});
+        BattleWorld w(FiringBattle());
+        HeroCharacter* hero = w.SpawnBattleHero({5, 5});
         Weapon_Bullet row = w.BulletRow(kRivet);
         row.Weapon_Duration = c.durationMs;
         row.BulletDisappearMode = 0;
@@ -120,10 +122,10 @@ TEST(Bullets, RangeEndCountsTheOwnersRangeBonusAndTheAddition) {
     } cases[] = {{0, 0, 2}, {5000, 0, 3}, {2500, 2500, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "range bonus " << c.heroRange << " + " << c.additionRange);
-        ContentTables t;
+        BattleTables t = FiringTables();
         t.Row("Player", 1)["Range"] = c.heroRange;
-        FiringWorld w(t);
-        HeroCharacter* hero = w.MakeHero({5, 5});
+        BattleWorld w(FiringBattle(t));
+        HeroCharacter* hero = w.SpawnBattleHero({5, 5});
         Weapon_Bullet row = w.BulletRow(kRivet);  // 12 units/s, disappear mode 1
         row.Weapon_Speed = 60000;                 // 0.1 units a frame
         row.Weapon_Duration = -1;
@@ -143,8 +145,8 @@ TEST(Bullets, RangeEndCountsTheOwnersRangeBonusAndTheAddition) {
 }
 
 TEST(Bullets, BoundsEndFiftyUnitsOutsideTheWalkableArea) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({5, 5});
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
     std::vector<GameObject*> stopped;
     Bullet::StopAnimation = [&](GameObject& obj) { stopped.push_back(&obj); };
     Weapon_Bullet row = w.BulletRow(kRivet);
@@ -205,8 +207,8 @@ TEST(Bullets, OutAndBackCourse) {
 }
 
 TEST(Bullets, OutAndBackBulletOverRealFrames) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({5, 5});
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
     Weapon_Bullet row = w.BulletRow(kWrench);
     row.Weapon_Speed = 80000;  // 8 units/s
     row.Weapon_Duration = -1;
@@ -228,11 +230,11 @@ TEST(Bullets, OutAndBackBulletOverRealFrames) {
 TEST(Bullets, BouncingBulletReaimsAtTheMonsterNearestToTheOneItHit) {
     // The hero's tesla bolt at a dummy; another dummy stands off to the side: after the first hit
     // the bolt turns from the first dummy toward the second and strikes it too.
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({5, 5});
-    HeroCharacter* first = w.MakeMonster({20, 30}, kDummy);
-    HeroCharacter* second = w.MakeMonster({24, 33}, kDummy);
-    w.MakeMonster({35, 30}, kDummy);  // farther from the first one
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
+    HeroCharacter* first = w.CreateMonster({20, 30}, kDummy);
+    HeroCharacter* second = w.CreateMonster({24, 33}, kDummy);
+    w.CreateMonster({35, 30}, kDummy);  // farther from the first one
     Weapon_Bullet row = w.BulletRow(kTesla);
     row.Weapon_Duration = -1;
     auto b = w.Spawn<BounceBullet>(row, hero, {1, 0}, {15, 30.5f});
@@ -249,9 +251,9 @@ TEST(Bullets, BouncingBulletReaimsAtTheMonsterNearestToTheOneItHit) {
 }
 
 TEST(Bullets, BouncingBulletWithNoOtherMonsterTakesARandomCourse) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({5, 5});
-    HeroCharacter* only = w.MakeMonster({20, 30}, kDummy);
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
+    HeroCharacter* only = w.CreateMonster({20, 30}, kDummy);
     Weapon_Bullet row = w.BulletRow(kTesla);
     auto b = w.Spawn<BounceBullet>(row, hero, {1, 0}, {15, 30.5f});
     const int32_t hp = only->Health()->_cur;
@@ -266,14 +268,14 @@ TEST(Bullets, BouncingBulletWithNoOtherMonsterTakesARandomCourse) {
 TEST(Bullets, ChargeDashesTheShooter) {
     // Steam ram with speed 60000 and duration 500: after its 0.4 s wind-up the hero dashes 3 units
     // at 6 units per second toward the monster, then walks again; the charge stays registered.
-    ContentTables t;
+    BattleTables t = FiringTables();
     auto& row = t.Row("Weapon_Bullet", 10600, "BulletID");
     row["Weapon_Speed"] = 60000;
     row["Weapon_Duration"] = 500;
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({10, 20});
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({10, 20});
     // Its body level with the shoot point: a dash along +x.
-    w.MakeMonster({14, 20.2f}, kDummy);
+    w.CreateMonster({14, 20.2f}, kDummy);
     auto slot = w.AddSlot(*hero, 5001, 10600);
     ASSERT_TRUE(w.RunUntil([&] { return hero->Dashing(); }, 300));
     const double dashStart = Time::time();

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "FiringFixture.h"
+#include "FiringBattle.h"
 #include "app/HeroGameEvents.h"
 #include "battle/characters/HeroHealth.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
@@ -18,8 +18,10 @@
 namespace cb {
 namespace {
 
-using test::ContentTables;
-using test::FiringWorld;
+using test::BattleTables;
+using test::BattleWorld;
+using test::FiringBattle;
+using test::FiringTables;
 
 constexpr int32_t kDummy = 1;
 constexpr int32_t kRivet = 10100;  // line, range 6, pierce 1
@@ -30,12 +32,12 @@ int32_t Lost(HeroCharacter* c) {
 }
 
 TEST(Chain, HitSlotFiresFromTheHitMonsterAtAnotherOne) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.Row("Weapon_Bullet", kRivet, "BulletID")["Weapon_Critical"] = -1;
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    HeroCharacter* a = w.MakeMonster({25, 20}, kDummy);  // 5 from the hero: the gun's target
-    HeroCharacter* b = w.MakeMonster({28, 20}, kDummy);  // 8 from the hero, 3 from a
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    HeroCharacter* a = w.CreateMonster({25, 20}, kDummy);  // 5 from the hero: the gun's target
+    HeroCharacter* b = w.CreateMonster({28, 20}, kDummy);  // 8 from the hero, 3 from a
     auto main = w.AddSlot(*hero, 5001, kRivet);
     auto hooked = w.AddSlot(*hero, 2002, kDrill);  // HIT, trigger value 10000: every hit
     ASSERT_TRUE(main->IsNormal());
@@ -63,7 +65,7 @@ TEST(Chain, HitSlotFiresFromTheHitMonsterAtAnotherOne) {
 }
 
 TEST(Chain, DisappearSlotFiresFromTheVanishPointPastTheMonsterItEndedOn) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     auto& rivet = t.Row("Weapon_Bullet", kRivet, "BulletID");
     rivet["Weapon_Critical"] = -1;
     // One shot within the test: the first use leaves 2.5 s into the game, the next one 2.5 s later.
@@ -73,10 +75,10 @@ TEST(Chain, DisappearSlotFiresFromTheVanishPointPastTheMonsterItEndedOn) {
     drill["IgnoreTriggerTarget"] = 1;
     t.AddRow("WeaponSlot", {{"ID", 5903}, {"TriggerValue_2", 10000}, {"TriggerValue_3", ""}},
              7003);  // DISAPEAR
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20.2f});
-    HeroCharacter* a = w.MakeMonster({25, 20.4f}, kDummy);
-    HeroCharacter* b = w.MakeMonster({27, 20.4f}, kDummy);  // behind a, 2 from it
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20.2f});
+    HeroCharacter* a = w.CreateMonster({25, 20.4f}, kDummy);
+    HeroCharacter* b = w.CreateMonster({27, 20.4f}, kDummy);  // behind a, 2 from it
     auto main = w.AddSlot(*hero, 5001, kRivet);
     auto hooked = w.AddSlot(*hero, 5903, kDrill);
     ASSERT_TRUE(hooked->IsNormal());
@@ -104,12 +106,12 @@ TEST(Chain, DisappearSlotFiresFromTheVanishPointPastTheMonsterItEndedOn) {
 }
 
 TEST(Chain, MonsterBitesKillTheHeroAndTheDeathSequenceRaisesGameFailed) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.Row("Player", 1)["Hp"] = 12;
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20});
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
     // A moss crawler (attack 5; its bite reaches 0.9 and comes every 0.9 s) next to the hero.
-    HeroCharacter* crawler = w.MakeMonster({20.6f, 20}, 2);
+    HeroCharacter* crawler = w.CreateMonster({20.6f, 20}, 2);
     ASSERT_EQ(crawler->weapons->slots.size(), 1u);
 
     std::vector<double> failed;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FiringFixture.h"
+#include "FiringBattle.h"
 #include "app/Util.h"
 #include "battle/characters/HeroHealth.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
@@ -23,8 +23,10 @@
 namespace cb {
 namespace {
 
-using test::ContentTables;
-using test::FiringWorld;
+using test::BattleTables;
+using test::BattleWorld;
+using test::FiringBattle;
+using test::FiringTables;
 
 struct WeaponCase {
     int64_t id;
@@ -33,9 +35,9 @@ struct WeaponCase {
 };
 
 std::vector<WeaponCase> Weapons(bool monsters) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     std::vector<WeaponCase> out;
-    for (const auto& row : t.tables["Weapon"]["Data"]) {
+    for (const auto& row : t.Rows("Weapon")) {
         const int64_t id = row.value("WeaponID", int64_t{0});
         if ((id >= 19000) != monsters) continue;
         out.push_back({id, row.value("Launcher", int64_t{0}), row.value("Bullet", int64_t{0})});
@@ -45,7 +47,7 @@ std::vector<WeaponCase> Weapons(bool monsters) {
 
 // How far from the shoot point the target stands: where a dropped bullet lands (its muzzle
 // offset; right on the shooter when that is 0), else well inside the launcher's range.
-float TargetDistance(FiringWorld& w, const WeaponCase& c, float shooterSize) {
+float TargetDistance(BattleWorld& w, const WeaponCase& c, float shooterSize) {
     const Weapon_Launcher* l = w.data->GetWeapon_LauncherData(static_cast<int32_t>(c.launcher));
     const Weapon_Bullet* b = w.data->GetWeapon_BulletData(static_cast<int32_t>(c.bullet));
     if (!l || !b) return 1;
@@ -57,7 +59,7 @@ float TargetDistance(FiringWorld& w, const WeaponCase& c, float shooterSize) {
 }
 
 TEST(ContentWeapons, EveryBulletAndSkillTemplateInstancesCleanly) {
-    FiringWorld w;
+    BattleWorld w(FiringBattle());
     std::set<std::string> bullets, skills;
     for (const auto& r : w.data->m_configLoader->m_Weapon_BulletData.Data) bullets.insert(r.Prefab);
     for (const auto& r : w.data->m_configLoader->m_Weapon_LauncherData.Data)
@@ -98,16 +100,16 @@ TEST(ContentWeapons, EveryHeroWeaponFiresAndStrikes) {
     ASSERT_GE(weapons.size(), 18u);
     for (const WeaponCase& c : weapons) {
         SCOPED_TRACE(testing::Message() << "weapon " << c.id);
-        ContentTables t;
+        BattleTables t = FiringTables();
         t.Row("Player", 1)["Hp"] = 1000000;
-        FiringWorld w(t);
-        HeroCharacter* hero = w.MakeHero({20, 20});
+        BattleWorld w(FiringBattle(t));
+        HeroCharacter* hero = w.SpawnBattleHero({20, 20});
         auto slot = w.AddSlot(*hero, 5001, static_cast<int32_t>(c.id));
         ASSERT_TRUE(slot && slot->IsNormal());
         ASSERT_TRUE(w.Emitter(slot) && w.Emitter(slot)->bRun) << "launcher and bullet rows found";
         const Vec3 shoot = hero->weapons->GetShootPosition(*slot);
         const float d = TargetDistance(w, c, 0);
-        HeroCharacter* dummy = w.MakeMonster(shoot.xy() + Vec2(d, 0), 1);
+        HeroCharacter* dummy = w.CreateMonster(shoot.xy() + Vec2(d, 0), 1);
         const Weapon_Bullet* row = w.data->GetWeapon_BulletData(static_cast<int32_t>(c.bullet));
         const Weapon_Launcher* launcher = w.data->GetWeapon_LauncherData(static_cast<int32_t>(c.launcher));
         ASSERT_TRUE(row && launcher);
@@ -117,7 +119,7 @@ TEST(ContentWeapons, EveryHeroWeaponFiresAndStrikes) {
         const float first = EmitterBase::FanAngle(0, static_cast<int32_t>(launcher->ProjectileNum),
                                                   std::stof(launcher->LaunchValue));
         if (std::fabs(first) > 30)
-            side = w.MakeMonster(shoot.xy() + Util::RotationVec2({d + 0.3f, 0}, first), 1);
+            side = w.CreateMonster(shoot.xy() + Util::RotationVec2({d + 0.3f, 0}, first), 1);
         auto hurt = [&] {
             return dummy->Health()->_cur < dummy->Health()->_max ||
                    (side && side->Health()->_cur < side->Health()->_max);
@@ -145,7 +147,7 @@ TEST(ContentWeapons, EveryMonsterWeaponHurtsTheHero) {
     ASSERT_GE(weapons.size(), 9u);
     for (const WeaponCase& c : weapons) {
         SCOPED_TRACE(testing::Message() << "weapon " << c.id);
-        ContentTables t;
+        BattleTables t = FiringTables();
         t.Row("Player", 1)["Hp"] = 1000000;
         // A crawler that stands still, armed with this weapon only.
         t.AddRow("Monster",
@@ -155,11 +157,11 @@ TEST(ContentWeapons, EveryMonsterWeaponHurtsTheHero) {
                   {"Weapon", std::to_string(c.id)},
                   {"WeaponSlot", "1001"}},
                  2);
-        FiringWorld w(t);
-        HeroCharacter* hero = w.MakeHero({20, 20});
+        BattleWorld w(FiringBattle(t));
+        HeroCharacter* hero = w.SpawnBattleHero({20, 20});
         // The crawler's shoot point is 0.1 above its root; the hero's body is at its root.
         const float d = TargetDistance(w, c, 0);
-        HeroCharacter* shooter = w.MakeMonster({20 - d, 19.9f}, 990);
+        HeroCharacter* shooter = w.CreateMonster({20 - d, 19.9f}, 990);
         ASSERT_NE(shooter, nullptr);
         ASSERT_EQ(shooter->weapons->slots.size(), 1u);
         ASSERT_TRUE(shooter->weapons->slots[0]->IsNormal());

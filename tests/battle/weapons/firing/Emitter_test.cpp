@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "FiringFixture.h"
+#include "FiringBattle.h"
 #include "battle/characters/CharacterAttribute.h"
 #include "battle/characters/HeroMovement.h"
 #include "battle/characters/PlayerMoveController.h"
@@ -24,8 +24,10 @@
 namespace cb {
 namespace {
 
-using test::ContentTables;
-using test::FiringWorld;
+using test::BattleTables;
+using test::BattleWorld;
+using test::FiringBattle;
+using test::FiringTables;
 
 constexpr int32_t kMainSlot = 5001;  // main, auto, trigger value 10000
 constexpr int32_t kDummy = 1;        // the training dummy: a million health, does not move
@@ -79,7 +81,7 @@ TEST(EmitterRules, CooldownRangeAndMuzzle) {
 }
 
 // Game times at which the emitter of `slot` released bullets, over `frames` frames.
-std::vector<double> ReleaseTimes(FiringWorld& w, const std::shared_ptr<CharacterWeaponSlot>& slot,
+std::vector<double> ReleaseTimes(BattleWorld& w, const std::shared_ptr<CharacterWeaponSlot>& slot,
                                  int frames) {
     std::vector<double> times;
     EmitterBase* e = w.Emitter(slot);
@@ -101,13 +103,13 @@ TEST(Emitter, AutoSlotFiresOnItsCooldownCountedFromTheLastShot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "cool-down bonus " << c.heroCooldown << ", trigger value " << c.slotTriggerValue);
-        ContentTables t;
+        BattleTables t = FiringTables();
         t.Row("Player", 1)["Cooldown"] = c.heroCooldown;
         t.Row("Weapon_Launcher", kRivetGun, "LauncherID")["Weapon_Cooldown"] = 1000;
         t.AddRow("WeaponSlot", {{"ID", 5901}, {"TriggerValue_2", c.slotTriggerValue}}, kMainSlot);
-        FiringWorld w(t);
-        HeroCharacter* hero = w.MakeHero({20, 20});
-        w.MakeMonster({23, 20}, kDummy);
+        BattleWorld w(FiringBattle(t));
+        HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+        w.CreateMonster({23, 20}, kDummy);
         auto slot = w.AddSlot(*hero, 5901, kRivetGun);
         ASSERT_TRUE(slot && slot->IsNormal());
         const double start = Time::time();
@@ -126,11 +128,11 @@ TEST(Emitter, AutoSlotFiresOnItsCooldownCountedFromTheLastShot) {
 }
 
 TEST(Emitter, AShotThatCannotBeMadeIsLoggedOnceAndCountedEveryTimeAfter) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.Row("Weapon_Bullet", 1)["Prefab"] = "NoSuchBullet";  // the rivet gun's bullet
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    w.MakeMonster({23, 20}, kDummy);
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    w.CreateMonster({23, 20}, kDummy);
     auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
     ASSERT_TRUE(slot && slot->IsNormal());
     const std::string message =
@@ -142,14 +144,14 @@ TEST(Emitter, AShotThatCannotBeMadeIsLoggedOnceAndCountedEveryTimeAfter) {
 }
 
 TEST(Emitter, IntervalSplitsAUseIntoSingleShotsAndTheNextUseWaitsForTheLastOne) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     auto& launcher = t.Row("Weapon_Launcher", kRivetGun, "LauncherID");
     launcher["Weapon_Interval"] = 200;
     launcher["ProjectileNum"] = 3;
     launcher["Weapon_Cooldown"] = 1000;
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    w.MakeMonster({23, 20}, kDummy);
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    w.CreateMonster({23, 20}, kDummy);
     auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
 
     std::vector<double> times = ReleaseTimes(w, slot, 150);
@@ -169,9 +171,9 @@ TEST(Emitter, IntervalSplitsAUseIntoSingleShotsAndTheNextUseWaitsForTheLastOne) 
 TEST(Emitter, UntriggeredShotWaitsForATargetUnlessTheLauncherFiresBlind) {
     // Rivet gun: TargetMode 1, range 6. The only monster stands 10 away.
     {
-        FiringWorld w;
-        HeroCharacter* hero = w.MakeHero({20, 20});
-        HeroCharacter* dummy = w.MakeMonster({30, 20}, kDummy);
+        BattleWorld w(FiringBattle());
+        HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+        HeroCharacter* dummy = w.CreateMonster({30, 20}, kDummy);
         auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
         w.Frames(60);
         EmitterBase* e = w.Emitter(slot);
@@ -186,10 +188,10 @@ TEST(Emitter, UntriggeredShotWaitsForATargetUnlessTheLauncherFiresBlind) {
     }
     // Nail storm: TargetMode 0 fires with no monster at all, in some direction.
     {
-        ContentTables t;
+        BattleTables t = FiringTables();
         t.Row("Weapon_Launcher", 10900, "LauncherID")["Weapon_Interval"] = 0;
-        FiringWorld w(t);
-        HeroCharacter* hero = w.MakeHero({20, 20});
+        BattleWorld w(FiringBattle(t));
+        HeroCharacter* hero = w.SpawnBattleHero({20, 20});
         auto slot = w.AddSlot(*hero, kMainSlot, 10900);
         w.Frames(2);
         EXPECT_EQ(w.Emitter(slot)->SpawnedBullets(), 4u);
@@ -199,9 +201,9 @@ TEST(Emitter, UntriggeredShotWaitsForATargetUnlessTheLauncherFiresBlind) {
 
 TEST(Emitter, AWaitingUntriggeredShotLeavesFromWhereTheSlotIsNowWhileTheHeroWalks) {
     // Rivet gun: range 6; the dummy 12 away, so the use waits in the queue while the hero walks in.
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    w.MakeMonster({32, 20}, kDummy);
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    w.CreateMonster({32, 20}, kDummy);
     auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
     HeroWeaponStore* store = hero->weapons.Get();
     EmitterBase* e = w.Emitter(slot);
@@ -220,16 +222,16 @@ TEST(Emitter, AWaitingUntriggeredShotLeavesFromWhereTheSlotIsNowWhileTheHeroWalk
 }
 
 TEST(Emitter, TargetSearchSkipsTheUniqueAndTheDeadAndKeepsItsReplaceRule) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.Row("Weapon_Launcher", kRivetGun, "LauncherID")["Weapon_Range"] = 20000;  // radius 2
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({0.5f, 20});
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({0.5f, 20});
     auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
     EmitterBase* e = w.Emitter(slot);
     const Vec3 start(20, 20, 0);  // a triggered start far from the owner
 
-    HeroCharacter* a = w.MakeMonster({21, 19.5f}, kDummy);    // 1 from the start: in range, first
-    HeroCharacter* far = w.MakeMonster({25, 19.5f}, kDummy);  // 5 from the start, beyond the radius
+    HeroCharacter* a = w.CreateMonster({21, 19.5f}, kDummy);    // 1 from the start: in range, first
+    HeroCharacter* far = w.CreateMonster({25, 19.5f}, kDummy);  // 5 from the start, beyond the radius
     auto aim = [](HeroCharacter* c) { return c->transform().Find("DamageTrigger"); };
 
     // A later monster replaces the chosen one when it is nearer to the start than the chosen one
@@ -252,10 +254,10 @@ TEST(Emitter, TargetSearchSkipsTheUniqueAndTheDeadAndKeepsItsReplaceRule) {
 }
 
 TEST(Emitter, MonsterWeaponsSearchTheHeroWithinRange) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({20, 20});
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
     // Spore spit: range 6, the hero's body at its "DamageTrigger" node.
-    HeroCharacter* spitter = w.MakeMonster({20, 25}, 4);
+    HeroCharacter* spitter = w.CreateMonster({20, 25}, 4);
     HeroWeaponStore* store = spitter->weapons.Get();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(store->slots.size(), 1u);
@@ -269,9 +271,9 @@ TEST(Emitter, MonsterWeaponsSearchTheHeroWithinRange) {
 
 TEST(Emitter, AMonstersWaitingShotLeavesTheFrameTheHeroComesInRange) {
     // Spore spit: range 6. The hero starts far off, so the monster's use waits for it.
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    HeroCharacter* spitter = w.MakeMonster({20, 45}, 4);
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    HeroCharacter* spitter = w.CreateMonster({20, 45}, 4);
     HeroWeaponStore* store = spitter->weapons.Get();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(store->slots.size(), 1u);
@@ -289,11 +291,11 @@ TEST(Emitter, AMonstersWaitingShotLeavesTheFrameTheHeroComesInRange) {
 }
 
 TEST(Emitter, FanIsAimedAtTheTargetAndLeavesFromTheMuzzleOnTheShootersLayer) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.Row("Player", 1)["Size"] = 2000;  // muzzle (1 + 0.2) × 0.9 × 0.5 = 0.54
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    HeroCharacter* dummy = w.MakeMonster({20, 24}, kDummy);
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    HeroCharacter* dummy = w.CreateMonster({20, 24}, kDummy);
     auto slot = w.AddSlot(*hero, kMainSlot, kScatterBlaster);
     HeroWeaponStore* store = hero->weapons.Get();
     const Vec3 start = store->GetShootPosition(*slot);
@@ -319,7 +321,7 @@ TEST(Emitter, FanIsAimedAtTheTargetAndLeavesFromTheMuzzleOnTheShootersLayer) {
     EXPECT_EQ(std::count(w.sounds.begin(), w.sounds.end(), "SE_Battle_Fire_Kinetic"), 1);
 
     // A monster's bullets fly on the monsters' projectile layer.
-    HeroCharacter* spitter = w.MakeMonster({20, 16}, 4);
+    HeroCharacter* spitter = w.CreateMonster({20, 16}, 4);
     ASSERT_NE(spitter, nullptr);
     ASSERT_TRUE(w.RunUntil([&] { return !w.Objects("Bullet_SporeSpit").empty(); }, 10));
     EXPECT_EQ(w.Objects("Bullet_SporeSpit")[0]->layer, Layers::NameToLayer("EnemyProjectile"));
@@ -328,11 +330,11 @@ TEST(Emitter, FanIsAimedAtTheTargetAndLeavesFromTheMuzzleOnTheShootersLayer) {
 TEST(Emitter, WindUpStopsOrKeepsTheShooterWithTheReadyGlowThenFires) {
     for (bool keepsMoving : {false, true}) {
         SCOPED_TRACE(keepsMoving ? "Ready 1|800" : "Ready 0|800");
-        ContentTables t;
+        BattleTables t = FiringTables();
         t.Row("Weapon_Launcher", kShockMortar, "LauncherID")["Ready"] = keepsMoving ? "1|800" : "0|800";
-        FiringWorld w(t);
-        HeroCharacter* hero = w.MakeHero({20, 20});
-        w.MakeMonster({23, 20}, kDummy);
+        BattleWorld w(FiringBattle(t));
+        HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+        w.CreateMonster({23, 20}, kDummy);
         auto slot = w.AddSlot(*hero, kMainSlot, kShockMortar);
         HeroMovement* movement = hero->Movement();
         ASSERT_NE(movement, nullptr);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "FiringFixture.h"
+#include "FiringBattle.h"
 #include "app/Util.h"
 #include "battle/characters/CharacterBuff.h"
 #include "battle/characters/HeroHealth.h"
@@ -25,8 +25,10 @@
 namespace cb {
 namespace {
 
-using test::ContentTables;
-using test::FiringWorld;
+using test::BattleTables;
+using test::BattleWorld;
+using test::FiringBattle;
+using test::FiringTables;
 
 constexpr int32_t kDummy = 1;
 constexpr int32_t kRivet = 10100;
@@ -37,7 +39,7 @@ constexpr int32_t kDamageEntry = 29001;  // Affixe_Damage 2000
 constexpr int32_t kBuffEntry = 29002;    // strengthens buff 1303
 
 // The numbers on screen of one kind ("BloodText_Hit", "BloodText_Critical", "BloodText_Health").
-std::vector<std::string> Numbers(FiringWorld& w, const std::string& kind) {
+std::vector<std::string> Numbers(BattleWorld& w, const std::string& kind) {
     std::vector<std::string> out;
     for (GameObject* g : w.Objects(kind))
         if (g->activeSelf())
@@ -50,8 +52,8 @@ int Count(const std::vector<std::string>& v, const std::string& s) {
     return static_cast<int>(std::count(v.begin(), v.end(), s));
 }
 
-ContentTables DamageTables() {
-    ContentTables t;
+BattleTables DamageTables() {
+    BattleTables t = FiringTables();
     t.Row("Player", 1)["Attack"] = 100;
     t.Row("Player", 1)["Hp"] = 1000000;
     t.AddRow("Weapon_Passive_Upgrade", {{"ID", kDamageEntry}, {"Affixe_Power", 0}, {"Affixe_Damage", 2000}},
@@ -67,14 +69,14 @@ TEST(Hit, HeroWeaponDamageWithTheUpgradeMultiplierAndCriticals) {
     } cases[] = {{-1, 180, "BloodText_Hit"}, {10000, 270, "BloodText_Critical"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Weapon_Critical " << c.critical);
-        ContentTables t = DamageTables();
+        BattleTables t = DamageTables();
         auto& row = t.Row("Weapon_Bullet", kRivet, "BulletID");
         row["Weapon_Power"] = 15000;
         row["Weapon_Critical"] = c.critical;
         row["Weapon_CriticalDamage"] = 15000;
-        FiringWorld w(t);
-        HeroCharacter* hero = w.MakeHero({20, 20});
-        HeroCharacter* dummy = w.MakeMonster({23, 20}, kDummy);
+        BattleWorld w(FiringBattle(t));
+        HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+        HeroCharacter* dummy = w.CreateMonster({23, 20}, kDummy);
         auto slot = w.AddSlot(*hero, 5001, kRivet);
         hero->weapons->AddWeaponPassive(kRivet, kDamageEntry);
         const int32_t before = dummy->Health()->_cur;
@@ -105,9 +107,9 @@ TEST(Hit, CriticalChanceIncludesItsBoundDraw) {
         int32_t draw;
         bool crit;
     } cases[] = {{2000, 2000, true}, {2000, 2001, false}, {0, 0, true}, {0, 1, false}};
-    FiringWorld w(DamageTables());
-    HeroCharacter* hero = w.MakeHero({5, 5});
-    HeroCharacter* dummy = w.MakeMonster({30, 30}, kDummy);
+    BattleWorld w(FiringBattle(DamageTables()));
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
+    HeroCharacter* dummy = w.CreateMonster({30, 30}, kDummy);
     auto slot = w.AddSlot(*hero, 5001, kRivet);
     hero->weapons->AddWeaponPassive(kRivet, kDamageEntry);
     for (const Case& c : cases) {
@@ -128,7 +130,7 @@ TEST(Hit, CriticalChanceIncludesItsBoundDraw) {
 }
 
 TEST(Hit, MonsterWeaponsSubtractDefenceAndArmourWithAFloorOfOne) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.Row("Player", 1)["Defense"] = 10;
     t.AddRow("Buff", {{"ID", 9901},
                       {"NonUnique", 0},
@@ -140,13 +142,13 @@ TEST(Hit, MonsterWeaponsSubtractDefenceAndArmourWithAFloorOfOne) {
                       {"Interval", 0}});
     t.Row("Monster", 2)["Atk"] = 30;
     t.AddRow("Monster", {{"ID", 902}, {"MonsterID", 902}, {"Atk", 5}}, 2);
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20});
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
     ASSERT_TRUE(hero->buffs->ApplyRow(*w.data->GetBuffConfig(9901), BuffSourceEnum::SUPPORT));
     ASSERT_EQ(hero->attribute->RealArmor, 10);
     ASSERT_EQ(hero->attribute->RealDef, 10);
-    HeroCharacter* strong = w.MakeMonster({30, 40}, 2);
-    HeroCharacter* weak = w.MakeMonster({32, 40}, 902);
+    HeroCharacter* strong = w.CreateMonster({30, 40}, 2);
+    HeroCharacter* weak = w.CreateMonster({32, 40}, 902);
 
     struct Case {
         HeroCharacter* shooter;
@@ -182,15 +184,15 @@ TEST(Hit, MonsterWeaponsSubtractDefenceAndArmourWithAFloorOfOne) {
 }
 
 TEST(Hit, HealingBulletHealsWithoutCriticalButStillKnocksBack) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.Row("Monster", kDummy)["Weight"] = 0;
     auto& row = t.Row("Weapon_Bullet", kRivet, "BulletID");
     row["EffectTag"] = 2;
     row["Weapon_Critical"] = 10000;  // the roll still multiplies; the heal just never shows as one
     row["Weapon_Thrust"] = 2;
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({5, 20});
-    HeroCharacter* dummy = w.MakeMonster({20, 20}, kDummy);
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({5, 20});
+    HeroCharacter* dummy = w.CreateMonster({20, 20}, kDummy);
     dummy->Health()->OnDamage(*dummy, 500000, false, 0);
     const int32_t hurt = dummy->Health()->_cur;
     const Vec2 at = dummy->transform().position().xy();
@@ -212,11 +214,11 @@ TEST(Hit, KnockBackStrengthIsLessTheMonstersWeight) {
     } cases[] = {{3, false}, {1, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "Weight " << c.weight << ", thrust 2");
-        ContentTables t;
+        BattleTables t = FiringTables();
         t.Row("Monster", kDummy)["Weight"] = c.weight;
-        FiringWorld w(t);
-        HeroCharacter* hero = w.MakeHero({5, 20});
-        HeroCharacter* dummy = w.MakeMonster({20, 20}, kDummy);
+        BattleWorld w(FiringBattle(t));
+        HeroCharacter* hero = w.SpawnBattleHero({5, 20});
+        HeroCharacter* dummy = w.CreateMonster({20, 20}, kDummy);
         const Vec2 at = dummy->transform().position().xy();
         Weapon_Bullet row = w.BulletRow(kRivet);
         row.Weapon_Thrust = 2;
@@ -233,14 +235,14 @@ TEST(Hit, KnockBackStrengthIsLessTheMonstersWeight) {
 }
 
 TEST(Hit, HeroTakesOneDamagingHitPerCooldownButHealsAnyTime) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     // A crawler that neither walks nor bites by itself: it only lends its attack to the bites below.
     t.AddRow("Monster",
              {{"ID", 903}, {"MonsterID", 903}, {"Atk", 5}, {"Mov", 0}, {"Weapon", "0"}, {"WeaponSlot", "0"}},
              2);
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    HeroCharacter* crawler = w.MakeMonster({35, 45}, 903);
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    HeroCharacter* crawler = w.CreateMonster({35, 45}, 903);
     HeroHealth* health = hero->Health();
     const Vec2 at = hero->transform().position().xy();
     auto bite = [&] { w.Spawn<DropBullet>(w.BulletRow(kBite), crawler, {1, 0}, at); };
@@ -263,13 +265,13 @@ TEST(Hit, HeroTakesOneDamagingHitPerCooldownButHealsAnyTime) {
 }
 
 TEST(Hit, TheHerosCoolDownIsStampedBeforeThePierceLimitStopsAHit) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.AddRow("Monster",
              {{"ID", 903}, {"MonsterID", 903}, {"Atk", 5}, {"Mov", 0}, {"Weapon", "0"}, {"WeaponSlot", "0"}},
              2);
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    HeroCharacter* crawler = w.MakeMonster({35, 45}, 903);
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    HeroCharacter* crawler = w.CreateMonster({35, 45}, 903);
     w.Frames(30);
     Weapon_Bullet row = w.BulletRow(kBite);
     row.Weapon_Through = 0;  // spent from the start: the pierce limit stops its every hit
@@ -283,10 +285,10 @@ TEST(Hit, TheHerosCoolDownIsStampedBeforeThePierceLimitStopsAHit) {
 }
 
 TEST(Hit, ANotPositiveDamageHurtsAndPushesNothingButTheBuffStillLands) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({5, 5});
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
     auto slot = w.AddSlot(*hero, 5001, kFlameJet);
-    HeroCharacter* dummy = w.MakeMonster({30, 40}, kDummy);
+    HeroCharacter* dummy = w.CreateMonster({30, 40}, kDummy);
     const Vec2 at = dummy->transform().position().xy();
     Weapon_Bullet row = w.BulletRow(kFlameJet);
     ASSERT_EQ(row.Buff, "1303");
@@ -306,7 +308,7 @@ TEST(Hit, ANotPositiveDamageHurtsAndPushesNothingButTheBuffStillLands) {
 }
 
 TEST(Hit, OnHitBuffScalesDamageOverTimeByTheShotsAttackAndTakesUpgradeBonuses) {
-    ContentTables t;
+    BattleTables t = FiringTables();
     t.Row("Player", 1)["Attack"] = 80;
     t.Row("Player", 1)["Hp"] = 1000000;
     t.Row("Buff", 1303)["Value"] = "1000_500";
@@ -318,11 +320,11 @@ TEST(Hit, OnHitBuffScalesDamageOverTimeByTheShotsAttackAndTakesUpgradeBonuses) {
               {"BuffTime", "1000"},
               {"BuffInterval", "0"}},
              20001);
-    FiringWorld w(t);
-    HeroCharacter* hero = w.MakeHero({5, 5});
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
     auto slot = w.AddSlot(*hero, 5001, kFlameJet);
-    HeroCharacter* plain = w.MakeMonster({30, 40}, kDummy);
-    HeroCharacter* strengthened = w.MakeMonster({30, 30}, kDummy);
+    HeroCharacter* plain = w.CreateMonster({30, 40}, kDummy);
+    HeroCharacter* strengthened = w.CreateMonster({30, 30}, kDummy);
     auto buffOf = [](HeroCharacter* c) -> const BuffStruct* {
         for (const auto& b : c->buffs->buffList)
             if (b->ID == 1303) return b.get();
@@ -349,7 +351,7 @@ TEST(Hit, OnHitBuffScalesDamageOverTimeByTheShotsAttackAndTakesUpgradeBonuses) {
     // A Buff number without a row applies nothing.
     Weapon_Bullet none = w.BulletRow(kFlameJet);
     none.Buff = "987654";
-    HeroCharacter* third = w.MakeMonster({20, 40}, kDummy);
+    HeroCharacter* third = w.CreateMonster({20, 40}, kDummy);
     w.Spawn<DropBullet>(none, hero, {1, 0}, third->transform().position().xy(), slot);
     w.Frames(2);
     EXPECT_LT(third->Health()->_cur, third->Health()->_max);
@@ -357,9 +359,9 @@ TEST(Hit, OnHitBuffScalesDamageOverTimeByTheShotsAttackAndTakesUpgradeBonuses) {
 }
 
 TEST(Hit, IgnoredContactsHaveNoEffectAtAll) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({20, 20});
-    HeroCharacter* dummy = w.MakeMonster({30, 40}, kDummy);
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    HeroCharacter* dummy = w.CreateMonster({30, 40}, kDummy);
     const Vec2 dummyAt = dummy->transform().position().xy() + Vec2(0, 0.5f);
     Weapon_Bullet burning = w.BulletRow(kRivet);
     burning.Buff = "1303";
@@ -379,8 +381,8 @@ TEST(Hit, IgnoredContactsHaveNoEffectAtAll) {
     EXPECT_FALSE(spared->_lastEnemy);
 
     // Pierce limit 1: two dummies touched in the same step; only the first contact counts.
-    HeroCharacter* one = w.MakeMonster({10, 40}, kDummy);
-    HeroCharacter* twin = w.MakeMonster({10, 40}, kDummy);
+    HeroCharacter* one = w.CreateMonster({10, 40}, kDummy);
+    HeroCharacter* twin = w.CreateMonster({10, 40}, kDummy);
     auto once = w.Spawn<DropBullet>(w.BulletRow(kRivet), hero, {1, 0}, {10, 40.5f});
     w.Frames(1);
     const int hurt =

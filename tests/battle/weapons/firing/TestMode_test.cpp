@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "FiringFixture.h"
+#include "FiringBattle.h"
 #include "app/HeroGameEvents.h"
 #include "battle/characters/HeroHealth.h"
 #include "battle/weapons/CharacterWeapon.h"
@@ -19,7 +19,8 @@
 namespace cb {
 namespace {
 
-using test::FiringWorld;
+using test::BattleWorld;
+using test::FiringBattle;
 
 TEST(WeaponTestInfo, KeepsTheLastTwentySamples) {
     WeaponTestInfo info;
@@ -38,8 +39,8 @@ TEST(WeaponTestInfo, KeepsTheLastTwentySamples) {
 }
 
 TEST(WeaponTestMode, EntersSamplesEveryQuarterSecondAndLeaves) {
-    FiringWorld w;
-    HeroCharacter* hero = w.MakeHero({5, 5});
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
     auto gun = w.AddSlot(*hero, 5001, 10100);
     auto blaster = w.AddSlot(*hero, 5002, 10200);
     ASSERT_TRUE(gun->IsNormal() && blaster->IsNormal());

@@ -2,7 +2,7 @@
 // slot of every monster is valid and its weapon can fire, every hero weapon fires from the hero's
 // starting slot, and every slot row works behind a main slot.
 #include "battle/weapons/EmitterBase.h"
-#include "battle/weapons/store/StoreFixture.h"
+#include "battle/weapons/store/StoreTest.h"
 #include "config/ConfigLoader.h"
 
 namespace cb::test {
@@ -10,7 +10,7 @@ namespace {
 
 using S = WeaponSlotState;
 
-TEST_F(StoreWorld, EveryMonsterRowArmsValidSlots) {
+TEST_F(StoreTest, EveryMonsterRowArmsValidSlots) {
     LoadContentTables();
     int armed = 0;
     for (const Monster& row : data->m_configLoader->m_MonsterData.Data) {
@@ -28,7 +28,7 @@ TEST_F(StoreWorld, EveryMonsterRowArmsValidSlots) {
     EXPECT_GT(armed, 0);
 }
 
-TEST_F(StoreWorld, EveryHeroWeaponFiresFromTheFirstStageRow) {
+TEST_F(StoreTest, EveryHeroWeaponFiresFromTheFirstStageRow) {
     stageId = 1;
     LoadContentTables();
     HeroCharacter* hero = SpawnHero();
@@ -47,7 +47,7 @@ TEST_F(StoreWorld, EveryHeroWeaponFiresFromTheFirstStageRow) {
     EXPECT_EQ(weapons, 18);
 }
 
-TEST_F(StoreWorld, EverySlotRowWorksBehindAMainSlot) {
+TEST_F(StoreTest, EverySlotRowWorksBehindAMainSlot) {
     LoadContentTables();
     for (const WeaponSlot& row : data->m_configLoader->m_WeaponSlotData.Data) {
         HeroCharacter* hero = SpawnHero();

@@ -4,7 +4,7 @@
 
 #include "battle/characters/CharacterAttribute.h"
 #include "battle/weapons/EmitterBase.h"
-#include "battle/weapons/store/StoreFixture.h"
+#include "battle/weapons/store/StoreTest.h"
 
 namespace cb::test {
 namespace {
@@ -13,7 +13,7 @@ using S = WeaponSlotState;
 
 // The main slot never fires by itself; the auxiliary holds weapon two, which releases one queued
 // triggered shot per frame (interval 100 ms), each a short-lived bullet where the event started.
-class EventQueue : public StoreWorld {
+class EventQueue : public StoreTest {
 protected:
     void SetUp() override {
         Load();
@@ -28,7 +28,7 @@ protected:
     // The x of every live bullet of weapon two.
     std::vector<float> ShotXs() const {
         std::vector<float> xs;
-        for (GameObject* o : Objects("Bullet_Two")) xs.push_back(o->transform().position().x);
+        for (GameObject* o : ActiveObjects("Bullet_Two")) xs.push_back(o->transform().position().x);
         std::sort(xs.begin(), xs.end());
         return xs;
     }
@@ -70,7 +70,7 @@ TEST_F(EventQueue, OldestFirst) {
     EXPECT_EQ(ShotXs(), (std::vector<float>{1, 2}));
     Frames(1);
     EXPECT_EQ(ShotXs(), (std::vector<float>{1, 2, 3}));
-    EXPECT_EQ(Objects("Bullet_One").size(), 0u) << "the silent main slot never fired";
+    EXPECT_EQ(ActiveObjects("Bullet_One").size(), 0u) << "the silent main slot never fired";
 }
 
 TEST_F(EventQueue, SlotsThatStoppedWorkingDropTheirEvents) {
@@ -123,7 +123,7 @@ TEST_F(EventQueue, AutoSlotsQueueTheirOwnUses) {
     SpawnMonster(1, {2, 2});
     Frames(1);
     EXPECT_TRUE(autoSlot->weapon->_emitter->QueuedShots().empty());
-    EXPECT_EQ(Objects("Bullet_One").size(), 1u);
+    EXPECT_EQ(ActiveObjects("Bullet_One").size(), 1u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // lists and the numbering of valid main slots, over real characters and their weapon stores.
 #include <climits>
 
-#include "battle/weapons/store/StoreFixture.h"
+#include "battle/weapons/store/StoreTest.h"
 
 namespace cb::test {
 namespace {
@@ -21,7 +21,7 @@ void PrintTo(const RowCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class RowCheck : public StoreWorld, public ::testing::WithParamInterface<RowCase> {};
+class RowCheck : public StoreTest, public ::testing::WithParamInterface<RowCase> {};
 
 TEST_P(RowCheck, StatesAndPower) {
     const RowCase& c = GetParam();
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {3, 1, 1}}),
     [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
 
-TEST_F(StoreWorld, MonstersHaveAPowerLimitOf999) {
+TEST_F(StoreTest, MonstersHaveAPowerLimitOf999) {
     AddSlotRow(300001, 0, 999, 0, 1, 0);
     AddMonsterRow(2, "300001|300001", "1|1");
     Load();
@@ -139,7 +139,7 @@ TEST_F(StoreWorld, MonstersHaveAPowerLimitOf999) {
     EXPECT_EQ(States(store), (std::vector<S>{S::NORMAL, S::ERROR_NOT_ENOUGH_TOTAL_SLOT}));
 }
 
-TEST_F(StoreWorld, HeroWithoutPlayerRowCanUseNoPower) {
+TEST_F(StoreTest, HeroWithoutPlayerRowCanUseNoPower) {
     Load();
     HeroCharacter* hero = SpawnHero();
     hero->RoleID = 99;  // no Player row for this hero
@@ -149,7 +149,7 @@ TEST_F(StoreWorld, HeroWithoutPlayerRowCanUseNoPower) {
     EXPECT_EQ(States(store), (std::vector<S>{S::ERROR_NOT_ENOUGH_TOTAL_SLOT}));
 }
 
-TEST_F(StoreWorld, TriggerListsHoldTheNextValidAuxiliaryOnly) {
+TEST_F(StoreTest, TriggerListsHoldTheNextValidAuxiliaryOnly) {
     Load();
     HeroCharacter* hero = SpawnHero();
     HeroWeaponStore& store = StoreOf(hero);
@@ -177,7 +177,7 @@ TEST_F(StoreWorld, TriggerListsHoldTheNextValidAuxiliaryOnly) {
     EXPECT_TRUE(s[1]->GetTriggerList().empty());
 }
 
-TEST_F(StoreWorld, RowCheckCallsTheDisplayAndFightStyleHooks) {
+TEST_F(StoreTest, RowCheckCallsTheDisplayAndFightStyleHooks) {
     int styleUpdates = 0;
     WeaponStoreLinks::Of(engine.world).UpdateFightStyle = [&] { ++styleUpdates; };
     AddMonsterRow(2, "100001", "1");
@@ -199,7 +199,7 @@ TEST_F(StoreWorld, RowCheckCallsTheDisplayAndFightStyleHooks) {
     EXPECT_EQ(capacities, (std::vector<int64_t>{3, 3, -1}));
 }
 
-TEST_F(StoreWorld, CanBattleLooksForAnArmedMainSlotWhateverItsState) {
+TEST_F(StoreTest, CanBattleLooksForAnArmedMainSlotWhateverItsState) {
     PlayerRow()["MaxWeaponSlot"] = 1;
     Load();
     HeroCharacter* hero = SpawnHero();
@@ -212,7 +212,7 @@ TEST_F(StoreWorld, CanBattleLooksForAnArmedMainSlotWhateverItsState) {
     EXPECT_TRUE(store.CanBattle());
 }
 
-TEST_F(StoreWorld, AddRejectsUnknownRowsAndZero) {
+TEST_F(StoreTest, AddRejectsUnknownRowsAndZero) {
     Load();
     HeroCharacter* hero = SpawnHero();
     HeroWeaponStore& store = StoreOf(hero);

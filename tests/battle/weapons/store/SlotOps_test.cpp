@@ -4,7 +4,7 @@
 
 #include "battle/characters/CharacterAttribute.h"
 #include "battle/weapons/EmitterBase.h"
-#include "battle/weapons/store/StoreFixture.h"
+#include "battle/weapons/store/StoreTest.h"
 
 namespace cb::test {
 namespace {
@@ -15,7 +15,7 @@ const auto A = SlotId::Hit;
 
 // --- The starting row -------------------------------------------------------------------------
 
-TEST_F(StoreWorld, InitBuildsTheRowFromThePlayerRow) {
+TEST_F(StoreTest, InitBuildsTheRowFromThePlayerRow) {
     PlayerRow()["WeaponSlot"] = "100001|0|110001|x";
     PlayerRow()["Weapon"] = "1|2|2|1";
     Load();
@@ -42,7 +42,7 @@ TEST_F(StoreWorld, InitBuildsTheRowFromThePlayerRow) {
     for (auto& layout : store.shootPositions) EXPECT_FALSE(layout->gameObject().activeSelf());
 }
 
-TEST_F(StoreWorld, TheFirstStageGivesTheHeroTwoMoreSlots) {
+TEST_F(StoreTest, TheFirstStageGivesTheHeroTwoMoreSlots) {
     PlayerRow()["WeaponSlot"] = "100001";
     PlayerRow()["Weapon"] = "1";
     AddMonsterRow(2, "100001", "1");
@@ -57,7 +57,7 @@ TEST_F(StoreWorld, TheFirstStageGivesTheHeroTwoMoreSlots) {
     EXPECT_EQ(StoreOf(SpawnMonster(2)).slots.size(), 1u) << "monsters get no extra slots";
 }
 
-TEST_F(StoreWorld, TheStoreReadsTheStageFromTheBattleManagerOfItsOwnBattle) {
+TEST_F(StoreTest, TheStoreReadsTheStageFromTheBattleManagerOfItsOwnBattle) {
     PlayerRow()["WeaponSlot"] = "100001";
     Load();
     // The battle manager's own binding, as in the game: it binds its links when it is enabled.
@@ -69,7 +69,7 @@ TEST_F(StoreWorld, TheStoreReadsTheStageFromTheBattleManagerOfItsOwnBattle) {
     EXPECT_EQ(StoreOf(SpawnHero()).slots.size(), 1u);
 }
 
-TEST_F(StoreWorld, MonstersTakeTheirRowFromTheMonsterTable) {
+TEST_F(StoreTest, MonstersTakeTheirRowFromTheMonsterTable) {
     AddMonsterRow(2, "100001|110001", "1");
     Load();
     HeroWeaponStore& store = StoreOf(SpawnMonster(2));
@@ -81,7 +81,7 @@ TEST_F(StoreWorld, MonstersTakeTheirRowFromTheMonsterTable) {
 
 // --- Shoot positions --------------------------------------------------------------------------
 
-TEST_F(StoreWorld, ShootPositionsFollowTheLayoutForTheNumberOfValidMainSlots) {
+TEST_F(StoreTest, ShootPositionsFollowTheLayoutForTheNumberOfValidMainSlots) {
     Load();
     HeroCharacter* hero = SpawnHero({10, 0});
     HeroWeaponStore& store = StoreOf(hero);
@@ -110,7 +110,7 @@ TEST_F(StoreWorld, ShootPositionsFollowTheLayoutForTheNumberOfValidMainSlots) {
     EXPECT_TRUE(near(pos(5), {0, 0, 0}));
 }
 
-TEST_F(StoreWorld, AnEmptyLayoutFiresFromItself) {
+TEST_F(StoreTest, AnEmptyLayoutFiresFromItself) {
     AddMonsterRow(2, "100001|100001", "1|1");
     Load();
     HeroCharacter* monster = SpawnMonster(2, {5, 5});
@@ -123,7 +123,7 @@ TEST_F(StoreWorld, AnEmptyLayoutFiresFromItself) {
 
 // --- Reordering -------------------------------------------------------------------------------
 
-class Reorder : public StoreWorld {
+class Reorder : public StoreTest {
 protected:
     void SetUp() override {
         Load();
@@ -184,7 +184,7 @@ TEST_F(Reorder, TheRowIsCheckedAfterAMove) {
 
 // --- Slot operations and the bag --------------------------------------------------------------
 
-TEST_F(StoreWorld, UnEquipPutsTheWeaponIntoTheBag) {
+TEST_F(StoreTest, UnEquipPutsTheWeaponIntoTheBag) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{M, true}});
@@ -196,12 +196,12 @@ TEST_F(StoreWorld, UnEquipPutsTheWeaponIntoTheBag) {
     ASSERT_EQ(bag.size(), 1u);
     EXPECT_EQ(bag[0], weapon);
     EXPECT_EQ(slot->_state, S::ERROR_NONE_EQUIP);
-    EXPECT_EQ(mainUIRefreshes, 1);
+    EXPECT_EQ(MainUIRefreshes(), 1);
     EXPECT_FALSE(slot->UnEquip()) << "nothing left to unequip";
-    EXPECT_EQ(mainUIRefreshes, 1);
+    EXPECT_EQ(MainUIRefreshes(), 1);
 }
 
-TEST_F(StoreWorld, WithoutABagWeaponsStayInTheirSlots) {
+TEST_F(StoreTest, WithoutABagWeaponsStayInTheirSlots) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{M, true}});
@@ -218,7 +218,7 @@ TEST_F(StoreWorld, WithoutABagWeaponsStayInTheirSlots) {
     EXPECT_TRUE(log.ContainsText("no weapon bag"));
 }
 
-TEST_F(StoreWorld, ChangeWeaponSwapsMovesAndExchangesWithTheBag) {
+TEST_F(StoreTest, ChangeWeaponSwapsMovesAndExchangesWithTheBag) {
     Load();
     HeroCharacter* hero = SpawnHero();
     HeroWeaponStore& store = StoreOf(hero);
@@ -229,9 +229,9 @@ TEST_F(StoreWorld, ChangeWeaponSwapsMovesAndExchangesWithTheBag) {
     auto oneEmitter = one->_emitter, twoEmitter = two->_emitter;
 
     // The same weapon: nothing.
-    int refreshes = mainUIRefreshes;
+    int refreshes = MainUIRefreshes();
     EXPECT_FALSE(s0->ChangeWeapon(one));
-    EXPECT_EQ(mainUIRefreshes, refreshes);
+    EXPECT_EQ(MainUIRefreshes(), refreshes);
 
     // Slot to occupied slot: the two swap and keep their emitters.
     EXPECT_TRUE(s0->ChangeWeapon(two));
@@ -241,7 +241,7 @@ TEST_F(StoreWorld, ChangeWeaponSwapsMovesAndExchangesWithTheBag) {
     EXPECT_EQ(one->slot, s1.get());
     EXPECT_EQ(one->_emitter, oneEmitter);
     EXPECT_EQ(two->_emitter, twoEmitter);
-    EXPECT_EQ(mainUIRefreshes, refreshes + 1);
+    EXPECT_EQ(MainUIRefreshes(), refreshes + 1);
 
     // Bag to occupied slot: exchanged, the bag weapon keeps its emitter.
     auto fromBag = std::make_shared<CharacterWeapon>();
@@ -274,7 +274,7 @@ TEST_F(StoreWorld, ChangeWeaponSwapsMovesAndExchangesWithTheBag) {
     EXPECT_EQ(States(store), (std::vector<S>{S::NORMAL, S::NORMAL}));
 }
 
-TEST_F(StoreWorld, AddWeaponIntoAnArmedSlotKeepsTheOldWeaponInTheBag) {
+TEST_F(StoreTest, AddWeaponIntoAnArmedSlotKeepsTheOldWeaponInTheBag) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{M, true}});
@@ -286,7 +286,7 @@ TEST_F(StoreWorld, AddWeaponIntoAnArmedSlotKeepsTheOldWeaponInTheBag) {
     EXPECT_EQ(old->slot, nullptr);
 }
 
-TEST_F(StoreWorld, WeaponKindsCountsDistinctWeaponIds) {
+TEST_F(StoreTest, WeaponKindsCountsDistinctWeaponIds) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     EXPECT_EQ(store.WeaponKindsCount(), 0);
@@ -296,7 +296,7 @@ TEST_F(StoreWorld, WeaponKindsCountsDistinctWeaponIds) {
     EXPECT_EQ(store.WeaponKindsCount(), 2);
 }
 
-TEST_F(StoreWorld, UpgradeMovesToTheNextLevelAndRechecks) {
+TEST_F(StoreTest, UpgradeMovesToTheNextLevelAndRechecks) {
     AddSlotRow(300001, 0, 1, 2, 1, 0, 10000, "", 0, 3);  // MaxLv 3 but no row 300002
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
@@ -319,7 +319,7 @@ TEST_F(StoreWorld, UpgradeMovesToTheNextLevelAndRechecks) {
     EXPECT_TRUE(log.ContainsText("300002"));
 }
 
-TEST_F(StoreWorld, ChangeStateTellsTheDisplay) {
+TEST_F(StoreTest, ChangeStateTellsTheDisplay) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{M, true}});
@@ -336,7 +336,7 @@ TEST_F(StoreWorld, ChangeStateTellsTheDisplay) {
 
 // --- The fight-style arrangement --------------------------------------------------------------
 
-TEST_F(StoreWorld, AutoSetPutsTheStylePositionsFirst) {
+TEST_F(StoreTest, AutoSetPutsTheStylePositionsFirst) {
     Load();
     HeroCharacter* hero = SpawnHero();
     HeroWeaponStore& store = StoreOf(hero);
@@ -369,7 +369,7 @@ TEST_F(StoreWorld, AutoSetPutsTheStylePositionsFirst) {
     EXPECT_EQ(b->weapon, aWeapon);
 }
 
-TEST_F(StoreWorld, AutoSetIgnoresSlotsOutsideTheRowAndRepeats) {
+TEST_F(StoreTest, AutoSetIgnoresSlotsOutsideTheRowAndRepeats) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{M, true}, {M, true}});
@@ -384,7 +384,7 @@ TEST_F(StoreWorld, AutoSetIgnoresSlotsOutsideTheRowAndRepeats) {
 
 // --- The combatant seam -----------------------------------------------------------------------
 
-TEST_F(StoreWorld, TheCombatantSeamDescribesTheSlots) {
+TEST_F(StoreTest, TheCombatantSeamDescribesTheSlots) {
     Load();
     HeroCharacter* hero = SpawnHero({3, 0});
     HeroWeaponStore& store = StoreOf(hero);

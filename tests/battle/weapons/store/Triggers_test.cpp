@@ -7,7 +7,7 @@
 #include "battle/characters/HeroHealth.h"
 #include "battle/weapons/BulletTriggers.h"
 #include "battle/weapons/EmitterBase.h"
-#include "battle/weapons/store/StoreFixture.h"
+#include "battle/weapons/store/StoreTest.h"
 
 namespace cb::test {
 namespace {
@@ -17,7 +17,7 @@ const auto M = SlotId::Main;
 
 // --- Trigger values ---------------------------------------------------------------------------
 
-TEST_F(StoreWorld, TriggerValueGrowsPerValidCopyUpToItsCap) {
+TEST_F(StoreTest, TriggerValueGrowsPerValidCopyUpToItsCap) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{SlotId::MainWide, true}, {SlotId::HitBonus, true}});
@@ -42,7 +42,7 @@ TEST_F(StoreWorld, TriggerValueGrowsPerValidCopyUpToItsCap) {
     EXPECT_FLOAT_EQ(store.GetSlotTriggerValue2(nullptr), 0);
 }
 
-TEST_F(StoreWorld, TriggerRateAddsTheWeaponsEntries) {
+TEST_F(StoreTest, TriggerRateAddsTheWeaponsEntries) {
     Load();
     HeroWeaponStore& store = StoreOf(SpawnHero());
     BuildRow(store, {{M, true}, {M, false}});
@@ -55,7 +55,7 @@ TEST_F(StoreWorld, TriggerRateAddsTheWeaponsEntries) {
 
 // --- Hit and disappear rolls ------------------------------------------------------------------
 
-class BulletSideTriggers : public StoreWorld {
+class BulletSideTriggers : public StoreTest {
 protected:
     void SetUp() override {
         Load();
@@ -155,7 +155,7 @@ TEST_F(BulletSideTriggers, ASlotFromADestroyedCharacterRaisesNothing) {
 
 // --- Be-hit and death triggers through real damage ------------------------------------------
 
-TEST_F(StoreWorld, BeingHitWithTheRightDamageTypeQueuesTheSlot) {
+TEST_F(StoreTest, BeingHitWithTheRightDamageTypeQueuesTheSlot) {
     Load();
     HeroCharacter* hero = SpawnHero();
     HeroWeaponStore& store = StoreOf(hero);
@@ -180,14 +180,14 @@ TEST_F(StoreWorld, BeingHitWithTheRightDamageTypeQueuesTheSlot) {
     Frames(1);
     EXPECT_TRUE(store._events.empty());
     EXPECT_EQ(store.slots[1]->weapon->_emitter->SpawnedBullets(), 1u);
-    EXPECT_EQ(Objects("Bullet_Two").size(), 1u);
+    EXPECT_EQ(ActiveObjects("Bullet_Two").size(), 1u);
 
     // A lethal blow raises no be-hit trigger.
     health->OnDamage(*hero, 1000, false, 5);
     EXPECT_TRUE(store._events.empty());
 }
 
-TEST_F(StoreWorld, BeHitSlotsThatAreNotValidStayQuiet) {
+TEST_F(StoreTest, BeHitSlotsThatAreNotValidStayQuiet) {
     Load();
     HeroCharacter* hero = SpawnHero();
     HeroWeaponStore& store = StoreOf(hero);
@@ -197,7 +197,7 @@ TEST_F(StoreWorld, BeHitSlotsThatAreNotValidStayQuiet) {
     EXPECT_TRUE(store._events.empty());
 }
 
-TEST_F(StoreWorld, DeathSlotsFireByTheirValue) {
+TEST_F(StoreTest, DeathSlotsFireByTheirValue) {
     AddMonsterRow(2, "100001|150001", "1|2", 10);
     AddMonsterRow(3, "100001|151001", "1|2", 10);
     Load();
@@ -229,7 +229,7 @@ TEST_F(StoreWorld, DeathSlotsFireByTheirValue) {
 
 // --- The periodic trigger of flying bullets ---------------------------------------------------
 
-class PeriodicTrigger : public StoreWorld {
+class PeriodicTrigger : public StoreTest {
 protected:
     // The main slot never fires by itself (trigger value 0); one triggered use makes one staying
     // bullet of weapon one at (2, 3), whose trigger list holds `next`.
@@ -243,7 +243,7 @@ protected:
         Frames(1);
         store->TriggerEvent({2, 3, 0}, -1, nullptr, *store->slots[0], true);
         Frames(1);
-        ASSERT_EQ(Objects("Bullet_One").size(), 1u);
+        ASSERT_EQ(ActiveObjects("Bullet_One").size(), 1u);
         spawnedAt = Now();
     }
     uint64_t Fired() const { return store->slots[1]->weapon->_emitter->SpawnedBullets(); }
@@ -262,7 +262,7 @@ TEST_F(PeriodicTrigger, FiresEveryPeriodFromTheBullet) {
         if (Fired() != seen) {
             seen = Fired();
             times.push_back(Now() - spawnedAt);
-            for (GameObject* shot : Objects("Bullet_Two")) {
+            for (GameObject* shot : ActiveObjects("Bullet_Two")) {
                 EXPECT_NEAR(shot->transform().position().x, 2, 1e-4) << "from the flying bullet";
                 EXPECT_NEAR(shot->transform().position().y, 3, 1e-4);
             }

@@ -3,12 +3,12 @@
 #include "battle/characters/CharacterAttribute.h"
 #include "battle/characters/CharacterBuff.h"
 #include "battle/weapons/EmitterBase.h"
-#include "battle/weapons/store/StoreFixture.h"
+#include "battle/weapons/store/StoreTest.h"
 
 namespace cb::test {
 namespace {
 
-class Upgrades : public StoreWorld {
+class Upgrades : public StoreTest {
 protected:
     void SetUp() override {
         Load();

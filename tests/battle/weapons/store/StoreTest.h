@@ -1,39 +1,24 @@
-// A headless battle world for the weapon store tests: a real engine with its physics world and
-// the game's layers, a data manager built from inline tables (slot, weapon, launcher, bullet and
-// upgrade rows made for these tests), the battle manager (its projectile registry keeps the
-// bullets the emitters spawn), inline hero, monster and bullet templates, and a weapon bag that is
-// a plain list owned by the test.
+// The weapon store tests' battle: the store's own inline tables (slot, weapon, launcher, bullet and
+// upgrade rows made for these tests; a test may change them before Load), inline hero, monster and
+// bullet templates, physics with the game's layers, a battle manager in Prepare beside a bare
+// "Enemies" container, and a weapon bag that is a plain list owned by the test.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/Const.h"
 #include "app/HeroGameEvents.h"
-#include "app/HeroGameManager.h"
 #include "battle/characters/CharacterLinks.h"
-#include "battle/characters/HeroCharacter.h"
-#include "battle/level/HeroLevelManager.h"
-#include "battle/weapons/CharacterWeapon.h"
-#include "battle/weapons/CharacterWeaponSlot.h"
-#include "battle/weapons/HeroWeaponStore.h"
 #include "battle/weapons/WeaponEventsType.h"
 #include "battle/weapons/WeaponStoreLinks.h"
-#include "config/HeroDataManager.h"
-#include "config/TableFixture.h"
-#include "platform/app/Engine.h"
-#include "platform/events/EventBus.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "support/BattleWorld.h"
 
 namespace cb::test {
 
-// Slot rows of the fixture (ID: kind, self block, hook block, hookable, trigger).
+// Slot rows of the store tables (ID: kind, self block, hook block, hookable, trigger).
 namespace SlotId {
 constexpr int32_t Main = 100001;         // main 1+2, hookable, auto, value 10000, MaxLv 2
 constexpr int32_t MainLv2 = 100002;      // its next level: main 1+3
@@ -69,57 +54,35 @@ constexpr int32_t kEntryB = 20002;
 constexpr int32_t kEntryBad = 20003;
 constexpr int32_t kEntryRate = 20004;
 
-class StoreWorld : public ::testing::Test {
-protected:
-    StoreWorld();
-    ~StoreWorld() override;
+// The store's inline tables, as the store tests start from.
+BattleTables StoreTables();
+// The hero ("Hero": three shoot layouts), monster and bullet templates of the store tests.
+std::map<std::string, std::string> StoreTemplates();
 
-    // Builds the managers from `rows` (change rows first). The battle manager starts in Prepare.
+class StoreTest : public ::testing::Test, public BattleWorld {
+protected:
+    // Builds the battle over `tables` (change them first). The battle manager starts in Prepare.
     void Load();
     // The same with the game's own tables from content/tables.
     void LoadContentTables();
 
-    // Rows of the tables by table name; each entry is one JSON row object.
-    std::map<std::string, nlohmann::json> rows;
-    nlohmann::json& PlayerRow() { return rows["Player"][0]; }
+    BattleTables tables = StoreTables();
+    nlohmann::json& PlayerRow() { return tables.Rows("Player")[0]; }
     void AddSlotRow(int64_t id, int64_t slotType, int64_t self, int64_t hook, int64_t hookable,
                     int64_t trigger, int64_t value2 = 10000, const std::string& value3 = "",
                     int64_t value1 = 0, int64_t maxLv = 1);
     void AddMonsterRow(int64_t id, const std::string& slots, const std::string& weapons, int64_t hp = 50);
-
-    HeroCharacter* SpawnHero(Vec2 position = {});
-    HeroCharacter* SpawnMonster(int32_t roleId, Vec2 position = {});
-    static HeroWeaponStore& StoreOf(HeroCharacter* c) { return *c->weapons.Get(); }
-
     void SetState(LevelStates s) { level->CurrentLevelState = s; }
-    void Frames(int n);
-    // Runs frames until `seconds` of game time have passed.
-    void RunFor(double seconds);
-    double Now() const { return engine.clock.time(); }
-
-    // Live objects named `name` at the root of the world (bullets are instanced at the root).
-    std::vector<GameObject*> Objects(const std::string& name) const;
-
-    // A row of the given slots, each holding weapon `wid` when its flag says so.
     void BuildRow(HeroWeaponStore& store, const std::vector<std::pair<int32_t, bool>>& row,
-                  int32_t wid = kWeaponOne);
-    static std::vector<WeaponSlotState> States(const HeroWeaponStore& store);
+                  int32_t wid = kWeaponOne) {
+        BattleWorld::BuildRow(store, row, wid);
+    }
+    int MainUIRefreshes() const { return EventCount(HeroGameEventTypes::MainUIRefresh); }
 
-    Engine engine;
-    std::unique_ptr<PhysicsWorld> physics;
-    std::map<std::string, std::string> templates;
-    HeroDataManager* data = nullptr;
-    HeroGameManager* game = nullptr;
-    Const* constants = nullptr;
-    HeroLevelManager* level = nullptr;
-    Transform* enemies = nullptr;
-    int32_t stageId = 2;
-    std::vector<std::shared_ptr<CharacterWeapon>> bag;  // the weapon bag
-    int mainUIRefreshes = 0;
+    int32_t stageId = 2;  // the stage the weapon store reads
 
 private:
     void LoadFrom(const TableTextProvider& provider);
-    Subscription _uiRefresh;
 };
 
 }  // namespace cb::test
