@@ -62,17 +62,26 @@ Button* ButtonAt(GameObject* root, const char* path) {
 
 }  // namespace
 
+PrepareCarry* PrepareCarry::s_captureOwner = nullptr;
+
 PrepareCarry::PrepareCarry(PrepareArea& area) : _area(area) {
-    if (FocusNavigator* focus = Focus()) {
-        focus->capture = [this](const InputEvent& e) { return Handle(e); };
-        _installed = true;
-    }
+    TakeKeys();
 }
 
 PrepareCarry::~PrepareCarry() {
     Cancel();
-    if (FocusNavigator* focus = _installed ? Focus() : nullptr) focus->capture = nullptr;
+    if (s_captureOwner == this) {
+        if (FocusNavigator* focus = Focus()) focus->capture = nullptr;
+        s_captureOwner = nullptr;
+    }
     if (GameObject* m = _marker.Get()) Destroy(m);
+}
+
+void PrepareCarry::TakeKeys() {
+    FocusNavigator* focus = Focus();
+    if (!focus || s_captureOwner == this) return;
+    focus->capture = [this](const InputEvent& e) { return Handle(e); };
+    s_captureOwner = this;
 }
 
 FocusNavigator* PrepareCarry::Focus() const {
@@ -378,11 +387,8 @@ void PrepareCarry::ShowHint(int32_t text) {
 }
 
 void PrepareCarry::Update() {
-    if (FocusNavigator* focus = Focus(); focus && !_installed) {
-        focus->capture = [this](const InputEvent& e) { return Handle(e); };
-        _installed = true;
-    }
     GameObject* root = _area.root.Get();
+    if (root && root->activeInHierarchy()) TakeKeys();  // the area on show hears the keys
     if (_kind != Kind::None) {
         UiSystem* ui = UiSystem::Current();
         UiDraggable* item = _item.Get();

@@ -83,6 +83,7 @@ private:
     void ShowHint(int32_t text);
     void FocusAfter(const std::weak_ptr<CharacterWeaponSlot>& slot, bool bag);
     void Clear();
+    void TakeKeys();
     FocusNavigator* Focus() const;
     bool PickableFocused() const;
 
@@ -95,7 +96,8 @@ private:
     Ref<GameObject> _marker;
     Vec2 _stickDir;
     int32_t _hintShown = 0;
-    bool _installed = false;
+    // The carry whose Handle the focus offers its keys to (one area is on show at a time).
+    static PrepareCarry* s_captureOwner;
 };
 
 }  // namespace cb
