@@ -35,9 +35,15 @@ GameObject* Below(GameObject* node, const std::string& path) {
     return t ? &t->gameObject() : nullptr;
 }
 
-// A press of a key ("Return") or of a gamepad button ("pad:a") through the input queue.
+// A press of a key ("Return"), of a gamepad button ("pad:a") or a push of the left stick down and
+// back ("stick:down") through the input queue.
 void Press(PrepareBattle& w, const std::string& what) {
-    if (what.rfind("pad:", 0) == 0) {
+    if (what.rfind("stick:", 0) == 0) {
+        const bool down = what == "stick:down";
+        w.input->queue().Push(InputEvent::Axis(0, GamepadAxis::LeftY, down ? 1.0f : -1.0f));
+        w.Frames(1);
+        w.input->queue().Push(InputEvent::Axis(0, GamepadAxis::LeftY, 0.0f));
+    } else if (what.rfind("pad:", 0) == 0) {
         const std::string b = what.substr(4);
         w.input->queue().Push(InputEvent::GamepadButton(InputEventType::GamepadButtonDown, 0, b));
         w.input->queue().Push(InputEvent::GamepadButton(InputEventType::GamepadButtonUp, 0, b));
@@ -126,6 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {10200},
                   1},
         CarryCase{"SlotToEmptySlot", 1, false, {"E", "Down", "Return"}, kRow, {10100, 0, 10200}, {10300}, 0},
+        CarryCase{"SlotToEmptySlotByStick",
+                  1,
+                  false,
+                  {"pad:x", "stick:down", "pad:a"},
+                  kRow,
+                  {10100, 0, 10200},
+                  {10300},
+                  0},
         CarryCase{"SlotToFullSlotExchanges",
                   1,
                   false,
