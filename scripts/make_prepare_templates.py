@@ -63,7 +63,10 @@ area=N("Battle_Prepare",R((0,0),(1,0),pivot=(0.5,0),size=(0,1300)),
      N("WeaponBag",R((0,0),(1,1),offsets=(24,16,-300,-10)),[img("#E4DAC4",sprite="UI_Panel_Row",sliced=True)],[
         N("List",R(*STRETCH,offsets=(12,12,-12,-12)),[{"type":"GridLayout","cellSize":[140,140],"spacing":[12,0],"padding":[8,0,32,0]}])]),
      N("StartBtn",R((1,0.5),(1,0.5),pos=(-150,0),size=(250,150)),None,[
-        button("Btn_Standard",R(*STRETCH),"990326")])])])
+        button("Btn_Standard",R(*STRETCH),"990326")])]),
+  # The keys for carrying a weapon or a row (shown while one is carried or can be picked up).
+  N("CarryHint",R((0,0),(1,0),pivot=(0.5,0),pos=(0,236),size=(-48,76)),[img("#2B2F3DE0")],[
+     N("Txt",R(*STRETCH,offsets=(16,4,-16,-4)),[txt("991000",28,"#FFFFFF",4,wrap=True)])],False)])
 
 def frame(name,tint,active=True):
     return N(name,R(*STRETCH),[img(tint,sprite="UI_Panel_Row",sliced=True)],[
@@ -82,7 +85,10 @@ row=N("Battle_Prepare_SlotRow",R((0,1),(1,1),pivot=(0.5,1),size=(0,ROW_H)),None,
               N("Img_Icon",R(*STRETCH,offsets=(10,10,-10,-10)),[img()],[
                  N("Txt_Lv",R((1,0),(1,0),pos=(-30,14),size=(90,40)),[txt("",30,"#2B2F3D",8,False)])]),
               N("Btn_Weapon",R((1,1),(1,1),pos=(-14,-14),size=(44,44)),[img("#5A4E3CC0",ray=True),{"type":"Button"}],[
-                 N("Txt",R(*STRETCH),[txt("i",30,"#FFFFFF",4,False)])])])])])]),
+                 N("Txt",R(*STRETCH),[txt("i",30,"#FFFFFF",4,False)])])])]),
+        # The row's grip: picks the row up to be moved by keys.
+        N("Btn_Grip",R((0,0),(0,0),pos=(30,62),size=(44,44)),[img("#5A4E3CC0",ray=True),{"type":"Button"}],[
+           N("Bar%d"%i,R((0.5,0.5),(0.5,0.5),pos=(0,y),size=(26,4)),[img()]) for i,y in enumerate((9,0,-9))])])]),
   N("TriggerInfo",R((0,0),(1,1),offsets=(250,6,-20,-6)),None,[
      N("Txt_SlotName",R((0,1),(1,1),pivot=(0.5,1),size=(0,46)),[txt("0",34,"#2B2F3D",3)]),
      N("Txt_Desc",R((0,0),(1,1),offsets=(0,42,0,-44)),[txt("0",22,"#5A4E3C",0,wrap=True)]),

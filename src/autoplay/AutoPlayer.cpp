@@ -508,7 +508,9 @@ AutoPlayer::Step AutoPlayer::DragNode(GameObject* node, GameObject* onto, const 
     if (!_driver || !node || !onto || !UiDriver::CanReach(*node) || !UiDriver::ScreenCentre(*onto))
         return Unreached(key, NodeName(node, key) + " and " + NodeName(onto, key));
     if (!Settled(*node, key) || !Settled(*onto, key + " target")) return Step::Waiting;
-    if (!_driver->DragWhereReachable(*node, *onto)) return Unreached(key, NodeName(node, key));
+    // Let go with the node centred on the target, wherever it could be taken hold of: held off its
+    // centre it would also cover the place beside the target (a bag weapon is then handed to both).
+    if (!_driver->DragCentreOnto(*node, *onto)) return Unreached(key, NodeName(node, key));
     Log::Infof("Autoplay: drag {} onto {} ({})", NodeName(node, key), NodeName(onto, key), key);
     ++gestures;
     _waitingSince.erase(key);

@@ -64,9 +64,17 @@ void DropItem::Init(Vec3 pos) {
 
 void DropItem::Collected(Transform* t) {
     if (_data.Type == static_cast<int64_t>(DropItemType::RESTORE)) return;
-    // The crystal box button is a node of the battle screen, whose positions are screen points.
     endPos = t ? t->position() : Vec3{};
+    AimAtStore();
     _isCollecting = true;
+}
+
+void DropItem::AimAtStore() {
+    // The button's drawn place, asked anew each frame: the screen may lay it out or move it later.
+    HeroLevelManager* level = HeroLevelManager::Instance();
+    if (!level || !level->CollectTargetPoint) return;
+    if (const std::optional<Vec3> world = level->CollectTargetPoint())
+        endPos = level->WorldToScreenPoint(*world);
 }
 
 int64_t DropItem::GoldCount() const {
@@ -132,6 +140,7 @@ void DropItem::FlyToHero(float dt) {
 void DropItem::FlyToStore(float dt) {
     HeroLevelManager* level = HeroLevelManager::Instance();
     if (!level) return;
+    AimAtStore();
     const Vec3 world = transform().position();
     const Vec3 p = level->WorldToScreenPoint(world);
     const Vec2 next = MoveTowards(p.xy(), endPos.xy(), GameConst().COLLECT_DROP_ITEM_SPEED * dt);

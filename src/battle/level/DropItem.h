@@ -28,11 +28,12 @@ public:
     Vec3 _target;           // where the item hops to before flying into the hero
     float totalTime = 0;    // seconds in the current flight phase
     bool bForward = false;  // false: hopping away; true: flying into the hero
-    Vec3 endPos;            // the collect button's screen point
+    Vec3 endPos;            // the collect button's screen point (the camera's pixels)
 
     // Shows the item at pos, ready to be picked up by the battle's hero.
     void Init(Vec3 pos);
-    // Wave end: a gold item starts flying to the screen point of `t`; a restore item stays.
+    // Wave end: a gold item starts flying to the collect button (the level manager's
+    // CollectTargetPoint, else the position of `t`); a restore item stays.
     void Collected(Transform* t);
     int64_t GoldCount() const;
 
@@ -44,6 +45,7 @@ public:
 private:
     void FlyToHero(float dt);
     void FlyToStore(float dt);
+    void AimAtStore();
     HeroCharacter* Hero() const;
 };
 

@@ -152,6 +152,10 @@ public:
     bool CollectingDrops() const { return _drops.Collecting() && _collectRoutine.Running(); }
     // Where dropped gold flies at a wave's end; the battle screen's crystal box button when unset.
     Ref<Transform> collectTarget;
+    // The world point under the collect button where it is drawn now, asked every frame of the
+    // flight (the battle screen binds it: a UI node's transform is no world or screen point);
+    // absent or empty → the target's position above.
+    std::function<std::optional<Vec3>()> CollectTargetPoint;
 
     // --- Projectile registry (ProjectileRegistry) and floating numbers (FloatingNumberPools) ------
     void AddBullet(std::shared_ptr<BulletBase> b) { _projectiles.Add(std::move(b)); }

@@ -16,20 +16,6 @@ namespace cb {
 
 namespace {
 
-std::optional<Vec2> KeyDirection(const std::string& key) {
-    if (key == "Up") return Vec2{0, 1};
-    if (key == "Down") return Vec2{0, -1};
-    if (key == "Left") return Vec2{-1, 0};
-    if (key == "Right") return Vec2{1, 0};
-    return std::nullopt;
-}
-std::optional<Vec2> PadDirection(const std::string& button) {
-    if (button == "dpup") return Vec2{0, 1};
-    if (button == "dpdown") return Vec2{0, -1};
-    if (button == "dpleft") return Vec2{-1, 0};
-    if (button == "dpright") return Vec2{1, 0};
-    return std::nullopt;
-}
 bool IsSubmitKey(const std::string& key) {
     return key == "Return" || key == "Space" || key == "Keypad Enter";
 }
@@ -54,6 +40,39 @@ std::vector<size_t> OrderKey(const GameObject& node) {
 }
 
 }  // namespace
+
+std::optional<Vec2> FocusNavigator::KeyDirection(const std::string& key) {
+    if (key == "Up") return Vec2{0, 1};
+    if (key == "Down") return Vec2{0, -1};
+    if (key == "Left") return Vec2{-1, 0};
+    if (key == "Right") return Vec2{1, 0};
+    return std::nullopt;
+}
+
+std::optional<Vec2> FocusNavigator::PadDirection(const std::string& button) {
+    if (button == "dpup") return Vec2{0, 1};
+    if (button == "dpdown") return Vec2{0, -1};
+    if (button == "dpleft") return Vec2{-1, 0};
+    if (button == "dpright") return Vec2{1, 0};
+    return std::nullopt;
+}
+
+std::optional<size_t> FocusNavigator::Nearest(Vec2 from, Vec2 dir, const std::vector<Vec2>& points) {
+    std::optional<size_t> best;
+    float bestCost = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec2 d = points[i] - from;
+        const float along = Vec2::Dot(d, dir);
+        const float side = std::fabs(d.x * dir.y - d.y * dir.x);
+        if (along <= 0 || side >= along) continue;  // outside the 45° cone
+        const float cost = along + 2 * side;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = i;
+        }
+    }
+    return best;
+}
 
 Vec2 FocusNavigator::CentreOf(const Button& b) {
     const RectTransform* rt = b.rectTransform();
@@ -113,22 +132,14 @@ bool FocusNavigator::Move(Vec2 dir) {
         _focused = best;
         return true;
     }
-    const Vec2 at = CentreOf(*from);
-    Button* best = nullptr;
-    float bestCost = std::numeric_limits<float>::infinity();
-    for (Button* b : all) {
-        if (b == from) continue;
-        const Vec2 d = CentreOf(*b) - at;
-        const float along = Vec2::Dot(d, dir);
-        const float side = std::fabs(d.x * dir.y - d.y * dir.x);
-        if (along <= 0 || side >= along) continue;  // outside the 45° cone
-        const float cost = along + 2 * side;
-        if (cost < bestCost) {
-            bestCost = cost;
-            best = b;
+    std::vector<Button*> others;
+    std::vector<Vec2> centres;
+    for (Button* b : all)
+        if (b != from) {
+            others.push_back(b);
+            centres.push_back(CentreOf(*b));
         }
-    }
-    if (best) _focused = best;
+    if (const std::optional<size_t> best = Nearest(CentreOf(*from), dir, centres)) _focused = others[*best];
     return true;
 }
 
@@ -158,6 +169,9 @@ bool FocusNavigator::Direction(Vec2 dir) {
 }
 
 bool FocusNavigator::Handle(const InputEvent& e) {
+    if (capture && e.type != InputEventType::FocusLost && e.type != InputEventType::GamepadRemoved &&
+        capture(e))
+        return true;
     switch (e.type) {
         case InputEventType::KeyDown:
             if (auto dir = KeyDirection(e.key)) return Direction(*dir);

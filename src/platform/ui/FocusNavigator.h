@@ -14,9 +14,15 @@
 // direction or press keys; with `worldWantsMovementKeys` on (the hero walks with the arrows) the
 // direction keys go to the world while no button is focused. Escape pressing a back button is taken,
 // so it does not also pause the game. Key releases always go on to the world.
+//
+// `capture`, when set, is offered every key, gamepad and stick event first (a screen that carries
+// something by keys takes the arrows and the press keys for a while); what it returns true for goes
+// no further.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -37,6 +43,7 @@ public:
     float repeatInterval = 0.15f;
     Color highlightColor{1.0f, 0.84f, 0.2f, 1};
     float highlightWidthPx = 4;
+    std::function<bool(const InputEvent&)> capture;
 
     // True when the focus took the event.
     bool Handle(const InputEvent& event);
@@ -60,6 +67,12 @@ public:
     static bool Reachable(const Button& b);
     // The button's centre in its canvas's units.
     static Vec2 CentreOf(const Button& b);
+    // The index of the point nearest to `from` in direction `dir` by the focus's rule (inside the
+    // 45° cone, sideways distance weighed twice); points at `from` itself never count.
+    static std::optional<size_t> Nearest(Vec2 from, Vec2 dir, const std::vector<Vec2>& points);
+    // The direction of an arrow key or a D-pad button ("Up", "dpleft" …), y up.
+    static std::optional<Vec2> KeyDirection(const std::string& key);
+    static std::optional<Vec2> PadDirection(const std::string& button);
 
     // Outlines the focused button (screen pixels), drawn over the UI.
     void DrawHighlight(Renderer& out) const;

@@ -34,10 +34,10 @@ std::vector<UiDropTarget*> UiDraggable::contacts() const {
     return out;
 }
 
-void UiDraggable::OnBeginDrag(const PointerEventData& data) {
+bool UiDraggable::Lift() {
     RectTransform* rt = rectTransform();
     Canvas* canvas = rt ? rt->canvas() : nullptr;
-    if (!draggable || !canvas || _dragging) return;
+    if (!draggable || !canvas || _dragging) return false;
     Transform* parent = transform().parent();
     _home.parent = parent ? &parent->gameObject() : nullptr;
     _home.sibling = transform().GetSiblingIndex();
@@ -53,33 +53,91 @@ void UiDraggable::OnBeginDrag(const PointerEventData& data) {
     transform().SetAsLastSibling();
     rt->anchorMin = rt->anchorMax = {0, 0};
     rt->sizeDelta = size;
-    _grab = data.pressPosition - pivot;
-    rt->anchoredPosition = data.position - _grab;
+    rt->anchoredPosition = pivot;
     _dragging = true;
+    return true;
+}
+
+void UiDraggable::OnBeginDrag(const PointerEventData& data) {
+    RectTransform* rt = rectTransform();
+    if (!rt || !Lift()) return;
+    _carried = false;
+    _grab = data.pressPosition - rt->anchoredPosition;
+    rt->anchoredPosition = data.position - _grab;
     onBeginDrag.Invoke();
     UpdateContacts();
 }
 
 void UiDraggable::OnDrag(const PointerEventData& data) {
-    if (!_dragging) return;
+    if (!_dragging || _carried) return;
     rectTransform()->anchoredPosition = data.position - _grab;
     UpdateContacts();
 }
 
 void UiDraggable::OnEndDrag(const PointerEventData& data) {
-    if (!_dragging) return;
+    if (!_dragging || _carried) return;
     rectTransform()->anchoredPosition = data.position - _grab;
     UpdateContacts();
     Finish(true);
 }
 
+bool UiDraggable::BeginCarry() {
+    if (!Lift()) return false;
+    _carried = true;
+    onBeginDrag.Invoke();
+    if (_dragging) UpdateContacts();
+    return true;
+}
+
+void UiDraggable::CarryTo(Vec2 centre) {
+    if (!carried()) return;
+    RectTransform* rt = rectTransform();
+    const Vec2 size = rt->size();
+    rt->anchoredPosition = {centre.x - (0.5f - rt->pivot.x) * size.x,
+                            centre.y - (0.5f - rt->pivot.y) * size.y};
+    SetContacts({});
+}
+
+void UiDraggable::PutDown(UiDropTarget* onto) {
+    if (!carried()) return;
+    Ref<UiDraggable> self(this);
+    std::vector<Ref<UiDropTarget>> now;
+    if (onto && onto->isActiveAndEnabled()) now.emplace_back(onto);
+    SetContacts(std::move(now));
+    if (!self || !_dragging) return;
+    _carried = false;
+    Finish(true);
+}
+
+void UiDraggable::CancelCarry() {
+    if (!carried()) return;
+    Ref<UiDraggable> self(this);
+    _dragging = _carried = false;
+    PutBack();
+    const std::vector<Ref<UiDropTarget>> touching = std::move(_contacts);
+    _contacts.clear();
+    onCancelDrag.Invoke();
+    if (!self) return;
+    for (const auto& r : touching) {
+        if (UiDropTarget* t = r.Get()) {
+            t->onExit.Invoke(*this);
+            if (!self) return;
+            onExit.Invoke(*t);
+            if (!self) return;
+        }
+    }
+}
+
 void UiDraggable::OnDisable() {
-    if (_dragging) Finish(false);
+    if (carried())
+        CancelCarry();
+    else if (_dragging)
+        Finish(false);
 }
 
 void UiDraggable::Finish(bool dropped) {
     Ref<UiDraggable> self(this);
-    _dragging = false;
+    _dragging = _carried = false;
     PutBack();
     const std::vector<Ref<UiDropTarget>> touching = std::move(_contacts);
     _contacts.clear();
@@ -118,13 +176,17 @@ void UiDraggable::PutBack() {
 }
 
 void UiDraggable::UpdateContacts() {
-    Ref<UiDraggable> self(this);
     const UiRect me = rectTransform()->CanvasBounds();
     std::vector<Ref<UiDropTarget>> now;
     for (UiDropTarget* t : UiDropTarget::Live()) {
         if (!t->isActiveAndEnabled() || t->transform().IsChildOf(&transform())) continue;
         if (t->rectTransform()->CanvasBounds().Overlaps(me)) now.emplace_back(t);
     }
+    SetContacts(std::move(now));
+}
+
+void UiDraggable::SetContacts(std::vector<Ref<UiDropTarget>> now) {
+    Ref<UiDraggable> self(this);
     const std::vector<Ref<UiDropTarget>> before = _contacts;
     _contacts = now;
     auto has = [](const std::vector<Ref<UiDropTarget>>& list, const Ref<UiDropTarget>& r) {

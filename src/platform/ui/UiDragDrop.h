@@ -12,6 +12,13 @@
 //   drop    at the release, for every target it overlaps then.
 // Both sides hear every notification: the draggable with the target, the target with the draggable.
 // Notification order: exits before enters; targets in the order they were enabled.
+//
+// Without a pointer (keyboard, gamepad) a node is carried instead: BeginCarry lifts it as a drag's
+// begin does (the contacts of where it lies are entered), CarryTo moves its centre to a canvas point
+// touching nothing on the way (the contacts are exited), PutDown lets it go over one target (or none)
+// — it enters exactly that target, is dropped on it and ends like a pointer drag — and CancelCarry
+// puts it back with no drop and no end: onCancelDrag, then the exits. A carried node ignores pointer
+// drags; disabling it cancels the carry.
 #pragma once
 
 #include <vector>
@@ -37,8 +44,10 @@ public:
     UiEvent<UiDropTarget&> onEnter;
     UiEvent<UiDropTarget&> onExit;
     UiEvent<UiDropTarget&> onDrop;
+    UiEvent<> onCancelDrag;
 
     bool dragging() const { return _dragging; }
+    bool carried() const { return _dragging && _carried; }
     // The targets it overlaps now (while dragged).
     std::vector<UiDropTarget*> contacts() const;
 
@@ -47,12 +56,21 @@ public:
     void OnEndDrag(const PointerEventData& data) override;
     void OnDisable() override;
 
+    // False when it cannot be lifted (not draggable, not on a canvas, already moving).
+    bool BeginCarry();
+    void CarryTo(Vec2 canvasCentre);
+    void PutDown(UiDropTarget* onto);
+    void CancelCarry();
+
 private:
+    bool Lift();
     void UpdateContacts();
+    void SetContacts(std::vector<Ref<UiDropTarget>> now);
     void PutBack();
     void Finish(bool dropped);
 
     bool _dragging = false;
+    bool _carried = false;
     Vec2 _grab;  // pointer minus the node's pivot, canvas units
     struct Home {
         Ref<GameObject> parent;

@@ -101,6 +101,19 @@ bool UiDriver::DragWhereReachable(const GameObject& node, const GameObject& onto
     return true;
 }
 
+bool UiDriver::DragCentreOnto(const GameObject& node, const GameObject& onto) {
+    const auto from = ReachPoint(node);
+    const auto centre = ScreenCentre(node);
+    const auto to = ScreenCentre(onto);
+    if (!from || !centre || !to) {
+        Log::Errorf("UI driver: cannot drag '{}' onto '{}': not both on screen", node.transform().Path(),
+                    onto.transform().Path());
+        return false;
+    }
+    QueueDrag(*from, *to + (*from - *centre));
+    return true;
+}
+
 InputEvent UiDriver::At(InputEventType type, Vec2 screen) const {
     return InputEvent::Pointer(type, pointerId, screen.x, screen.y, pointerKind, 1);
 }

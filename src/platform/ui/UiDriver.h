@@ -65,6 +65,10 @@ public:
     bool TapWhereReachable(const GameObject& node, const GameObject* awayFrom = nullptr);
     // From the node's reach point to the centre of `onto`; false (logged) when either is missing.
     bool DragWhereReachable(const GameObject& node, const GameObject& onto);
+    // From the node's reach point to where the node's centre comes to lie over the centre of
+    // `onto`: a dragged node keeps its offset to the finger, so held off its centre (its centre
+    // covered) it would otherwise be let go off the target, over whatever lies beside it.
+    bool DragCentreOnto(const GameObject& node, const GameObject& onto);
 
 private:
     InputEvent At(InputEventType type, Vec2 screen) const;

@@ -25,6 +25,7 @@
 #include "record/LevelRecord.h"
 #include "services/HttpManager.h"
 #include "ui/battle/BattleDialogs.h"
+#include "ui/battle/CollectTarget.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/WindowReward.h"
 
@@ -92,6 +93,7 @@ void Battle_Main::Init() {
         level->ShopGuideWindow = ShopGuideWindow;
         level->AdGetDiamondWindow = AdGetDiamondWindow;
         level->FightingStyleWindow = FightingStyleWindow;
+        level->CollectTargetPoint = CollectTargetOf(CollectBtn, level->mainCamera);
     }
     // The weapon test's two displays, on the canvas; the preparation area then offers the test.
     testPanel = std::make_unique<WeaponTestPanel>();

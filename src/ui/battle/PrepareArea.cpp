@@ -1,5 +1,7 @@
 #include "ui/battle/PrepareArea.h"
 
+#include "ui/battle/PrepareCarry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -178,6 +180,13 @@ void DragItem::Awake() {
         me->bMoveOut = true;
         Ref<UiDropTarget> r(&t);
         me->EnterList.erase(std::remove(me->EnterList.begin(), me->EnterList.end(), r), me->EnterList.end());
+    });
+    drag->onCancelDrag.AddListener([self] {
+        if (DragItem* me = self.Get()) {
+            me->isDraging = false;
+            me->EnterList.clear();
+            me->_dropped.clear();
+        }
     });
     drag->onDrop.AddListener([self](UiDropTarget& t) {
         if (DragItem* me = self.Get()) {
@@ -422,6 +431,7 @@ std::unique_ptr<PrepareArea> PrepareArea::Open(Transform* canvas) {
 }
 
 PrepareArea::~PrepareArea() {
+    carry.reset();
     for (auto& s : slotList)
         if (s->_slotData) s->_slotData->OnDataChanged = nullptr;
 }
@@ -435,6 +445,7 @@ void PrepareArea::Init() {
     _slotRoot = Ref<GameObject>(list);
     _helper = list ? list->GetComponent<GridLayoutHelper>() : nullptr;
     BindButtons();
+    if (!carry) carry = std::make_unique<PrepareCarry>(*this);
 }
 
 void PrepareArea::Show(const std::any& o) {
@@ -474,6 +485,7 @@ void PrepareArea::PressStart() {
 
 void PrepareArea::OnUpdate() {
     GameObject* r = root.Get();
+    if (carry) carry->Update();
     if (!r || !r->activeInHierarchy()) return;
     HeroBattleShop* shop = HeroBattleShop::Instance();
     SetShown(Find(kAutoSet), shop && shop->Styles().CanSetStyle);
@@ -509,6 +521,8 @@ void PrepareArea::Refresh() {
         _buttonsBound = true;
         BindButtons();
     }
+    // What is carried by keys goes back first: the rows are made anew.
+    if (carry) carry->Cancel();
     HeroWeaponStore* store = Store();
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
     SetShown(Find(kMaster), static_cast<bool>(OpenSelectStyleUI) && record && record->styleId == 0 &&
@@ -537,6 +551,17 @@ void PrepareArea::Refresh() {
                 s->UpdateSlotUI = [this](Slot& a, Slot& b) { ExchangeRows(a, b); };
                 slotList.push_back(s);
                 s->Add(list->transform(), store->slots[i], _helper, static_cast<int>(i));
+                // The row's grip picks it up to be carried by keys.
+                if (GameObject* row = s->slot.Get()) {
+                    Button* grip = ComponentBelow<Button>(row, PrepareCarry::kRowGrip);
+                    if (grip) {
+                        grip->onClick.RemoveAllListeners();
+                        grip->onClick.AddListener(
+                            [this, alive = std::weak_ptr<bool>(_alive), ref = Ref<Button>(grip)] {
+                                if (!alive.expired() && carry && ref) carry->PickUp(*ref.Get());
+                            });
+                    }
+                }
             }
         }
     }

@@ -8,6 +8,9 @@
 // hands the moves over. Its buttons apply the fight style, open the shop and the style selection,
 // and start the next wave.
 //
+// Without a pointer the same moves are made by keys or a gamepad (PrepareCarry): the item is picked
+// up, carried over a place and put down there through the same drop handlers.
+//
 // The area's nodes come from the template "Battle_Prepare"; one slot row is an instance of
 // "Battle_Prepare_SlotRow" and one bag weapon of "Battle_Prepare_BagItem".
 #pragma once
@@ -29,6 +32,7 @@ namespace cb {
 
 class CharacterWeapon;
 class CharacterWeaponSlot;
+class PrepareCarry;
 class RectTransform;
 class Transform;
 
@@ -136,6 +140,9 @@ public:
 
     // The weapon test panel is on the screen: only then is the test mode button shown.
     bool testModeAvailable = false;
+
+    // Picking up and putting down by keys and gamepad.
+    std::unique_ptr<PrepareCarry> carry;
 
     void Refresh() override;
     void OnUpdate() override;

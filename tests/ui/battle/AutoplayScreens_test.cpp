@@ -4,12 +4,17 @@
 // button, the shop's lock and buy buttons.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "autoplay/AutoPlayer.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/shop/HeroBattleShop.h"
 #include "config/HeroDataManager.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiDriver.h"
 #include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
 #include "ui/battle/PrepareBattle.h"
@@ -37,6 +42,35 @@ TEST(AutoplayScreens, ABagWeaponIsDraggedOntoTheEmptySlotThenTheStartButtonTappe
     EXPECT_EQ(p->equips, 1);
     EXPECT_EQ(b.level->CurrentLevelState, LevelStates::Running) << "the start button was tapped";
     EXPECT_EQ(p->gestures, 2) << "one drag, one tap";
+    EXPECT_EQ(p->givenUp, 0);
+}
+
+TEST(AutoplayScreens, ABagWeaponHeldOffItsCentreLandsOnTheOccupiedFirstSlotAlone) {
+    test::PrepareBattle b;
+    b.SetRow({5001, 5001}, {10100, 10500}, {10400});
+    // Something over the lower part of the bag weapon (a notice, a window on its way out): it can
+    // only be taken hold of near its top, well off its centre.
+    GameObject* item = b.Node("BottomArea/WeaponBag/List/Battle_Prepare_BagItem0");
+    ASSERT_NE(item, nullptr);
+    const UiRect r = RectTransform::Of(*item)->CanvasBounds();
+    Canvas* canvas = RectTransform::Of(*item)->canvas();
+    GameObject* cover = b.engine.world.CreateObject("Cover", &canvas->transform());
+    auto* rt = cover->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 0};
+    rt->sizeDelta = {r.width, r.height * 0.8f};
+    rt->anchoredPosition = {r.x + r.width / 2, r.y + r.height * 0.4f};
+    cover->AddComponent<UiImage>()->color = {0, 0, 0, 0.3f};
+    b.Frames(1);
+    const std::optional<Vec2> grip = UiDriver::ReachPoint(*item);
+    ASSERT_TRUE(grip);
+    ASSERT_LT(grip->y, UiDriver::ScreenCentre(*item)->y - 20) << "held near its top (screen y down)";
+
+    AutoPlayer* p = Player(b.engine, *b.driver);
+    for (int i = 0; i < 300 && p->equips == 0 && p->givenUp == 0; ++i) b.Frames(1);
+    // Into the first slot, whose weapon goes to the bag; the second slot keeps its own.
+    EXPECT_EQ(b.SlotWeapons(), (std::vector<int32_t>{10400, 10500}));
+    EXPECT_EQ(b.BagWeapons(), (std::vector<int32_t>{10100}));
+    EXPECT_EQ(p->equips, 1);
     EXPECT_EQ(p->givenUp, 0);
 }
 
