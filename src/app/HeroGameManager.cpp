@@ -1,5 +1,6 @@
 #include "app/HeroGameManager.h"
 
+#include "battle/level/BattleHost.h"
 #include "battle/level/HeroLevelManager.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
@@ -20,10 +21,39 @@ namespace cb {
 namespace {
 constexpr float kHeartBeatSeconds = 60;
 constexpr const char* kConstTemplate = "GameConst";
+
+std::optional<int32_t> Chosen(int32_t HeroGameManager::*field) {
+    HeroGameManager* gm = HeroGameManager::Instance();
+    return gm ? std::optional<int32_t>(gm->*field) : std::nullopt;
+}
+
+// The battle reaches the newest game manager through its slots.
+void InstallHostSlots() {
+    BattleHost& battle = BattleHost::Installed();
+    battle.ChosenStage = [] { return Chosen(&HeroGameManager::MapID); };
+    battle.ChosenHero = [] { return Chosen(&HeroGameManager::HeroID); };
+    battle.CannotBuild = [](const std::string& what) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->FailStartup(what);
+    };
+    battle.ChooseStartScene = [] {
+        HeroGameManager* gm = HeroGameManager::Instance();
+        if (gm) gm->_gameScene = GameScene::START_SCENE;
+        return gm != nullptr;
+    };
+    battle.StartSceneLoaded = [] {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->StartGame();
+    };
+    battle.PlayRewardedOffer = [](const std::function<void()>& grant, const std::string& channel) {
+        HeroGameManager* gm = HeroGameManager::Instance();
+        if (gm) gm->PlayAd(grant, channel);
+        return gm != nullptr;
+    };
+}
 }  // namespace
 
 HeroGameManager::HeroGameManager() {
     ClaimInstance(this);
+    InstallHostSlots();
     SetGameConstSource([]() -> const Const* {
         HeroGameManager* gm = Instance();
         return gm ? gm->_const.Get() : nullptr;

@@ -5,13 +5,13 @@
 
 #include "app/Const.h"
 #include "app/Util.h"
+#include "battle/level/BattleHost.h"
 #include "battle/level/DropItem.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/level/LevelAssets.h"
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
 #include "platform/log/Log.h"
-#include "ui/battle/Battle_Main.h"
 
 namespace cb {
 
@@ -90,8 +90,7 @@ Routine HeroLevelManager::CollectDropItemsProcess() {
     co_await Seconds(1.0);
     Transform* target = collectTarget.Get();
     if (!target)
-        if (Battle_Main* ui = mainUI.Get())
-            if (GameObject* btn = ui->CollectBtn.Get()) target = &btn->transform();
+        if (const auto& collectAt = BattleHost::Installed().CollectTarget) target = collectAt(*this);
     std::vector<Ref<DropItem>> items = dropItems;
     for (auto& ref : items)
         if (DropItem* item = ref.Get()) item->Collected(target);
