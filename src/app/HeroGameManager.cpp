@@ -14,6 +14,7 @@
 #include "platform/time/Time.h"
 #include "services/HttpManager.h"
 #include "ui/framework/HeroUIManager.h"
+#include "ui/framework/ScreenHost.h"
 #include "ui/home/MiniMapPictures.h"
 
 namespace cb {
@@ -27,7 +28,7 @@ std::optional<int32_t> Chosen(int32_t HeroGameManager::*field) {
     return gm ? std::optional<int32_t>(gm->*field) : std::nullopt;
 }
 
-// The battle reaches the newest game manager through its slots.
+// The battle and the screens reach the newest game manager through their slots.
 void InstallHostSlots() {
     BattleHost& battle = BattleHost::Installed();
     battle.ChosenStage = [] { return Chosen(&HeroGameManager::MapID); };
@@ -47,6 +48,27 @@ void InstallHostSlots() {
         HeroGameManager* gm = HeroGameManager::Instance();
         if (gm) gm->PlayAd(grant, channel);
         return gm != nullptr;
+    };
+
+    ScreenHost& screens = ScreenHost::Installed();
+    screens.StageIndex = [] { return Chosen(&HeroGameManager::SelectMapIndex); };
+    screens.SetStageIndex = [](int32_t index) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->SelectMapIndex = index;
+    };
+    screens.SetStage = [](int32_t mapId) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->MapID = mapId;
+    };
+    screens.ChooseBattle = [](int32_t heroId, int32_t mapId) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) {
+            gm->_gameScene = GameScene::GAME_SCENE;
+            gm->HeroID = heroId;
+            gm->MapID = mapId;
+        }
+    };
+    screens.SceneLoaded = battle.StartSceneLoaded;
+    screens.SetConnectingIndicator = [](GameObject& indicator) {
+        if (HeroGameManager* gm = HeroGameManager::Instance())
+            gm->_homeConnecting = Ref<GameObject>(&indicator);
     };
 }
 }  // namespace

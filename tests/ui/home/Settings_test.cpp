@@ -8,13 +8,13 @@
 #include <string>
 
 #include "app/Const.h"
-#include "app/PlayerSettings.h"
 #include "app/Util.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "record/PlayerSettings.h"
 #include "record/PlayerStore.h"
 #include "support/TempDir.h"
 #include "ui/framework/SettingsPanel.h"
