@@ -2,7 +2,6 @@
 
 #include "app/Const.h"
 #include "app/HeroGameManager.h"
-#include "app/PlayerSettings.h"
 #include "app/TestUI.h"
 #include "battle/characters/BloodBar.h"
 #include "battle/characters/CharacterAttribute.h"
@@ -43,6 +42,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/UiComponents.h"
 #include "presentation/PresentationLinks.h"
+#include "record/PlayerSettings.h"
 #include "services/HttpManager.h"
 #include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"

@@ -1,5 +1,6 @@
 #include "app/HeroGameManager.h"
 
+#include "battle/level/BattleHost.h"
 #include "battle/level/HeroLevelManager.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
@@ -13,6 +14,7 @@
 #include "platform/time/Time.h"
 #include "services/HttpManager.h"
 #include "ui/framework/HeroUIManager.h"
+#include "ui/framework/ScreenHost.h"
 #include "ui/home/MiniMapPictures.h"
 
 namespace cb {
@@ -20,10 +22,60 @@ namespace cb {
 namespace {
 constexpr float kHeartBeatSeconds = 60;
 constexpr const char* kConstTemplate = "GameConst";
+
+std::optional<int32_t> Chosen(int32_t HeroGameManager::*field) {
+    HeroGameManager* gm = HeroGameManager::Instance();
+    return gm ? std::optional<int32_t>(gm->*field) : std::nullopt;
+}
+
+// The battle and the screens reach the newest game manager through their slots.
+void InstallHostSlots() {
+    BattleHost& battle = BattleHost::Installed();
+    battle.ChosenStage = [] { return Chosen(&HeroGameManager::MapID); };
+    battle.ChosenHero = [] { return Chosen(&HeroGameManager::HeroID); };
+    battle.CannotBuild = [](const std::string& what) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->FailStartup(what);
+    };
+    battle.ChooseStartScene = [] {
+        HeroGameManager* gm = HeroGameManager::Instance();
+        if (gm) gm->_gameScene = GameScene::START_SCENE;
+        return gm != nullptr;
+    };
+    battle.StartSceneLoaded = [] {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->StartGame();
+    };
+    battle.PlayRewardedOffer = [](const std::function<void()>& grant, const std::string& channel) {
+        HeroGameManager* gm = HeroGameManager::Instance();
+        if (gm) gm->PlayAd(grant, channel);
+        return gm != nullptr;
+    };
+
+    ScreenHost& screens = ScreenHost::Installed();
+    screens.StageIndex = [] { return Chosen(&HeroGameManager::SelectMapIndex); };
+    screens.SetStageIndex = [](int32_t index) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->SelectMapIndex = index;
+    };
+    screens.SetStage = [](int32_t mapId) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->MapID = mapId;
+    };
+    screens.ChooseBattle = [](int32_t heroId, int32_t mapId) {
+        if (HeroGameManager* gm = HeroGameManager::Instance()) {
+            gm->_gameScene = GameScene::GAME_SCENE;
+            gm->HeroID = heroId;
+            gm->MapID = mapId;
+        }
+    };
+    screens.SceneLoaded = battle.StartSceneLoaded;
+    screens.SetConnectingIndicator = [](GameObject& indicator) {
+        if (HeroGameManager* gm = HeroGameManager::Instance())
+            gm->_homeConnecting = Ref<GameObject>(&indicator);
+    };
+}
 }  // namespace
 
 HeroGameManager::HeroGameManager() {
     ClaimInstance(this);
+    InstallHostSlots();
     SetGameConstSource([]() -> const Const* {
         HeroGameManager* gm = Instance();
         return gm ? gm->_const.Get() : nullptr;

@@ -23,7 +23,8 @@ enum class GameScene : int32_t { NONE_SCENE = 0, VERIFY_SCENE = 1, START_SCENE =
 
 class HeroGameManager : public Component, public SingleInstance<HeroGameManager> {
 public:
-    // The newest game manager is the one the accessor returns; its constants are those in force.
+    // The newest game manager is the one the accessor returns; its constants are those in force,
+    // and the battle and the screens reach it through their slots (BattleHost, ScreenHost).
     HeroGameManager();
 
     bool OK = false;

@@ -1,12 +1,12 @@
 #include "battle/characters/HeroCharacter.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Const.h"
 #include "app/HeroGameEvents.h"
-#include "app/HeroGameManager.h"
 #include "app/Util.h"
 #include "battle/characters/BloodBar.h"
 #include "battle/characters/CharacterAttribute.h"
@@ -17,6 +17,7 @@
 #include "battle/characters/HeroHealth.h"
 #include "battle/characters/HeroMovement.h"
 #include "battle/characters/NearCheck.h"
+#include "battle/level/BattleHost.h"
 #include "config/ConfigRows.h"
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
@@ -70,7 +71,8 @@ void HeroCharacter::Init() {
 
     // Identity.
     if (hero) {
-        if (HeroGameManager* gm = HeroGameManager::Instance()) RoleID = gm->HeroID;
+        if (const auto& chosen = BattleHost::Installed().ChosenHero)
+            if (std::optional<int32_t> id = chosen()) RoleID = *id;
         GetOrAdd<DetectionCtrl>(go);
         s_hero = self;
     } else if (links.level.GetMonsterUnique) {

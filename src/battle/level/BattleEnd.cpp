@@ -1,6 +1,6 @@
 #include "battle/level/BattleEnd.h"
 
-#include "app/HeroGameManager.h"
+#include "battle/level/BattleHost.h"
 #include "battle/level/HeroLevelManager.h"
 #include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
@@ -19,9 +19,10 @@ BattleResult BattleEnd::Compute(bool isWin) {
     BattleResult result;
     result.isWin = isWin;
     if (LevelRecord* record = HeroLevelManager::CurrentLevelRecord()) result.level = record->Wave();
-    HeroGameManager* game = HeroGameManager::Instance();
+    const auto& chosen = BattleHost::Installed().ChosenStage;
+    const std::optional<int32_t> chosenStage = chosen ? chosen() : std::nullopt;
     HeroLevelManager* level = HeroLevelManager::Instance();
-    result.stageId = game ? game->MapID : (level ? level->CurrentLevelId : 0);
+    result.stageId = chosenStage ? *chosenStage : (level ? level->CurrentLevelId : 0);
     HeroDataManager* data = HeroDataManager::Instance();
     const Stage* stage = data ? data->GetCurrentLevelConfig() : nullptr;
     if (!stage) {
@@ -59,10 +60,8 @@ BattleResult BattleEnd::Commit(bool isWin) {
 void BattleEnd::ReturnToStartScene() {
     if (LevelRecord* record = HeroLevelManager::CurrentLevelRecord()) record->Clear();
     s_committedBattle = Ref<HeroLevelManager>();
-    HeroGameManager* game = HeroGameManager::Instance();
-    if (game)
-        game->_gameScene = GameScene::START_SCENE;
-    else
+    const BattleHost& host = BattleHost::Installed();
+    if (!host.ChooseStartScene || !host.ChooseStartScene())
         Log::Warning("There is no game manager to enter the start scene");
     Engine* engine = Engine::Current();
     if (!engine) {
@@ -70,7 +69,7 @@ void BattleEnd::ReturnToStartScene() {
         return;
     }
     engine->scenes.LoadSceneAsync("StartScene", [] {
-        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->StartGame();
+        if (const auto& loaded = BattleHost::Installed().StartSceneLoaded) loaded();
     });
 }
 

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/HeroGameManager.h"
+#include "app/Const.h"
 #include "battle/characters/CharacterLinks.h"
 #include "battle/characters/HeroCharacter.h"
 #include "battle/characters/HeroHealth.h"
+#include "battle/level/BattleHost.h"
 #include "battle/level/BloodText.h"
 #include "battle/level/DropItem.h"
 #include "battle/level/LevelAssets.h"
@@ -28,8 +29,6 @@
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
 #include "services/HttpManager.h"
-#include "ui/battle/Battle_Main.h"
-#include "ui/framework/HeroUIManager.h"
 
 namespace cb {
 
@@ -222,7 +221,7 @@ Routine HeroLevelManager::InitProcess() {
     monsterUnique = 0;
     // A battle that cannot be built ends the run (exit 3) instead of idling.
     auto cannotBuild = [](const std::string& what) {
-        if (HeroGameManager* gm = HeroGameManager::Instance()) gm->FailStartup(what);
+        if (const auto& fail = BattleHost::Installed().CannotBuild) fail(what);
     };
     // The stage's row: waves, prices, recommended buys.
     if (!LoadLevelConfig()) {
@@ -262,14 +261,11 @@ Routine HeroLevelManager::InitProcess() {
     // Pools, the shop and the records.
     Initialization();
     // The battle screen.
-    if (!mainUI)
-        if (GameObject* ui = FindNamed(gameObject().world(), Battle_Main::kObjectName))
-            mainUI = Ref<Battle_Main>(ui->GetComponent<Battle_Main>());
+    GameObject* screen = FindNamed(gameObject().world(), BattleHost::kScreenName);
     // The record starts at wave 1 of this stage.
     if (LevelRecord* r = CurrentLevelRecord()) r->stage = CurrentLevelId * 100 + 1;
-    if (Battle_Main* ui = mainUI.Get())
-        ui->Init();
-    else
+    const auto& screenReady = BattleHost::Installed().ScreenReady;
+    if (!screenReady || !screenReady(*this, screen))
         Log::Error("The battle scene has no \"Battle_Main\" screen");
     // The camera follows the hero inside the level's bounds.
     if (Camera2D* cam = FollowCamera(mainCamera.Get())) {
@@ -307,8 +303,9 @@ bool HeroLevelManager::LoadLevelConfig() {
     HeroDataManager* dm = HeroDataManager::Instance();
     const Stage* stage = dm ? dm->GetCurrentLevelConfig() : nullptr;
     if (!stage) {
-        HeroGameManager* gm = HeroGameManager::Instance();
-        Log::Errorf("No Stage row for the current stage {}; the battle cannot be built", gm ? gm->MapID : 0);
+        const auto& chosen = BattleHost::Installed().ChosenStage;
+        Log::Errorf("No Stage row for the current stage {}; the battle cannot be built",
+                    chosen ? chosen().value_or(0) : 0);
         return false;
     }
     CurrentLevelName = stage->Prefab;
@@ -344,8 +341,8 @@ Vec3 HeroLevelManager::PlayerCheckPointPosition() const {
 
 void HeroLevelManager::InstantiatePlayableCharacters() {
     HeroDataManager* dm = HeroDataManager::Instance();
-    HeroGameManager* gm = HeroGameManager::Instance();
-    const int32_t heroId = gm ? gm->HeroID : 1;
+    const auto& chosen = BattleHost::Installed().ChosenHero;
+    const int32_t heroId = chosen ? chosen().value_or(1) : 1;
     const Player* row = dm ? dm->GetPlayerBaseData(heroId) : nullptr;
     if (!row) {
         Log::Errorf("No Player row with RoleID {}; the battle has no hero", heroId);
@@ -527,16 +524,16 @@ int64_t HeroLevelManager::GetMonsterUnique() {
 void HeroLevelManager::OpenRemindWindow(int32_t textId) {
     HeroDataManager* dm = HeroDataManager::Instance();
     const std::string text = dm ? dm->GetCurText(textId) : std::to_string(textId);
-    HeroUIManager* ui = HeroUIManager::Instance();
-    if (ShowNotice || !ui) return OpenRemindWindow(text);
+    const auto& noticeText = BattleHost::Installed().NoticeText;
+    if (ShowNotice || !noticeText) return OpenRemindWindow(text);
     Log::Infof("Notice: {}", text);
-    ui->OpenNoticeBar(textId, ui->canvasRoot());
+    noticeText(textId);
 }
 
 void HeroLevelManager::OpenRemindWindow(const std::string& text) {
     if (ShowNotice) return ShowNotice(text);
     Log::Infof("Notice: {}", text);
-    if (HeroUIManager* ui = HeroUIManager::Instance()) ui->OpenNoticeBar(text, ui->canvasRoot());
+    if (const auto& notice = BattleHost::Installed().Notice) notice(text);
 }
 
 bool HeroLevelManager::CheckBulletDisapare(Vec2 pos) const {
@@ -610,9 +607,8 @@ void HeroLevelManager::CollectDropItems() {
     auto target = [self]() -> Transform* {
         if (!self) return nullptr;
         if (Transform* t = self->collectTarget.Get()) return t;
-        if (Battle_Main* ui = self->mainUI.Get())
-            if (GameObject* btn = ui->CollectBtn.Get()) return &btn->transform();
-        return nullptr;
+        const auto& collectAt = BattleHost::Installed().CollectTarget;
+        return collectAt ? collectAt(*self) : nullptr;
     };
     auto done = [self]() {
         if (self)
@@ -723,7 +719,6 @@ void HeroLevelManager::Register() {
         .Field("mainCamera", &HeroLevelManager::mainCamera)
         .Field("uiCamera", &HeroLevelManager::uiCamera)
         .Field("uiCanvas", &HeroLevelManager::uiCanvas)
-        .Field("mainUI", &HeroLevelManager::mainUI)
         .Field("TopArea", &HeroLevelManager::TopArea)
         .Field("PrepareArea", &HeroLevelManager::PrepareArea)
         .Field("BattleShopWindow", &HeroLevelManager::BattleShopWindow)

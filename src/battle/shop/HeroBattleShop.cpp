@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/HeroGameEvents.h"
-#include "app/HeroGameManager.h"
 #include "battle/characters/HeroCharacter.h"
+#include "battle/level/BattleHost.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
@@ -188,10 +188,8 @@ void Notice(int32_t textId) {
 }
 
 void PlayRewardedOffer(const std::function<void()>& grant, const std::string& channel) {
-    if (HeroGameManager* game = HeroGameManager::Instance())
-        game->PlayAd(grant, channel);
-    else
-        grant();
+    const auto& offer = BattleHost::Installed().PlayRewardedOffer;
+    if (!offer || !offer(grant, channel)) grant();
 }
 }  // namespace
 

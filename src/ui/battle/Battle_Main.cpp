@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string_view>
 
 #include "app/Const.h"
 #include "platform/input/InputSystem.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Text.h"
 
 #include "battle/characters/HeroCharacter.h"
+#include "battle/level/BattleHost.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/weapons/WeaponTestMode.h"
 #include "platform/app/Engine.h"
@@ -36,7 +38,31 @@ Ref<GameObject> FindBelow(GameObject& root, const char* path) {
     Transform* t = root.transform().Find(path);
     return t ? Ref<GameObject>(&t->gameObject()) : Ref<GameObject>();
 }
+
+static_assert(std::string_view(Battle_Main::kObjectName) == BattleHost::kScreenName);
+
+// The level manager keeps the screen it found by name and brings it up once the level is loaded;
+// the drops collected at a wave's end fly to its crystal box button.
+void InstallScreenSlots() {
+    BattleHost& host = BattleHost::Installed();
+    host.ScreenReady = [](HeroLevelManager& level, GameObject* found) {
+        if (!level.mainUI && found) level.mainUI = Ref<Battle_Main>(found->GetComponent<Battle_Main>());
+        Battle_Main* screen = level.mainUI.Get();
+        if (!screen) return false;
+        screen->Init();
+        return true;
+    };
+    host.CollectTarget = [](HeroLevelManager& level) -> Transform* {
+        Battle_Main* screen = level.mainUI.Get();
+        GameObject* button = screen ? screen->CollectBtn.Get() : nullptr;
+        return button ? &button->transform() : nullptr;
+    };
+}
 }  // namespace
+
+Battle_Main::Battle_Main() {
+    InstallScreenSlots();
+}
 
 void Battle_Main::Show(const Ref<GameObject>& node, bool shown) {
     if (GameObject* o = node.Get()) o->SetActive(shown);

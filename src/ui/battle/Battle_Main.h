@@ -40,6 +40,9 @@ enum class WaveBreakWindow { None, Shop, GuideBuyWeapon, GuideChangeSlot, Select
 class Battle_Main : public Component {
 public:
     static constexpr const char* kObjectName = "Battle_Main";
+    // Makes the screen the one the battle brings up and sends its collected drops to
+    // (BattleHost::ScreenReady, CollectTarget).
+    Battle_Main();
     // The crystal box button's nodes and icons (one per quarter of the box's capacity).
     static constexpr const char* kCollectText = "Txt_Value";
     static constexpr const char* kCollectImg = "Img_icon";

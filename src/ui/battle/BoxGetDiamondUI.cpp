@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/HeroGameEvents.h"
-#include "app/HeroGameManager.h"
+#include "battle/level/BattleHost.h"
 #include "battle/level/HeroLevelManager.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Text.h"
@@ -33,10 +33,8 @@ void BoxGetDiamondUI::Show(const std::any& o) {
         if (SText* t = max->GetComponent<SText>()) t->SetText(kMaxValueText);
     BattleDialogs::SetTap(*node, kCollectButton, [this] {
         BattleDialogs::PlayDecide();
-        if (HeroGameManager* gm = HeroGameManager::Instance())
-            gm->PlayAd([this] { Grant(); }, kOffer);
-        else
-            Grant();  // the offer is always granted at once
+        const auto& offer = BattleHost::Installed().PlayRewardedOffer;
+        if (!offer || !offer([this] { Grant(); }, kOffer)) Grant();  // nobody to show it: granted at once
     });
 }
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include "app/HeroGameManager.h"
 #include "platform/core/Transform.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/time/Time.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
+#include "ui/framework/ScreenHost.h"
 
 namespace cb {
 
@@ -47,8 +47,8 @@ void AutoAdsorbScroll::Init() {
         });
     }
 
-    const HeroGameManager* game = HeroGameManager::Instance();
-    curIndex = game ? game->SelectMapIndex : 0;
+    const auto& chosen = ScreenHost::Installed().StageIndex;
+    curIndex = chosen ? chosen().value_or(0) : 0;
     if (curIndex >= 0 && curIndex < static_cast<int>(eachItemPosRatio.size()))
         SetPosition(eachItemPosRatio[curIndex]);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "battle/level/BattleHost.h"
 #include "config/HeroDataManager.h"
 #include "config/ResourceManager.h"
 #include "platform/app/Engine.h"
@@ -28,6 +29,17 @@ GameObject* Below(GameObject* root, std::string_view path) {
     return t ? &t->gameObject() : nullptr;
 }
 }  // namespace
+
+HeroUIManager::HeroUIManager() {
+    ClaimInstance(this);
+    BattleHost& host = BattleHost::Installed();
+    host.NoticeText = [](int32_t textId) {
+        if (HeroUIManager* ui = Instance()) ui->OpenNoticeBar(textId, ui->canvasRoot());
+    };
+    host.Notice = [](const std::string& text) {
+        if (HeroUIManager* ui = Instance()) ui->OpenNoticeBar(text, ui->canvasRoot());
+    };
+}
 
 void HeroUIManager::Awake() {
     // The first root named "Main Camera" holds the scene's canvas and its tap mask.

@@ -30,7 +30,9 @@ public:
     // Share of its resting size a panel fades in from and out to.
     static constexpr float kPanelFadeScale = 0.9f;
 
-    HeroUIManager() { ClaimInstance(this); }
+    // The newest panel manager is the one the accessor returns; the battle's notices go to its
+    // notice bar (BattleHost::NoticeText, Notice).
+    HeroUIManager();
 
     // Active = every tap is swallowed. Found when the manager is created.
     Ref<GameObject> tapMask;

@@ -4,8 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "app/PlayerSettings.h"
-#include "app/ProgressReset.h"
 #include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
@@ -15,7 +13,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "presentation/HeroSoundManager.h"
+#include "record/PlayerSettings.h"
 #include "ui/framework/HeroUIManager.h"
+#include "ui/framework/ProgressReset.h"
 #include "ui/framework/SText.h"
 
 namespace cb {

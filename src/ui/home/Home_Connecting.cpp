@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "app/HeroGameManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "services/HttpManager.h"
+#include "ui/framework/ScreenHost.h"
 
 namespace cb {
 
@@ -31,8 +31,7 @@ void Home_Connecting::Init() {
     HttpManager* http = HttpManager::Instance();
     if (!http) return;
     gameObject().SetActive(true);
-    if (HeroGameManager* game = HeroGameManager::Instance())
-        game->_homeConnecting = Ref<GameObject>(&gameObject());
+    if (const auto& indicator = ScreenHost::Installed().SetConnectingIndicator) indicator(gameObject());
     http->versionCheckStarted = true;
     http->SendCheckVersion();
     _waiting = CheckInFlight(*http);

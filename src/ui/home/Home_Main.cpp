@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "app/Const.h"
-#include "app/HeroGameManager.h"
 #include "config/ConfigLoader.h"
 #include "config/HeroDataManager.h"
 #include "config/TableText.h"
@@ -20,6 +19,7 @@
 #include "ui/battle/HomeAttributeWindows.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenHost.h"
 #include "ui/framework/ScreenNodes.h"
 #include "ui/home/Home_Main_ProgressReward.h"
 #include "ui/home/Home_Main_StageSelect.h"
@@ -181,8 +181,8 @@ void Home_Main::Refresh() {
     HeroDataManager* data = HeroDataManager::Instance();
     if (!data) return;
     StageShowInfos = StageShowInfo::Build(*data, data->m_gameData);
-    HeroGameManager* game = HeroGameManager::Instance();
-    SelectStage(game ? game->SelectMapIndex : 0);
+    const auto& chosen = ScreenHost::Installed().StageIndex;
+    SelectStage(chosen ? chosen().value_or(0) : 0);
 }
 
 std::optional<StageShowInfo> Home_Main::GetStageInfo(int32_t index) const {
@@ -201,7 +201,7 @@ void Home_Main::SelectStage(int32_t index) {
         map->sprite = MiniMapPictures::HomeSpriteName(stage);
         map->gameObject().SetActive(true);  // hidden in the scene until a stage is shown
     }
-    if (HeroGameManager* game = HeroGameManager::Instance()) game->MapID = static_cast<int32_t>(stage.ID);
+    if (const auto& choose = ScreenHost::Installed().SetStage) choose(static_cast<int32_t>(stage.ID));
 
     GameObject* unlock = unlockNode.Get();
     GameObject* clear = sign_StageClear.Get();

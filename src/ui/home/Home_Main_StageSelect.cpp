@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/HeroGameManager.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
@@ -17,6 +16,7 @@
 #include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/HeroUIManager.h"
 #include "ui/framework/SText.h"
+#include "ui/framework/ScreenHost.h"
 #include "ui/framework/ScreenNodes.h"
 #include "ui/home/MiniMapPictures.h"
 
@@ -88,7 +88,7 @@ void Home_Main_StageSelect::PressSelect() {
     AutoAdsorbScroll* scroll = autoAdsorbScroll.Get();
     const int32_t index = scroll ? scroll->CurSelectedIndex() : -1;
     DestroyCards(false);
-    if (HeroGameManager* game = HeroGameManager::Instance()) game->SelectMapIndex = index;
+    if (const auto& choose = ScreenHost::Installed().SetStageIndex) choose(index);
     if (selectedStage) selectedStage(index);
     if (HeroUIManager* ui = HeroUIManager::Instance()) ui->ClosePanel(&gameObject());
     PlayDecide();

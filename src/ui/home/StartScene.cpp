@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/Const.h"
-#include "app/HeroGameManager.h"
 #include "config/HeroDataManager.h"
 #include "platform/anim/UiAnimator.h"
 #include "platform/app/Engine.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/RectTransform.h"
 #include "presentation/HeroSoundManager.h"
 #include "ui/framework/HeroUIManager.h"
+#include "ui/framework/ScreenHost.h"
 #include "ui/framework/ScreenNodes.h"
 
 namespace cb {
@@ -145,11 +145,7 @@ void StartScene::BattleStart(int32_t heroId, int32_t mapId) {
         if (HeroUIManager* ui = HeroUIManager::Instance()) ui->OpenNoticeBar(kNoEnergyText, &transform());
         return;
     }
-    if (HeroGameManager* game = HeroGameManager::Instance()) {
-        game->_gameScene = GameScene::GAME_SCENE;
-        game->HeroID = heroId;
-        game->MapID = mapId;
-    }
+    if (const auto& choose = ScreenHost::Installed().ChooseBattle) choose(heroId, mapId);
     if (HeroUIManager* ui = HeroUIManager::Instance()) ui->TapMaskOn();
     if (GameObject* mask = roleMask.Get())
         if (RectMask* m = mask->GetComponent<RectMask>()) m->SetEnabled(true);
@@ -176,7 +172,7 @@ void StartScene::EnterBattle() {
     if (!engine) return;
     engine->scenes.LoadSceneAsync(kGameScene, [] {
         Log::Info("Entered scene GameScene");
-        if (HeroGameManager* game = HeroGameManager::Instance()) game->StartGame();
+        if (const auto& loaded = ScreenHost::Installed().SceneLoaded) loaded();
     });
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/HeroGameEvents.h"
+#include "battle/level/DropItem.h"
 #include "config/HeroDataManager.h"
 #include "platform/app/Engine.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/PrepareBattle.h"
 
 namespace cb {
 namespace {
@@ -27,6 +29,24 @@ TEST(Battle_Main, TheCrystalBoxMovesTheWholeGoldStoreIntoTheBattleGold) {
     EXPECT_EQ(raised, (std::vector<HeroGameEventTypes>{
                           HeroGameEventTypes::GetBoxDiamond, HeroGameEventTypes::RefreshGoldStore,
                           HeroGameEventTypes::RefreshGold, HeroGameEventTypes::GoldStoreNotice}));
+}
+
+TEST(Battle_Main, TheDropsCollectedAtAWavesEndFlyToTheCrystalBoxButton) {
+    test::PrepareBattle w;
+    ASSERT_NE(w.screen, nullptr);
+    ASSERT_FALSE(w.level->collectTarget) << "the level names no target of its own";
+    GameObject* button = w.screen->CollectBtn.Get();
+    ASSERT_NE(button, nullptr);
+    button->transform().SetPosition({980, 260, 0});  // away from where a drop goes without a target
+    DropItem* item = nullptr;
+    for (int i = 0; i < 200 && !item; ++i) item = w.level->CreateDropItem(2);  // seeded draws
+    ASSERT_NE(item, nullptr);
+    item->Init({2, 3, 0});
+
+    w.level->CollectDropItems();
+    for (int i = 0; i < 600 && !item->_isCollecting; ++i) w.Frames(1);
+    ASSERT_TRUE(item->_isCollecting);
+    EXPECT_EQ(item->endPos, Vec3(980, 260, 0));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The home screen's connecting indicator against a real HTTP server on 127.0.0.1: shown while the
-// version check is out, hidden by its answer, which enters the game once more; once a run; hidden
-// at once without a telemetry server; out of the way when the check fails.
+// version check is out, hidden by its answer, which enters the game once more; once a run; handed
+// to the game manager, through which the answer hides it; hidden at once without a telemetry
+// server; out of the way when the check fails.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "app/HeroGameManager.h"
 #include "platform/core/Transform.h"
 #include "platform/log/Log.h"
 #include "services/HttpManager.h"
@@ -82,6 +84,22 @@ TEST_F(Connecting, ShownWhileTheCheckIsOutAndHiddenByItsAnswerOnceARun) {
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_EQ(ChecksSent(), 1u);
     EXPECT_EQ(initGameCalls, 1);
+}
+
+TEST_F(Connecting, HandedToTheGameManagerWhichHidesItOnTheAnswer) {
+    GameObject* go = w.engine.world.CreateObject("HeroGameManager");
+    w.engine.world.DontDestroyOnLoad(go);
+    go->SetActive(false);  // its start-up does not run
+    HeroGameManager* game = go->AddComponent<HeroGameManager>();
+    game->BindHttp(*http);  // as start-up binds them: the answer hides what the game manager holds
+    http->initGame = [this] { ++initGameCalls; };  // the scene is not entered again here
+    server.SetReply(HttpTestReply::Delayed(50, 200, "{}"));
+    Frame();
+    ASSERT_NE(Indicator(), nullptr);
+    EXPECT_EQ(game->_homeConnecting.Get(), Indicator());
+    EXPECT_TRUE(Indicator()->activeSelf());
+    ASSERT_TRUE(RunUntil([&] { return initGameCalls == 1; }));
+    EXPECT_FALSE(Indicator()->activeSelf());
 }
 
 TEST_F(Connecting, WithoutATelemetryServerItStaysHiddenAndAsksNobody) {

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/Const.h"
-#include "app/PlayerSettings.h"
 #include "app/Util.h"
 #include "platform/audio/AudioClipLibrary.h"
 #include "platform/audio/AudioDevice.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/FocusNavigator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "record/PlayerSettings.h"
 #include "record/PlayerStore.h"
 #include "support/TempDir.h"
 #include "ui/framework/SettingsPanel.h"

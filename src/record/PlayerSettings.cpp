@@ -1,4 +1,4 @@
-#include "app/PlayerSettings.h"
+#include "record/PlayerSettings.h"
 
 #include <algorithm>
 #include <cmath>

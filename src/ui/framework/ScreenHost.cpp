@@ -1,0 +1,10 @@
+#include "ui/framework/ScreenHost.h"
+
+namespace cb {
+
+ScreenHost& ScreenHost::Installed() {
+    static ScreenHost host;
+    return host;
+}
+
+}  // namespace cb
