@@ -1,11 +1,13 @@
 // A whole headless battle of stages 1, 2 and 3 played by the built-in player, as `chainblaze
 // --headless --autoplay --stage S --seed N` runs it (start-up, archive, tables, the battle, the
 // result), in this process. Reported: simulated game seconds per wall second (goals: stage 1 at
-// least 1000, stage 2 at least 600, stage 3 at least 400), frames, the slowest frame of the run and
-// the battle's outcome. Each run starts from a fresh data folder.
+// least 1000, stage 2 at least 600, stage 3 at least 400), frames, the slowest frame of the run,
+// the 99th percentile and the slowest frame of its slowest wave (goal for stage 3's: at most 3 ms)
+// and the battle's outcome. Each run starts from a fresh data folder.
 //
 //   build/release/bench_autoplay            (Release build, next to res.pakvoab)
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -28,7 +30,7 @@ namespace fs = std::filesystem;
 void BM_AutoplayBattle(benchmark::State& state) {
     const int stage = static_cast<int>(state.range(0));
     const int seed = static_cast<int>(state.range(1));
-    double gameSeconds = 0, frames = 0, won = 0, waves = 0, worstMs = 0;
+    double gameSeconds = 0, frames = 0, won = 0, waves = 0, worstMs = 0, worstWaveP99 = 0, worstWaveMax = 0;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -57,6 +59,11 @@ void BM_AutoplayBattle(benchmark::State& state) {
             won += report.figures().result == "victory" ? 1 : 0;
             waves += report.figures().wavesCleared;
             worstMs = std::max(worstMs, stats.Max());
+            // The wave whose frames were slowest (by their 99th percentile), as the run report has it.
+            const nlohmann::json frameMs = report.ToJson(stats, app.engine().clock.time(),
+                                                         static_cast<uint64_t>(seed), stage)["frame_ms"];
+            worstWaveP99 = std::max(worstWaveP99, frameMs.value("worst_wave_p99", 0.0));
+            worstWaveMax = std::max(worstWaveMax, frameMs.value("worst_wave_max", 0.0));
         }
         state.PauseTiming();
         fs::remove_all(data);
@@ -69,6 +76,8 @@ void BM_AutoplayBattle(benchmark::State& state) {
     state.counters["waves"] = waves / runs;
     state.counters["won"] = won / runs;
     state.counters["max_frame_ms"] = worstMs;
+    state.counters["worst_wave_p99_ms"] = worstWaveP99;
+    state.counters["worst_wave_max_ms"] = worstWaveMax;
 }
 BENCHMARK(BM_AutoplayBattle)
     ->ArgNames({"stage", "seed"})
@@ -76,6 +85,8 @@ BENCHMARK(BM_AutoplayBattle)
     ->Args({1, 2})
     ->Args({2, 1})
     ->Args({3, 1})
+    ->Args({3, 2})
+    ->Args({3, 3})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -4,7 +4,9 @@
 // template named `AnimationName` under the object and keeps its HeroAnimationContainer.
 //
 // The virtual operations, in the order they are used: Init, Run, Excute, ChangeFrame, Stop. The
-// creation step (Awake) and the per-frame step (Update, nothing here) may be extended.
+// creation step (Awake) may be extended. It takes no per-frame step of its own (the animator
+// plays the frames), so a crowd of them costs the update pass nothing; a subclass that needs one
+// overrides Update.
 #pragma once
 
 #include <string>
@@ -40,7 +42,6 @@ public:
     virtual void Stop();
 
     void Awake() override;
-    void Update() override {}
 
     // The node the container template was instanced as (null before Init).
     GameObject* ContainerObject() const;

@@ -58,7 +58,7 @@ void HeroAIMoveController::Update() {
     }
     // Take it over as the path.
     if (!_tmpNodes.empty()) {
-        _path = _tmpNodes;
+        _path.swap(_tmpNodes);  // no copy: the gathered points become the path
         _tmpNodes.clear();
     }
 

@@ -466,6 +466,7 @@ void HeroCharacter::Update() {
             return;
         }
     }
+    if (!bShareRed && !bShareYellow) return;  // no flash running: nothing below changes
     const Const& c = GameConst();
     float hurt = _material.GlowIntensityHurt;
     FlashStep(bShareRed, shareTotalFrame, shareChangeFrame, c.SHARE_RED_FRAME, c.SHARE_RED_CHANGE_FRAME,

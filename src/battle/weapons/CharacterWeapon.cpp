@@ -49,7 +49,8 @@ void CharacterWeapon::OnUse(CharacterWeaponSlot& s, HeroCharacter* whiteEnemy, V
 
 void CharacterWeapon::OnUpdate(CharacterWeaponSlot& self,
                                const std::vector<std::shared_ptr<CharacterWeaponSlot>>& triggerSlots) {
-    if (std::shared_ptr<EmitterBase> e = _emitter) e->OnUpdate(self, triggerSlots);
+    // The emitter keeps itself alive while it fires.
+    if (EmitterBase* e = _emitter.get()) e->OnUpdate(self, triggerSlots);
 }
 
 int32_t CharacterWeapon::StyleScore(const std::vector<int32_t>& styleIds) const {

@@ -164,8 +164,7 @@ void CharacterWeaponSlot::AddToTriggerList(const std::shared_ptr<CharacterWeapon
 
 void CharacterWeaponSlot::OnUpdate() {
     if (!IsNormal() || !weapon) return;
-    std::shared_ptr<CharacterWeapon> w = weapon;  // stays alive through the emitter's step
-    w->OnUpdate(*this, triggerList);
+    weapon->OnUpdate(*this, triggerList);  // the emitter keeps the weapon alive while it fires
 }
 
 }  // namespace cb

@@ -192,9 +192,13 @@ std::shared_ptr<Bullet> EmitterBase::NewBullet(int32_t type) {
 const WeaponAddition* EmitterBase::StoreAddition() const {
     // One atomic read instead of taking and dropping a share of the weapon on every look-up.
     if (_weapon.expired() || !_weaponRaw) return nullptr;
+    return StoreAdditionOf(*_weaponRaw);
+}
+
+const WeaponAddition* EmitterBase::StoreAdditionOf(const CharacterWeapon& weapon) const {
     HeroCharacter* owner = _owner.Get();
     HeroWeaponStore* store = owner ? owner->weapons.Get() : nullptr;
-    return store ? store->FindAddition(_weaponRaw->WeaponID()) : nullptr;
+    return store ? store->FindAddition(weapon.WeaponID()) : nullptr;
 }
 
 WeaponAddition EmitterBase::weaponAddition() const {
@@ -204,14 +208,6 @@ WeaponAddition EmitterBase::weaponAddition() const {
     return zero;
 }
 
-int32_t EmitterBase::AdditionCooldown() const {
-    const WeaponAddition* a = StoreAddition();
-    return a ? a->cooldown : 0;
-}
-int32_t EmitterBase::AdditionInterval() const {
-    const WeaponAddition* a = StoreAddition();
-    return a ? a->interval : 0;
-}
 int32_t EmitterBase::AdditionRange() const {
     const WeaponAddition* a = StoreAddition();
     return a ? a->range : 0;
@@ -252,6 +248,10 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     HeroCharacter* owner = _owner.Get();
     if (!owner) return;
     const double now = Time::time();
+    // The store's additions for this weapon, looked up once for the frame: only the shop changes
+    // them, never a step of the emitter.
+    const WeaponAddition* addition =
+        _weaponRaw && self.weapon.get() == _weaponRaw ? StoreAdditionOf(*_weaponRaw) : StoreAddition();
 
     if (!IsDead(*owner)) {
         if (self.TriggerType() != 0) {
@@ -259,7 +259,7 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
         } else if (HeroWeaponStore* store = owner->weapons.Get()) {
             CharacterAttribute* attr = owner->attribute.Get();
             cooldown = CooldownSeconds(_data.Weapon_Cooldown, attr ? attr->RealCoolDown : 0,
-                                       AdditionCooldown(), store->GetSlotTriggerValue2(&self));
+                                       addition ? addition->cooldown : 0, store->GetSlotTriggerValue2(&self));
             if (now - NextShootStartTime >= cooldown && prepareList.empty()) {
                 IntervalTime = kReleaseAtOnce;
                 store->TriggerEvent(store->GetShootPosition(self), -1, nullptr, self, false);
@@ -269,12 +269,24 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
 
     IntervalTime += Time::deltaTime();
     if (prepareList.empty()) return;
-    const double interval = (static_cast<double>(_data.Weapon_Interval) + AdditionInterval()) / 1000.0;
+    const double interval =
+        (static_cast<double>(_data.Weapon_Interval) + (addition ? addition->interval : 0)) / 1000.0;
     // Nothing is released before the interval has passed.
     if (IntervalTime < interval) return;
-    // Fire may reach other code (wind-ups, bullet set-up) that queues more shots; those are only
-    // ever appended and wait for the next frame. The shots queued before are walked by position,
-    // each copied before it is fired, and those that left are removed afterwards.
+    // Shots of a weapon aimed at the hero wait, frame after frame, for the hero to come in reach.
+    // While it certainly is not, every queued shot would stay where it is: one check does for all.
+    if (AllQueuedWaitForHero() && HeroCertainlyOutOfReach(*owner, addition ? addition->range : 0)) {
+        _target.Reset();
+        return;
+    }
+    // Fire may reach other code (wind-ups, bullet set-up): this emitter, its weapon and the slot
+    // that runs it stay alive through it, whatever that code does to the row.
+    const std::shared_ptr<EmitterBase> keepEmitter = weak_from_this().lock();
+    const std::shared_ptr<CharacterWeapon> keepWeapon = _weapon.lock();
+    const std::shared_ptr<CharacterWeaponSlot> keepSlot = self.weak_from_this().lock();
+    // That code may queue more shots; those are only ever appended and wait for the next frame. The shots
+    // queued before are walked by position, each copied before it is fired, and those that left are removed
+    // afterwards.
     const size_t queuedCount = prepareList.size();
     std::vector<BulletInfo> released;
     for (size_t i = 0; i < queuedCount; ++i) {
@@ -338,12 +350,20 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
     }
 }
 
-bool EmitterBase::HeroCertainlyOutOfReach(HeroCharacter& owner) {
+bool EmitterBase::AllQueuedWaitForHero() const {
+    if (_data.TargetMode == 0) return false;
+    // A triggered shot never waits; a shot whose slot has gone is dropped when it is tried.
+    for (const BulletInfo& info : prepareList)
+        if (info.bTriggered || info._slot.expired()) return false;
+    return true;
+}
+
+bool EmitterBase::HeroCertainlyOutOfReach(HeroCharacter& owner, int32_t additionRange) {
     if ((_data.TargetTag & kTargetMonsters) || !(_data.TargetTag & kTargetHero) || _shootReach < 0)
         return false;
     // What FindTarget would work out first.
     CharacterAttribute* ownerAttr = owner.attribute.Get();
-    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, AdditionRange());
+    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, additionRange);
     const float R = range / 10000.0f;
     HeroLevelManager* level = HeroLevelManager::Instance();
     HeroCharacter* hero = level ? level->_character.Get() : nullptr;
@@ -362,7 +382,7 @@ bool EmitterBase::Fire(const BulletInfo& info) {
     HeroCharacter* owner = _owner.Get();
     if (!slot || !owner) return true;  // nothing left to fire from: the record goes
     const bool waitsForTarget = !info.bTriggered && _data.TargetMode != 0;
-    if (waitsForTarget && HeroCertainlyOutOfReach(*owner)) return false;
+    if (waitsForTarget && HeroCertainlyOutOfReach(*owner, AdditionRange())) return false;
     const Vec3 start = info.bTriggered ? info._startPos : ShootPosition(*slot);
     if (!info.bTriggered) _shootReach = Vec2::Distance(start.xy(), owner->transform().position().xy());
     FindTarget(Vec3(start.x, start.y, 0), info._unique);

@@ -59,15 +59,25 @@ public:
     EmitterBase(const EmitterBase&) = delete;
     EmitterBase& operator=(const EmitterBase&) = delete;
 
-    float cooldown = 0;  // last computed cool-down, seconds (auto slots)
-    float range = 0;     // last computed range, 1/10000 world unit (circling bullets read it)
+    // Every emitter of the crowd runs every frame: what each frame reads is declared first, side
+    // by side, ahead of the row copies (the few row numbers it reads start those).
+    bool bRun = false;       // set by Init; the emitter does nothing before
+    float cooldown = 0;      // last computed cool-down, seconds (auto slots)
+    float range = 0;         // last computed range, 1/10000 world unit (circling bullets read it)
+    float _shootReach = -1;  // distance from the owner to its shoot point when last worked out
     Ref<HeroCharacter> _owner;
+
+private:
+    CharacterWeapon* _weaponRaw = nullptr;  // what _weapon points at, read while it has not expired
+    double NextShootStartTime = 0;          // game time of the last released shot
+    double IntervalTime = 0;                // time gathered toward the next release from the queue
+    std::vector<BulletInfo> prepareList;
+
+public:
+    Weapon_Launcher _data;  // the weapon's launcher row (a copy)
     std::weak_ptr<CharacterWeapon> _weapon;
-    Weapon_Launcher _data;   // the weapon's launcher row (a copy)
     Weapon_Bullet _bullet;   // the weapon's bullet row (a copy)
     Ref<Transform> _target;  // the chosen target: a character's "DamageTrigger" node (or root)
-    float _shootReach = -1;  // distance from the owner to its shoot point when last worked out
-    bool bRun = false;       // set by Init; the emitter does nothing before
     // Test mode: handed to every bullet, which reports each hit's damage through it.
     std::function<void(int32_t)> damageStatistics;
     HeroSkillAnimations* _skill_anim() const;  // this launcher's skill animation set, or null
@@ -114,14 +124,17 @@ public:
 private:
     // The owner store's entry for this weapon, or null (all zero).
     const WeaponAddition* StoreAddition() const;
-    int32_t AdditionCooldown() const;
-    int32_t AdditionInterval() const;
+    // The same for a weapon known to be alive (the one a slot holds).
+    const WeaponAddition* StoreAdditionOf(const CharacterWeapon& weapon) const;
     int32_t AdditionRange() const;
     bool Fire(const BulletInfo& info);
     // True when a shot aimed at the hero certainly finds no target now: the hero is absent, dead,
     // or farther from the owner than the range plus well over the last seen distance from the
     // owner to its shoot point. Saves working out the shoot point for a shot that keeps waiting.
-    bool HeroCertainlyOutOfReach(HeroCharacter& owner);
+    bool HeroCertainlyOutOfReach(HeroCharacter& owner, int32_t additionRange);
+    // True when every queued shot is one that waits for its target (none triggered, every slot
+    // still there), so that each would wait while the hero is certainly out of reach.
+    bool AllQueuedWaitForHero() const;
     // The wind-up: runs on the shooter; fires from the emitter when it is still there.
     static Routine FireProcess(std::weak_ptr<EmitterBase> self, Ref<HeroCharacter> owner, BulletInfo info,
                                Ref<Transform> target, bool stop, float prepareTime);
@@ -130,10 +143,6 @@ private:
     Vec3 ShootPosition(CharacterWeaponSlot& slot) const;
 
     Ref<HeroSkillAnimations> _skillAnim;
-    CharacterWeapon* _weaponRaw = nullptr;  // what _weapon points at, read while it has not expired
-    double NextShootStartTime = 0;          // game time of the last released shot
-    double IntervalTime = 0;                // time gathered toward the next release from the queue
-    std::vector<BulletInfo> prepareList;
     uint64_t _spawned = 0;
 };
 

@@ -454,11 +454,9 @@ void HeroWeaponStore::DispatchEvents() {
 void HeroWeaponStore::RunFrame() {
     // Events, including those queued while dispatching.
     DispatchEvents();
-    // The valid slots' emitters, in row order.
-    for (size_t i = 0; i < slots.size(); ++i) {
-        std::shared_ptr<CharacterWeaponSlot> slot = slots[i];
-        slot->OnUpdate();
-    }
+    // The valid slots' emitters, in row order. An emitter keeps its slot and weapon alive itself
+    // while it fires (the only step that reaches other code).
+    for (size_t i = 0; i < slots.size(); ++i) slots[i]->OnUpdate();
 }
 
 void HeroWeaponStore::Update() {

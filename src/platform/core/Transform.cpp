@@ -88,7 +88,7 @@ const Transform::Affine& Transform::World() const {
     return _world;
 }
 
-Vec3 Transform::position() const {
+Vec3 Transform::WorkedOutPosition() const {
     const Affine& w = World();
     return {w.tx, w.ty, w.z};
 }

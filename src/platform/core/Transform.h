@@ -32,7 +32,11 @@ public:
     void SetMirrorY(bool mirrored);
 
     // World values.
-    Vec3 position() const;
+    Vec3 position() const {
+        // Read for every character many times a frame: an up-to-date one is read in place.
+        if (!_dirty) return {_world.tx, _world.ty, _world.z};
+        return WorkedOutPosition();
+    }
     void SetPosition(Vec3 worldPosition);
     float rotation() const;  // degrees
     void SetRotation(float worldDegrees);
@@ -84,6 +88,7 @@ private:
         bool mirrored = false;
     };
     const Affine& World() const;
+    Vec3 WorkedOutPosition() const;
     void MarkDirty();
     void Detach();
 

@@ -1,13 +1,21 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/log/Log.h"
 #include "platform/routine/RoutineScheduler.h"
 
 namespace cb {
 
-World::World() = default;
+namespace {
+uint64_t NextWorldSerial() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+}  // namespace
+
+World::World() : _serial(NextWorldSerial()) {}
 
 World::~World() {
     DestroyAll();

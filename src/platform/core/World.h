@@ -2,6 +2,7 @@
 // per-frame update passes and destruction at the end of the frame (or after a delay).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,14 +60,27 @@ public:
 
     // State that code above the engine keeps per world, one object per type T (default-constructible):
     // made on first use, destroyed with the world after its objects. Two worlds never share one.
+    // Read on hot paths (every character, every frame): the last world asked for a T on this
+    // thread is remembered by its serial, which no other world ever takes.
     template <typename T>
     T& Context() {
+        struct Last {
+            uint64_t serial = 0;
+            T* context = nullptr;
+        };
+        static thread_local Last last;
+        if (last.serial == _serial) return *last.context;
         const void* key = &kContextKey<T>;
-        for (auto& [k, value] : _contexts)
-            if (k == key) return *static_cast<T*>(value.get());
+        for (auto& [k, value] : _contexts) {
+            if (k == key) {
+                last = {_serial, static_cast<T*>(value.get())};
+                return *last.context;
+            }
+        }
         std::shared_ptr<T> made = std::make_shared<T>();
         T& ref = *made;
         _contexts.emplace_back(key, std::move(made));
+        last = {_serial, &ref};
         return ref;
     }
 
@@ -88,6 +102,7 @@ private:
     void DestroyComponentNow(Component* c);
     void Free(GameObject* object);
 
+    const uint64_t _serial;  // unique to this world for the whole run (never 0)
     // Declared first: destroyed after the objects, whose OnDestroy may still read a context.
     std::vector<std::pair<const void*, std::shared_ptr<void>>> _contexts;
     std::vector<std::unique_ptr<GameObject>> _objects;

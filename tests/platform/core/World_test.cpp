@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "LifecycleRecorder.h"
 #include "platform/app/Engine.h"
 #include "platform/core/Layers.h"
@@ -413,6 +415,29 @@ TEST(Transform, WorldVersionGrowsWhenThePlacementChangesAndChildrenVersionWithTh
     kids = p.childrenVersion();
     engine.world.DestroyImmediate(second);
     EXPECT_NE(p.childrenVersion(), kids);
+}
+
+TEST(World, EachWorldHasItsOwnContextEvenWhenANewOneTakesTheAddressOfAGoneOne) {
+    struct Counter {
+        int value = 0;
+    };
+    World a, b;
+    a.Context<Counter>().value = 1;
+    b.Context<Counter>().value = 2;
+    // Asked in turns, each world keeps answering with its own.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(a.Context<Counter>().value, 1);
+        EXPECT_EQ(b.Context<Counter>().value, 2);
+    }
+    // A world made where the last one was (same storage, same address) starts with a fresh one.
+    alignas(World) unsigned char storage[sizeof(World)];
+    World* first = new (storage) World();
+    first->Context<Counter>().value = 7;
+    EXPECT_EQ(first->Context<Counter>().value, 7);
+    first->~World();
+    World* second = new (storage) World();
+    EXPECT_EQ(second->Context<Counter>().value, 0);
+    second->~World();
 }
 
 TEST(Layers, NamesMapToIndices) {

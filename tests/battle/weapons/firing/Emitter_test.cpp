@@ -290,6 +290,25 @@ TEST(Emitter, AMonstersWaitingShotLeavesTheFrameTheHeroComesInRange) {
     ASSERT_TRUE(w.RunUntil([&] { return e->SpawnedBullets() >= 1; }, 120));
 }
 
+TEST(Emitter, ATriggeredShotLeavesWhileAMonstersOwnUseWaitsForTheHero) {
+    // Spore spit: range 6, the hero far off. A triggered shot needs no target: it leaves at once,
+    // and the monster's own use keeps waiting behind it.
+    FiringWorld w;
+    w.MakeHero({20, 20});
+    HeroCharacter* spitter = w.MakeMonster({20, 45}, 4);
+    HeroWeaponStore* store = spitter->weapons.Get();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->slots.size(), 1u);
+    EmitterBase* e = w.Emitter(store->slots[0]);
+    ASSERT_NE(e, nullptr);
+    w.Frames(60);
+    ASSERT_EQ(e->QueuedShots().size(), 1u) << "the use waits for the hero";
+    e->OnUse(*store->slots[0], nullptr, spitter->transform().position(), -1, spitter->attribute.Get(), true);
+    ASSERT_TRUE(w.RunUntil([&] { return e->SpawnedBullets() >= 1; }, 120));
+    ASSERT_EQ(e->QueuedShots().size(), 1u);
+    EXPECT_FALSE(e->QueuedShots()[0].bTriggered) << "the monster's own use still waits";
+}
+
 TEST(Emitter, FanIsAimedAtTheTargetAndLeavesFromTheMuzzleOnTheShootersLayer) {
     BattleTables t = FiringTables();
     t.Row("Player", 1)["Size"] = 2000;  // muzzle (1 + 0.2) × 0.9 × 0.5 = 0.54
