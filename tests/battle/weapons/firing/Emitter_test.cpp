@@ -293,9 +293,9 @@ TEST(Emitter, AMonstersWaitingShotLeavesTheFrameTheHeroComesInRange) {
 TEST(Emitter, ATriggeredShotLeavesWhileAMonstersOwnUseWaitsForTheHero) {
     // Spore spit: range 6, the hero far off. A triggered shot needs no target: it leaves at once,
     // and the monster's own use keeps waiting behind it.
-    FiringWorld w;
-    w.MakeHero({20, 20});
-    HeroCharacter* spitter = w.MakeMonster({20, 45}, 4);
+    BattleWorld w(FiringBattle());
+    w.SpawnBattleHero({20, 20});
+    HeroCharacter* spitter = w.CreateMonster({20, 45}, 4);
     HeroWeaponStore* store = spitter->weapons.Get();
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(store->slots.size(), 1u);
