@@ -290,4 +290,16 @@ bool ShouldLock(const std::vector<OfferView>& offers, const LoadoutView& l, bool
     return false;
 }
 
+std::optional<size_t> ChooseStage(const std::vector<StageView>& stages, int32_t defeatsBeforeReplay) {
+    std::optional<size_t> newest;
+    for (size_t i = 0; i < stages.size(); ++i)
+        if (stages[i].unlocked) newest = i;
+    if (!newest) return std::nullopt;
+    const StageView& front = stages[*newest];
+    if (front.cleared || defeatsBeforeReplay <= 0 || front.defeatsInARow < defeatsBeforeReplay) return newest;
+    for (size_t i = *newest; i-- > 0;)
+        if (stages[i].unlocked && stages[i].cleared) return i;
+    return newest;
+}
+
 }  // namespace cb

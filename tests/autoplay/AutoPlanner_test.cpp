@@ -272,5 +272,28 @@ TEST(AutoShop, LocksAWorthwhileOfferJustOutOfReach) {
     EXPECT_FALSE(ShouldLock(offers, l, false, 200)) << "affordable now: bought, not locked";
 }
 
+TEST(AutoStage, PlaysTheNewestStageAndReplaysAWonOneAfterDefeatsOnIt) {
+    const StageView open{true, false, 0}, won{true, true, 0}, locked{false, false, 0};
+    auto lost = [](int32_t defeats) { return StageView{true, false, defeats}; };
+    struct Case {
+        const char* name;
+        std::vector<StageView> stages;
+        int32_t defeatsBeforeReplay;
+        std::optional<size_t> pick;
+    };
+    const Case cases[] = {
+        {"nothing open", {locked, locked}, 2, std::nullopt},
+        {"only the first", {open, locked}, 2, 0},
+        {"the newest open one", {won, won, open, locked}, 2, 2},
+        {"one defeat is not enough", {won, lost(1), locked}, 2, 1},
+        {"two defeats: the newest won stage", {won, won, lost(2), locked}, 2, 1},
+        {"more defeats still", {won, lost(5)}, 2, 0},
+        {"nothing won to go back to", {lost(4), locked}, 2, 0},
+        {"replays off", {won, lost(9)}, 0, 1},
+        {"every stage won", {won, won}, 2, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseStage(c.stages, c.defeatsBeforeReplay), c.pick) << c.name;
+}
+
 }  // namespace
 }  // namespace cb
