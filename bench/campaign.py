@@ -37,6 +37,7 @@ def run(binary, seed, battles, supports, max_frames):
         "won": first_won,
         "stages": [b["stage"] for b in j.get("battles", [])],
         "results": ["W" if b["result"] == "victory" else "L" for b in j.get("battles", [])],
+        "wins": sum(1 for b in j.get("battles", []) if b["result"] == "victory"),
         "supports": sum(j.get("supports", {}).values()),
         "level": j.get("final_level"),
         "gold": j.get("final_gold"),
@@ -45,15 +46,16 @@ def run(binary, seed, battles, supports, max_frames):
 
 def table(title, rows):
     print(f"\n{title}")
-    print("| seed | stage 1 won | stage 2 won | stage 3 won | supports bought | final level | battles (stage+result) |")
-    print("|---|---|---|---|---|---|---|")
+    print("| seed | stage 1 won | stage 2 won | stage 3 won | victories | supports bought | final level |"
+          " battles (stage+result) |")
+    print("|---|---|---|---|---|---|---|---|")
     for r in rows:
         if "error" in r:
             print(f"| {r['seed']} | error: {r['error']} |")
             continue
         won = [str(r["won"].get(s, "—")) for s in (1, 2, 3)]
         played = " ".join(f"{s}{x}" for s, x in zip(r["stages"], r["results"]))
-        print(f"| {r['seed']} | {' | '.join(won)} | {r['supports']} | {r['level']} | {played} |")
+        print(f"| {r['seed']} | {' | '.join(won)} | {r['wins']} | {r['supports']} | {r['level']} | {played} |")
 
 
 def summary(rows, by):

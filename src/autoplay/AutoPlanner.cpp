@@ -290,6 +290,16 @@ bool ShouldLock(const std::vector<OfferView>& offers, const LoadoutView& l, bool
     return false;
 }
 
+void DefeatStreak::Record(int64_t stage, bool won) {
+    if (won) {
+        _stage = 0;
+        _count = 0;
+        return;
+    }
+    _count = stage == _stage ? _count + 1 : 1;
+    _stage = stage;
+}
+
 std::optional<size_t> ChooseStage(const std::vector<StageView>& stages, int32_t defeatsBeforeReplay) {
     std::optional<size_t> newest;
     for (size_t i = 0; i < stages.size(); ++i)

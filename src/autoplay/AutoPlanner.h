@@ -156,7 +156,20 @@ bool ShouldLock(const std::vector<OfferView>& offers, const LoadoutView& l, bool
 struct StageView {
     bool unlocked = false;
     bool cleared = false;
-    int32_t defeatsInARow = 0;  // the player's latest battles on it, all lost (0 after a victory)
+    int32_t defeatsInARow = 0;  // the player's latest battles were on it and all lost: how many
+};
+
+// The player's latest battles while they are all lost on one stage: a victory, or a battle on
+// another stage, starts the count over.
+class DefeatStreak {
+public:
+    void Record(int64_t stage, bool won);
+    // How many of the latest battles were lost on `stage` (0 unless the streak is on it).
+    int32_t On(int64_t stage) const { return stage == _stage ? _count : 0; }
+
+private:
+    int64_t _stage = 0;
+    int32_t _count = 0;
 };
 
 // The index of the stage to play next: the newest unlocked one; but when that one is not cleared yet

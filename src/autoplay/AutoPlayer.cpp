@@ -803,13 +803,23 @@ AutoPlayer::Step AutoPlayer::ResultStep(Battle_Main& screen) {
     if (ui->committed() && !GivenUp("battle logged")) {
         _givenUp.insert("battle logged");
         result = ui->committed()->isWin;  // the end the screen showed and committed
-        if (HeroLevelManager* level = _battle.Get()) {
-            int32_t& defeats = _defeatsInARow[level->CurrentLevelId];
-            defeats = *result ? 0 : defeats + 1;
-        }
+        if (HeroLevelManager* level = _battle.Get()) _defeats.Record(level->CurrentLevelId, *result);
         Log::Infof(
             "Autoplay: battle over ({}) after {} waves, {} purchases, {} refreshes, {} locks, {} row moves",
             *result ? "victory" : "defeat", wavesStarted, purchases, refreshes, locks, rowMoves);
+    }
+    // A shop window still open over the result (the battle ended as it opened) is closed first.
+    if (BattleShopUI* shopUi = screen.shopArea.get(); shopUi && shopUi->isOpen()) {
+        GameObject* shopRoot = shopUi->root.Get();
+        Step s = TapNode(
+            Below(shopRoot, "BgBlack"), "result shop close",
+            [] {
+                HeroLevelManager* level = HeroLevelManager::Instance();
+                Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+                return !screen || !screen->shopArea || !screen->shopArea->isOpen();
+            },
+            Below(shopRoot, Shop_Window::kPanelPath));
+        if (s != Step::None) return s;
     }
     return TapNode(Below(ui->root.Get(), GameOverUI::kQuitButton), "result quit", [this] {
         if (HeroLevelManager::Instance()) return false;
@@ -1013,7 +1023,7 @@ std::optional<int32_t> AutoPlayer::PlanStage() const {
         StageView v;
         v.unlocked = info.IsUnlock;
         v.cleared = info.IsCleard;
-        if (auto it = _defeatsInARow.find(info.ID); it != _defeatsInARow.end()) v.defeatsInARow = it->second;
+        v.defeatsInARow = _defeats.On(info.ID);
         stages.push_back(v);
     }
     const std::optional<size_t> pick = ChooseStage(stages, defeatsBeforeReplay);

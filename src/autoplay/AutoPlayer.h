@@ -67,7 +67,7 @@ public:
     // Supports are bought on the home screen when the gold allows (off: never).
     bool buySupports = true;
     // Defeats in a row on the newest stage after which the player replays the newest stage it has
-    // won once, for gold and experience (0: it always plays the newest stage).
+    // won once, for gold and experience, before it tries again (0: it always plays the newest).
     int32_t defeatsBeforeReplay = 2;
     SteerTuning steering;
 
@@ -185,7 +185,7 @@ private:
                                 // counts the shop stocks seen (a refresh makes a new one)
     double _energyAdvancedAt = -1;
     bool _energyLogged = false;
-    std::map<int64_t, int32_t> _defeatsInARow;  // by stage id, the player's own battles
+    DefeatStreak _defeats;  // the player's own battles
     // Gold plus gold store when the last wave started, and what the last wave brought (the lock's
     // judgement of what the next wave will bring).
     int64_t _goldAtWaveStart = -1, _lastWaveGold = 0;

@@ -295,5 +295,25 @@ TEST(AutoStage, PlaysTheNewestStageAndReplaysAWonOneAfterDefeatsOnIt) {
     for (const Case& c : cases) EXPECT_EQ(ChooseStage(c.stages, c.defeatsBeforeReplay), c.pick) << c.name;
 }
 
+TEST(AutoStage, TheDefeatStreakCountsTheLatestBattlesLostOnOneStage) {
+    struct Battle {
+        int64_t stage;
+        bool won;
+        int32_t onThree, onTwo;  // the streak on stages 3 and 2 after it
+    };
+    const std::vector<Battle> battles{
+        {3, false, 1, 0}, {3, false, 2, 0},  // two lost on the newest
+        {2, true, 0, 0},                     // the replay ends the streak
+        {3, false, 1, 0}, {2, false, 0, 1},  // a defeat elsewhere starts a new one
+        {2, false, 0, 2}, {3, true, 0, 0},
+    };
+    DefeatStreak streak;
+    for (size_t i = 0; i < battles.size(); ++i) {
+        streak.Record(battles[i].stage, battles[i].won);
+        EXPECT_EQ(streak.On(3), battles[i].onThree) << "after battle " << i + 1;
+        EXPECT_EQ(streak.On(2), battles[i].onTwo) << "after battle " << i + 1;
+    }
+}
+
 }  // namespace
 }  // namespace cb
