@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         // A run into one battle ends after it; a run from the start scene plays --battles of them.
         const bool oneBattle = app.options().stage || app.options().hero;
         player->battlesToPlay = oneBattle ? 1 : app.options().BattleCount();
+        player->buySupports = !app.options().autoplayNoSupports;
     }
     std::unique_ptr<cb::RunReport> report;
     if (app.options().report) {

@@ -290,4 +290,26 @@ bool ShouldLock(const std::vector<OfferView>& offers, const LoadoutView& l, bool
     return false;
 }
 
+void DefeatStreak::Record(int64_t stage, bool won) {
+    if (won) {
+        _stage = 0;
+        _count = 0;
+        return;
+    }
+    _count = stage == _stage ? _count + 1 : 1;
+    _stage = stage;
+}
+
+std::optional<size_t> ChooseStage(const std::vector<StageView>& stages, int32_t defeatsBeforeReplay) {
+    std::optional<size_t> newest;
+    for (size_t i = 0; i < stages.size(); ++i)
+        if (stages[i].unlocked) newest = i;
+    if (!newest) return std::nullopt;
+    const StageView& front = stages[*newest];
+    if (front.cleared || defeatsBeforeReplay <= 0 || front.defeatsInARow < defeatsBeforeReplay) return newest;
+    for (size_t i = *newest; i-- > 0;)
+        if (stages[i].unlocked && stages[i].cleared) return i;
+    return newest;
+}
+
 }  // namespace cb

@@ -150,4 +150,32 @@ bool ShouldRefresh(const std::vector<OfferView>& offers, const LoadoutView& l, i
 // `reachGold` (what the player expects to hold at the next break).
 bool ShouldLock(const std::vector<OfferView>& offers, const LoadoutView& l, bool locked, int32_t reachGold);
 
+// --- The stage to play ----------------------------------------------------------------------------
+
+// One stage as the home page's stage select shows it, with the player's own battles on it.
+struct StageView {
+    bool unlocked = false;
+    bool cleared = false;
+    int32_t defeatsInARow = 0;  // the player's latest battles were on it and all lost: how many
+};
+
+// The player's latest battles while they are all lost on one stage: a victory, or a battle on
+// another stage, starts the count over.
+class DefeatStreak {
+public:
+    void Record(int64_t stage, bool won);
+    // How many of the latest battles were lost on `stage` (0 unless the streak is on it).
+    int32_t On(int64_t stage) const { return stage == _stage ? _count : 0; }
+
+private:
+    int64_t _stage = 0;
+    int32_t _count = 0;
+};
+
+// The index of the stage to play next: the newest unlocked one; but when that one is not cleared yet
+// and its last `defeatsBeforeReplay` battles (and more) were all lost, the newest cleared stage
+// before it, for the gold and experience that buy supports and open them (0 turns that off). None
+// when no stage is unlocked.
+std::optional<size_t> ChooseStage(const std::vector<StageView>& stages, int32_t defeatsBeforeReplay);
+
 }  // namespace cb

@@ -35,7 +35,6 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiDriver.h"
-#include "platform/ui/UiSystem.h"
 #include "record/GameRecord.h"
 #include "record/LevelRecord.h"
 #include "ui/battle/Battle_Main.h"
@@ -43,9 +42,11 @@
 #include "ui/battle/PrepareArea.h"
 #include "ui/battle/SelectStyleUI.h"
 #include "ui/battle/ShopGuideUI.h"
+#include "ui/framework/AutoAdsorbScroll.h"
 #include "ui/framework/WindowReward.h"
 #include "ui/home/Home_Main.h"
 #include "ui/home/Home_Main_ProgressReward.h"
+#include "ui/home/Home_Main_StageSelect.h"
 #include "ui/home/Home_Support.h"
 #include "ui/home/Home_SupportItem.h"
 #include "ui/home/StartScene.h"
@@ -804,9 +805,23 @@ AutoPlayer::Step AutoPlayer::ResultStep(Battle_Main& screen) {
     if (ui->committed() && !GivenUp("battle logged")) {
         _givenUp.insert("battle logged");
         result = ui->committed()->isWin;  // the end the screen showed and committed
+        if (HeroLevelManager* level = _battle.Get()) _defeats.Record(level->CurrentLevelId, *result);
         Log::Infof(
             "Autoplay: battle over ({}) after {} waves, {} purchases, {} refreshes, {} locks, {} row moves",
             *result ? "victory" : "defeat", wavesStarted, purchases, refreshes, locks, rowMoves);
+    }
+    // A shop window still open over the result (the battle ended as it opened) is closed first.
+    if (BattleShopUI* shopUi = screen.shopArea.get(); shopUi && shopUi->isOpen()) {
+        GameObject* shopRoot = shopUi->root.Get();
+        Step s = TapNode(
+            Below(shopRoot, "BgBlack"), "result shop close",
+            [] {
+                HeroLevelManager* level = HeroLevelManager::Instance();
+                Battle_Main* screen = level ? level->mainUI.Get() : nullptr;
+                return !screen || !screen->shopArea || !screen->shopArea->isOpen();
+            },
+            Below(shopRoot, Shop_Window::kPanelPath));
+        if (s != Step::None) return s;
     }
     return TapNode(Below(ui->root.Get(), GameOverUI::kQuitButton), "result quit", [this] {
         if (HeroLevelManager::Instance()) return false;
@@ -892,6 +907,11 @@ void AutoPlayer::HomeStep() {
         if (pages == Step::Acted) _nextActionAt = now + actionInterval;
         return;
     }
+    // The stage: chosen in the stage select when the home page shows another one.
+    if (Step s = StageSelectStep(); s != Step::None) {
+        if (s == Step::Acted) _nextActionAt = now + actionInterval;
+        return;
+    }
     // Energy: a battle needs it; the player waits for the bar to fill (a headless run's simulated
     // wall clock is moved on over the wait at once).
     GameRecord* record = HeroLevelManager::CurrentGameRecord();
@@ -962,6 +982,99 @@ AutoPlayer::Step AutoPlayer::ProgressRewardStep() {
                                           Home_Main::kTreasureButton),
                        "progress open " + visit, panelShown);
     return Step::None;
+}
+
+namespace {
+
+Home_Main* HomePage() {
+    Engine* engine = Engine::Current();
+    GameObject* page = engine ? engine->world.Find("Main Camera/Canvas/Home/Home_Main") : nullptr;
+    return page ? page->GetComponent<Home_Main>() : nullptr;
+}
+
+GameObject* StageSelectPanel() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->world.Find(std::string("Main Camera/Canvas/Home/") + Home_Main::kStageSelectPanel)
+                  : nullptr;
+}
+
+bool StageSelectShown() {
+    GameObject* panel = StageSelectPanel();
+    return panel && panel->activeInHierarchy();
+}
+
+int64_t ShownStage() {
+    Home_Main* page = HomePage();
+    return page && page->CurrentStageInfo ? page->CurrentStageInfo->ID : 0;
+}
+
+int CarouselIndex() {
+    GameObject* panel = StageSelectPanel();
+    auto* select = panel ? panel->GetComponent<Home_Main_StageSelect>() : nullptr;
+    AutoAdsorbScroll* scroll = select ? select->autoAdsorbScroll.Get() : nullptr;
+    return scroll ? scroll->CurSelectedIndex() : -1;
+}
+
+}  // namespace
+
+std::optional<int32_t> AutoPlayer::PlanStage() const {
+    Home_Main* page = HomePage();
+    if (!page) return std::nullopt;
+    std::vector<StageView> stages;
+    for (const StageShowInfo& info : page->StageShowInfos) {
+        StageView v;
+        v.unlocked = info.IsUnlock;
+        v.cleared = info.IsCleard;
+        v.defeatsInARow = _defeats.On(info.ID);
+        stages.push_back(v);
+    }
+    const std::optional<size_t> pick = ChooseStage(stages, defeatsBeforeReplay);
+    if (!pick) return std::nullopt;
+    return static_cast<int32_t>(*pick);
+}
+
+AutoPlayer::Step AutoPlayer::StageSelectStep() {
+    if (!AutoPlayerScreens::kStageSelect) return Step::None;
+    Engine* engine = Engine::Current();
+    Home_Main* page = HomePage();
+    const std::optional<int32_t> want = PlanStage();
+    if (!engine || !page || !want) return Step::None;
+    const int32_t index = *want;
+    const int64_t stage = page->StageShowInfos[static_cast<size_t>(index)].ID;
+    const std::string which = std::to_string(stage);
+    GameObject* panel = StageSelectPanel();
+    if (!StageSelectShown()) {
+        if (ShownStage() == stage) return Step::None;
+        // The mini map opens the stage select.
+        return TapNode(Below(&page->gameObject(), Home_Main::kStageSelectButton),
+                       "stage select open " + which, [] { return StageSelectShown(); });
+    }
+    auto* select = panel->GetComponent<Home_Main_StageSelect>();
+    AutoAdsorbScroll* scroll = select ? select->autoAdsorbScroll.Get() : nullptr;
+    if (!scroll) {
+        return TapNode(Below(panel, Home_Main_StageSelect::kCloseCorner), "stage select close " + which,
+                       [] { return !StageSelectShown(); });
+    }
+    const int at = scroll->CurSelectedIndex();
+    if (at == index) {
+        Button* choose = select->selectBtn.Get();
+        Step s = TapNode(choose ? &choose->gameObject() : nullptr, "stage select choose " + which,
+                         [stage] { return !StageSelectShown() && ShownStage() == stage; });
+        if (s == Step::Acted) Log::Infof("Autoplay: stage {} chosen in the stage select", stage);
+        return s;
+    }
+    // Still moving: a person waits for the carousel to settle on a card.
+    if (at < 0 || scroll->autoAdsorb || scroll->inertiaRuning) return Step::Waiting;
+    // The wanted card when a finger reaches it (a tap glides there), else the arrow towards it.
+    const std::vector<GameObject*> cards = select->cards();
+    GameObject* card =
+        static_cast<size_t>(index) < cards.size() ? cards[static_cast<size_t>(index)] : nullptr;
+    const std::string from = " from " + std::to_string(at);
+    if (card && UiDriver::CanReach(*card))
+        return TapNode(card, "stage card " + which + from, [index] { return CarouselIndex() == index; });
+    Button* arrow = (index > at ? select->nextBtn : select->prevBtn).Get();
+    return TapNode(arrow ? &arrow->gameObject() : nullptr, "stage arrow " + which + from,
+                   [at] { return CarouselIndex() >= 0 && CarouselIndex() != at; });
 }
 
 std::optional<int32_t> AutoPlayer::PlanSupport() const {
@@ -1071,9 +1184,6 @@ AutoPlayer::Step AutoPlayer::SupportStep() {
 void AutoPlayer::Update() {
     if (_finished) return;
     if (_driver && _driver->busy()) return;
-    // The player looks at the screen as it is drawn: a headless frame draws nothing, so the layout
-    // (a grid's tiles made this frame, say) is brought up to date first.
-    if (UiSystem* ui = UiSystem::Current()) ui->Layout();
     const double now = Time::time();
     if (_check) {
         if (now < _nextActionAt) return;
@@ -1118,7 +1228,8 @@ void AutoPlayer::Register() {
         .Field("reactionTime", &AutoPlayer::reactionTime)
         .Field("waitGiveUp", &AutoPlayer::waitGiveUp)
         .Field("battlesToPlay", &AutoPlayer::battlesToPlay)
-        .Field("buySupports", &AutoPlayer::buySupports);
+        .Field("buySupports", &AutoPlayer::buySupports)
+        .Field("defeatsBeforeReplay", &AutoPlayer::defeatsBeforeReplay);
 }
 
 }  // namespace cb

@@ -5,8 +5,9 @@
 // queue and routed by the UI like a finger's: the preparation area's start and style buttons,
 // bag weapons dragged onto slots, slot rows dragged over each other, the shop's buy, refresh, lock
 // and close buttons, the result screen's quit button and, at home, the progress rewards, the support
-// page (its navigation button, a tile, the upgrade button, back to the fight page) and the start
-// button. A node that is
+// page (its navigation button, a tile, the upgrade button, back to the fight page), the stage select
+// (the mini map, a card or an arrow until the carousel settles on the stage, its select button) and
+// the start button. A node that is
 // not on screen or is covered is waited for (logged once); after a few seconds the player gives
 // that step up for the wave break. Screens the game does not show yet are listed in
 // AutoPlayerScreens.h; their steps are skipped.
@@ -65,6 +66,9 @@ public:
     int32_t battlesToPlay = 1;
     // Supports are bought on the home screen when the gold allows (off: never).
     bool buySupports = true;
+    // Defeats in a row on the newest stage after which the player replays the newest stage it has
+    // won once, for gold and experience, before it tries again (0: it always plays the newest).
+    int32_t defeatsBeforeReplay = 2;
     SteerTuning steering;
 
     // Puts a player on its own persistent object "AutoPlayer" of the engine's world, with its own
@@ -97,6 +101,9 @@ public:
     // The support to buy the next level of at home: the cheapest one the gold and the account level
     // allow now (none when nothing can be bought, or `buySupports` is off).
     std::optional<int32_t> PlanSupport() const;
+    // The stage to play next, as an index of the home page's stage list (none without a home page
+    // or an unlocked stage).
+    std::optional<int32_t> PlanStage() const;
 
     // The strength the player gives a weapon kind (its price, raised by its upgrade entries).
     static float Strength(int32_t weaponId, const HeroWeaponStore* store);
@@ -131,6 +138,7 @@ private:
     Step CloseRewardWindow();
     Step ProgressRewardStep();
     Step SupportStep();
+    Step StageSelectStep();
     Step ResultStep(Battle_Main& screen);
     void OnGameEvent(const HeroGameEvents& e);
     std::vector<RowSlot> CurrentRow() const;
@@ -177,6 +185,7 @@ private:
                                 // counts the shop stocks seen (a refresh makes a new one)
     double _energyAdvancedAt = -1;
     bool _energyLogged = false;
+    DefeatStreak _defeats;  // the player's own battles
     // Gold plus gold store when the last wave started, and what the last wave brought (the lock's
     // judgement of what the next wave will bring).
     int64_t _goldAtWaveStart = -1, _lastWaveGold = 0;

@@ -13,7 +13,7 @@ inline constexpr bool kStyleChoice = true;
 // The crystal box button "CrystalBoxBtn" and its dialog ("ADBtn/Btn_Standard_Icon_Blue").
 inline constexpr bool kCrystalBox = true;
 // The home page's stage select carousel ("StageSelect/Btn_StageSelect", "Btn/Btn_Standard").
-inline constexpr bool kStageSelect = false;
+inline constexpr bool kStageSelect = true;
 // The home page's progress rewards ("TreasureBox/Btn", "Panel/Btn/Btn_Standard").
 inline constexpr bool kProgressReward = true;
 // The support page (tiles "Btn", "InfoWindow/Normal/Btn_Upgrade/Btn_Medium").

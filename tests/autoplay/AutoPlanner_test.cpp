@@ -272,5 +272,48 @@ TEST(AutoShop, LocksAWorthwhileOfferJustOutOfReach) {
     EXPECT_FALSE(ShouldLock(offers, l, false, 200)) << "affordable now: bought, not locked";
 }
 
+TEST(AutoStage, PlaysTheNewestStageAndReplaysAWonOneAfterDefeatsOnIt) {
+    const StageView open{true, false, 0}, won{true, true, 0}, locked{false, false, 0};
+    auto lost = [](int32_t defeats) { return StageView{true, false, defeats}; };
+    struct Case {
+        const char* name;
+        std::vector<StageView> stages;
+        int32_t defeatsBeforeReplay;
+        std::optional<size_t> pick;
+    };
+    const Case cases[] = {
+        {"nothing open", {locked, locked}, 2, std::nullopt},
+        {"only the first", {open, locked}, 2, 0},
+        {"the newest open one", {won, won, open, locked}, 2, 2},
+        {"one defeat is not enough", {won, lost(1), locked}, 2, 1},
+        {"two defeats: the newest won stage", {won, won, lost(2), locked}, 2, 1},
+        {"more defeats still", {won, lost(5)}, 2, 0},
+        {"nothing won to go back to", {lost(4), locked}, 2, 0},
+        {"replays off", {won, lost(9)}, 0, 1},
+        {"every stage won", {won, won}, 2, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseStage(c.stages, c.defeatsBeforeReplay), c.pick) << c.name;
+}
+
+TEST(AutoStage, TheDefeatStreakCountsTheLatestBattlesLostOnOneStage) {
+    struct Battle {
+        int64_t stage;
+        bool won;
+        int32_t onThree, onTwo;  // the streak on stages 3 and 2 after it
+    };
+    const std::vector<Battle> battles{
+        {3, false, 1, 0}, {3, false, 2, 0},  // two lost on the newest
+        {2, true, 0, 0},                     // the replay ends the streak
+        {3, false, 1, 0}, {2, false, 0, 1},  // a defeat elsewhere starts a new one
+        {2, false, 0, 2}, {3, true, 0, 0},
+    };
+    DefeatStreak streak;
+    for (size_t i = 0; i < battles.size(); ++i) {
+        streak.Record(battles[i].stage, battles[i].won);
+        EXPECT_EQ(streak.On(3), battles[i].onThree) << "after battle " << i + 1;
+        EXPECT_EQ(streak.On(2), battles[i].onTwo) << "after battle " << i + 1;
+    }
+}
+
 }  // namespace
 }  // namespace cb

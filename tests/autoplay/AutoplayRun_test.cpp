@@ -340,6 +340,42 @@ TEST(AutoplayRun, WithoutEnergyThePlayerWaitsOnTheSimulatedClock) {
     EXPECT_LT(j["frames"].get<int64_t>(), 72000);
 }
 
+TEST(AutoplayRun, TheSupportsSwitchKeepsThePlayersGoldForTheBattle) {
+    // A record with gold for several supports; with the switch the player goes straight to the
+    // start button, without it to the support page first.
+    for (bool supports : {false, true}) {
+        test::TempDir dir;
+        auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
+                                             "--data-dir", dir.Path().string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        {
+            auto store = PreferenceStore::Open(dir.File("prefs.db"), nullptr);
+            ASSERT_TRUE(store);
+            GameRecord record(store.get());
+            record.Load();
+            record.gold = 5000;
+            record.Save();
+        }
+        std::vector<std::string> args{
+            "--headless", "--autoplay",      "--seed", "3",          "--max-frames",
+            "1200",       "--telemetry-url", "",       "--data-dir", dir.Path().string()};
+        if (!supports) args.push_back("--autoplay-no-supports");
+        r = RunProcess(CB_GAME_BINARY, args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("Autoplay: tap Main Camera/Canvas/Home/Home_Main/Btn_Start"), std::string::npos)
+            << r.err;
+        const SavedRecord saved = ReadRecord(dir);
+        if (supports) {
+            EXPECT_GE(saved.supportLevels, 1) << r.err;
+            EXPECT_LT(saved.gold, 5000);
+        } else {
+            EXPECT_EQ(saved.supportLevels, 0) << r.err;
+            EXPECT_EQ(saved.gold, 5000);
+            EXPECT_EQ(r.err.find("Btn_Support"), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST(AutoplayRun, AReportThatCannotBeWrittenIsNamedInTheLog) {
     test::TempDir dir;
     std::string report = (dir.Path() / "no-such-folder" / "report.json").string();

@@ -34,6 +34,7 @@ constexpr FlagInfo kFlags[] = {
     {"screenshot", Kind::Value, "FRAME:FILE", "save frame FRAME as a PNG to FILE (repeatable)"},
     {"window", Kind::Value, "WxH", "window size in pixels"},
     {"battles", Kind::Value, "N", "with --autoplay and without --stage: play N battles from the start scene"},
+    {"autoplay-no-supports", Kind::Switch, "", "with --autoplay: the player buys no supports at home"},
     {"help", Kind::Switch, "", "print this help and exit"},
 };
 
@@ -241,6 +242,8 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
                 result.options.headless = true;
             } else if (name == "autoplay") {
                 result.options.autoplay = true;
+            } else if (name == "autoplay-no-supports") {
+                result.options.autoplayNoSupports = true;
             } else {
                 result.help = true;
             }
@@ -260,7 +263,9 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> args) {
         }
     }
     // A run of several battles is the autoplay player's way through the whole game.
-    if (result.options.battles && !result.options.autoplay) {
+    if (result.options.autoplayNoSupports && !result.options.autoplay) {
+        result.error = "option '--autoplay-no-supports' needs '--autoplay'";
+    } else if (result.options.battles && !result.options.autoplay) {
         result.error = "option '--battles' needs '--autoplay'";
     } else if (result.options.battles && result.options.stage) {
         result.error = "option '--battles' cannot be used with '--stage' (it starts from the start scene)";

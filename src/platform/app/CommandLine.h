@@ -4,7 +4,7 @@
 //              [--data-dir DIR] [--archive FILE] [--telemetry-url URL]
 //              [--table-key TEXT] [--table-iv HEX16] [--language en|zh]
 //              [--max-frames N] [--report FILE] [--screenshot FRAME:FILE] [--window WxH]
-//              [--battles N]
+//              [--battles N] [--autoplay-no-supports]
 //
 // Values are given as "--flag value" or "--flag=value". A separate value may not start with "--"
 // (so a forgotten value is reported instead of swallowing the next flag); use the "=" form for such
@@ -62,6 +62,8 @@ struct LaunchOptions {
     // Battles in a row of an autoplay run from the start scene (>= 1; only with --autoplay and
     // without --stage). Left out: one battle.
     std::optional<int> battles;
+    // The autoplay player leaves the home screen's permanent upgrades alone (only with --autoplay).
+    bool autoplayNoSupports = false;
 
     int BattleCount() const { return battles.value_or(1); }
 };

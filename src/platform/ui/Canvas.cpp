@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace cb {
 
@@ -53,6 +54,8 @@ void Canvas::Awake() {
     RectTransform* rt = RectTransform::Of(gameObject());
     if (!rt) rt = gameObject().AddComponent<RectTransform>();
     rt->_ownCanvas = Ref<Canvas>(this);
+    // Laid out for the screen at once, so places read before the UI's next frame pass are right.
+    if (const UiSystem* ui = UiSystem::Current()) _screen = ui->screenSize();
     Recompute();
 }
 

@@ -20,6 +20,14 @@ void GridLayout::Register() {
         .Field("constraintCount", &GridLayout::constraintCount);
 }
 
+void GridLayout::OnEnable() {
+    if (RectTransform* own = rectTransform()) own->AddArranger(*this);
+}
+
+void GridLayout::OnDisable() {
+    if (RectTransform* own = rectTransform()) own->RemoveArranger(*this);
+}
+
 void GridLayout::ArrangeChildren() {
     RectTransform* own = rectTransform();
     if (!own) return;

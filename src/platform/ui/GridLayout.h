@@ -4,8 +4,9 @@
 // the padded top-left corner of the node's rectangle. How many cells fit across the main axis
 // follows from the rectangle, unless `constraint` fixes the column or row count.
 //
-// The layout walk calls ArrangeChildren before the children are laid out; it writes nothing when
-// neither the settings, the node's size nor the set of active children changed.
+// The layout walk calls ArrangeChildren before the children are laid out, and so does a read of a
+// child's place in between (see RectTransform); it writes nothing when neither the settings, the
+// node's size nor the set of active children changed.
 //
 // In templates: { "type": "GridLayout", "cellSize": [200, 200], "spacing": [10, 10],
 //                 "padding": [left, right, top, bottom], "startCorner": 0, "startAxis": 0,
@@ -36,6 +37,8 @@ public:
     int constraintCount = 2;
 
     void ArrangeChildren() override;
+    void OnEnable() override;
+    void OnDisable() override;
     // How many times the children were actually placed (tests check idle frames place nothing).
     int arrangeCount() const { return _arranged; }
 

@@ -5,6 +5,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiElement.h"
 
 namespace cb {
 
@@ -127,10 +128,29 @@ void RectTransform::Compute(const Inputs& in, const RectTransform* parent, const
     _computed = true;
 }
 
+void RectTransform::AddArranger(UiElement& group) {
+    for (const Ref<UiElement>& g : _arrangers)
+        if (g.Get() == &group) return;
+    _arrangers.emplace_back(&group);
+}
+
+void RectTransform::RemoveArranger(const UiElement& group) {
+    std::erase_if(_arrangers, [&](const Ref<UiElement>& g) { return !g || g.Get() == &group; });
+}
+
+void RectTransform::Arrange() const {
+    for (size_t i = 0; i < _arrangers.size(); ++i)
+        if (UiElement* g = _arrangers[i].Get(); g && g->isActiveAndEnabled()) g->ArrangeChildren();
+}
+
 void RectTransform::Refresh(bool parentFresh) const {
     const Canvas* rootCanvas = _ownCanvas.Get();
     const RectTransform* parent = rootCanvas ? nullptr : parentRect();
-    if (parent && !parentFresh) parent->Refresh(false);
+    if (parent && !parentFresh) {
+        // Read on demand: the parent's place first, then its layout groups may move this node.
+        parent->Refresh(false);
+        if (!parent->_arrangers.empty()) parent->Arrange();
+    }
     const Inputs in = CurrentInputs(parent, rootCanvas);
     if (_computed && in == _seen) return;
     Compute(in, parent, rootCanvas);

@@ -8,7 +8,9 @@
 //
 // Everything is in canvas units (see Canvas): origin at the canvas's bottom-left, y up. The fields
 // are plain public values like every component's; the computed rectangle and matrix are refreshed
-// lazily when read, and only when this node's inputs or an ancestor's result changed. The node's
+// lazily when read, and only when this node's inputs or an ancestor's result changed. A read also
+// lets the layout groups above the node place their children first, so a node made a moment ago
+// (a grid's new tile) has its place at once, before the UI's next frame pass. The node's
 // world Transform position is not used by the UI: a canvas lays its tree out in its own space.
 //
 // In templates: { "type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
@@ -29,6 +31,7 @@
 namespace cb {
 
 class Canvas;
+class UiElement;
 
 class RectTransform : public Component {
 public:
@@ -85,6 +88,11 @@ public:
     // up the chain.
     void Refresh(bool parentFresh = false) const;
 
+    // Layout groups on this node (they place its children): a read of a child's place lets them
+    // arrange first. A group adds itself while enabled.
+    void AddArranger(UiElement& group);
+    void RemoveArranger(const UiElement& group);
+
     // The RectTransform of `node`, or null.
     static RectTransform* Of(const GameObject& node);
 
@@ -102,6 +110,7 @@ private:
     };
     Inputs CurrentInputs(const RectTransform* parent, const Canvas* rootCanvas) const;
     void Compute(const Inputs& in, const RectTransform* parent, const Canvas* rootCanvas) const;
+    void Arrange() const;
 
     mutable Inputs _seen;
     mutable bool _computed = false;
@@ -110,6 +119,7 @@ private:
     mutable uint64_t _version = 0;
     mutable uint64_t _computeCount = 0;
     mutable Ref<Canvas> _ownCanvas;  // set when this node carries a canvas
+    std::vector<Ref<UiElement>> _arrangers;
 };
 
 }  // namespace cb

@@ -60,6 +60,7 @@ void Home_Support::Bind() {
     info_Price = RefBelow<Text>(self, "InfoWindow/Normal/Cost/Gold/Txt_Value");
     info_Icon = RefBelow<UiImage>(self, "InfoWindow/Img_Icon");
     info_btn = RefBelow<Button>(self, "InfoWindow/Normal/Btn_Upgrade/Btn_Medium");
+    info_CloseBtn = RefBelow<Button>(self, kInfoClose);
     info_State_Normal = NodeRefBelow(self, "InfoWindow/Normal");
     info_State_LvMax = NodeRefBelow(self, "InfoWindow/LvMax");
     info_State_Locked = NodeRefBelow(self, "InfoWindow/Locked");
@@ -73,6 +74,17 @@ void Home_Support::Bind() {
             if (Home_Support* page = me.Get()) page->PressUpgrade();
         });
     }
+    if (Button* b = info_CloseBtn.Get()) {
+        Ref<Home_Support> me(this);
+        b->onClick.AddListener([me] {
+            if (Home_Support* page = me.Get()) page->CloseInfoWindow();
+        });
+    }
+}
+
+void Home_Support::CloseInfoWindow() {
+    if (Home_SupportItem* item = curItem.Get()) item->Unselect();
+    SetShown(infoWindow, false);
 }
 
 void Home_Support::OnEnable() {
@@ -85,10 +97,7 @@ void Home_Support::OnEnable() {
 }
 
 void Home_Support::OnDisable() {
-    if (Home_SupportItem* item = curItem.Get()) {
-        item->Unselect();
-        SetShown(infoWindow, false);
-    }
+    if (curItem.Get()) CloseInfoWindow();
 }
 
 void Home_Support::Init() {

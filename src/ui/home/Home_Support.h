@@ -45,6 +45,9 @@ public:
     static constexpr float kContentExtra = 140;
     static constexpr Color gold_Normal{1.0f, 0.99215686f, 0.9607843f, 1};
     static constexpr Color gold_NotEnough{0.9411765f, 0.2509804f, 0.2509804f, 1};
+    // The info window's close button (also Escape / gamepad B): hides the window and the tile's
+    // selection frame; the tile stays the selected one.
+    static constexpr const char* kInfoClose = "InfoWindow/Btn_Close";
 
     Ref<RectTransform> content;
     Ref<GameObject> group_1, group_2;
@@ -56,6 +59,7 @@ public:
     Ref<Text> info_Price;
     Ref<UiImage> info_Icon;
     Ref<Button> info_btn;
+    Ref<Button> info_CloseBtn;
     Ref<GameObject> info_State_Normal, info_State_LvMax, info_State_Locked;
     Ref<SText> info_ConditionLv;
     Ref<UiAnimator> info_EffectUpgrade;
@@ -80,6 +84,7 @@ public:
     void RefreshInfoWindow();
     // The info window's upgrade button.
     void PressUpgrade();
+    void CloseInfoWindow();
     // Buys the selected support's next level and plays the effect under the tap mask.
     void ItemUpgrade();
 

@@ -206,6 +206,30 @@ TEST(CommandLine, BattlesInARowWithTheAutoplayPlayerFromTheStartScene) {
     EXPECT_NE(UsageLine().find("[--battles N]"), std::string::npos);
 }
 
+TEST(CommandLine, TheAutoplayPlayerCanBeToldToLeaveTheSupportsAlone) {
+    struct Case {
+        std::vector<std::string_view> args;
+        bool noSupports;    // when the line is good
+        std::string error;  // otherwise
+    };
+    const Case cases[] = {
+        {{"--autoplay"}, false, ""},
+        {{"--autoplay", "--battles", "15", "--autoplay-no-supports"}, true, ""},
+        {{"--autoplay-no-supports", "--autoplay"}, true, ""},
+        {{"--autoplay-no-supports"}, false, "option '--autoplay-no-supports' needs '--autoplay'"},
+        {{"--autoplay", "--autoplay-no-supports=1"}, false, "option '--autoplay-no-supports' takes no value"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Parse(c.args);
+        EXPECT_EQ(result.error, c.error) << c.args.back();
+        if (c.error.empty()) {
+            EXPECT_EQ(result.options.autoplayNoSupports, c.noSupports) << c.args.back();
+        }
+    }
+    EXPECT_NE(UsageLine().find("[--autoplay-no-supports]"), std::string::npos);
+    EXPECT_NE(HelpText().find("--autoplay-no-supports"), std::string::npos);
+}
+
 TEST(CommandLine, ErrorPrintsOneProblemLineAndTheUsageLine) {
     std::ostringstream out, err;
     EXPECT_EQ(FinishCommandLine(Parse({"--window", "big"}), out, err), 2);

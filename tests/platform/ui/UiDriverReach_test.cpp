@@ -1,9 +1,11 @@
 // Where the UI driver's finger can reach a node: not where something covers it, not outside the
 // screen or a mask, not on a button that is switched off; a backdrop mostly covered by a window is
 // still reached where it shows, and a tap there presses the backdrop, not the window; a point can be
-// kept beside a window's rectangle.
+// kept beside a window's rectangle; a grid's tile made a moment ago is found at its cell before the
+// UI's next frame pass.
 #include "UiTestScene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/UiDriver.h"
 
@@ -74,6 +76,36 @@ TEST_F(DriverReach, ABackdropIsTappedWhereTheWindowOverItLeavesItBare) {
     ui.Layout();
     EXPECT_FALSE(UiDriver::ReachPoint(*backdrop));
     EXPECT_FALSE(driver.TapWhereReachable(*backdrop));
+}
+
+TEST_F(DriverReach, ATileMadeThisFrameIsTappedInItsCellWithoutALayoutPass) {
+    // A grid of three 200-unit columns at the canvas's top-left; two tiles laid out already.
+    GameObject* grid = Box("Grid", nullptr, {0, 1320, 600, 600}, false);
+    auto* layout = grid->AddComponent<GridLayout>();
+    layout->cellSize = {200, 200};
+    layout->constraint = GridLayout::Constraint::FixedColumnCount;
+    layout->constraintCount = 3;
+    std::vector<int> taps(4, 0);
+    auto tile = [&](int i) {
+        GameObject* t = Box("Tile" + std::to_string(i), grid, {0, 0, 200, 200});
+        t->AddComponent<Button>()->onClick.AddListener([&taps, i] { ++taps[static_cast<size_t>(i)]; });
+        return t;
+    };
+    tile(0);
+    tile(1);
+    ui.Layout();
+    // Made now, read at once: the third cell of the first row, then the first of the second row.
+    for (int i : {2, 3}) {
+        GameObject* made = tile(i);
+        const Vec2 cell = i == 2 ? Vec2{500, 1820} : Vec2{100, 1620};  // cell centres in canvas units
+        const std::optional<Vec2> centre = UiDriver::ScreenCentre(*made);
+        ASSERT_TRUE(centre) << i;
+        EXPECT_NEAR(centre->x, Px(cell).x, 0.01f) << i;
+        EXPECT_NEAR(centre->y, Px(cell).y, 0.01f) << i;
+        ASSERT_TRUE(driver.TapWhereReachable(*made)) << i;
+        Play();
+        EXPECT_EQ(taps, (std::vector<int>{0, 0, 1, i == 3 ? 1 : 0})) << i;
+    }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // The built-in player on the real battle screen, headless: everything it does reaches the game as
 // taps and drags through the UI driver and the UI's own routing — a bag weapon dragged onto an
 // empty slot, a slot row that cannot work where it is dragged behind the main slot, the start
-// button, the shop's lock and buy buttons.
+// button, the shop's lock and buy buttons; a shop still open over the result screen closed first.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
+#include "app/HeroGameEvents.h"
 #include "autoplay/AutoPlayer.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/shop/HeroBattleShop.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/UiDriver.h"
 #include "ui/battle/BattleShopUI.h"
 #include "ui/battle/Battle_Main.h"
+#include "ui/battle/GameOverUI.h"
 #include "ui/battle/PrepareBattle.h"
 #include "ui/battle/ShopWindowFixture.h"
 
@@ -125,6 +127,27 @@ TEST(AutoplayScreens, TheShopIsUsedThroughItsLockAndBuyButtons) {
     w.Frames(30);
     EXPECT_EQ(p->purchases, 1);
     EXPECT_EQ(w.data->m_record.gold, 3);
+}
+
+TEST(AutoplayScreens, AShopStillOpenOverTheResultIsClosedBeforeTheQuitButton) {
+    test::ShopWindowWorld w;
+    w.level->mainUI = Ref<Battle_Main>(w.screen);
+    w.level->CurrentLevelState = LevelStates::Fix;
+    w.EndWave(2);
+    ASSERT_TRUE(w.window->isOpen());
+    // The battle is lost as the wave break opens its shop.
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed);
+    ASSERT_TRUE(w.screen->gameOverShown);
+    AutoPlayer* p = Player(w.engine, *w.driver);
+    for (int i = 0; i < 600 && w.window->isOpen(); ++i) w.Frames(1);
+    EXPECT_FALSE(w.window->isOpen()) << "the shop was closed";
+    EXPECT_EQ(p->purchases, 0) << "nothing is bought after the end";
+    const int32_t afterClose = p->gestures;
+    GameOverUI* result = w.screen->gameOverUI.get();
+    ASSERT_NE(result, nullptr);
+    for (int i = 0; i < 1200 && p->gestures == afterClose; ++i) w.Frames(1);
+    EXPECT_TRUE(result->quitShown());
+    EXPECT_EQ(p->gestures, afterClose + 1) << "then the quit button";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/ui/Text.h"
 #include "ui/framework/SettingsPanel.h"
 #include "ui/home/HomeShot.h"
+#include "ui/home/Home_Support.h"
 #include "ui/home/StartScene.h"
 
 namespace cb {
@@ -91,6 +92,14 @@ TEST_P(HomeShot, TheSupportPageIsDrawnInItsLanguage) {
     EXPECT_LE(window.y + window.height, bottom.y + 1);
     EXPECT_GE(card.y, top.y + top.height - 1);
     EXPECT_GE(window.y, card.y + card.height);
+    // Its close button on the window's top-right corner, whole on the screen.
+    const UiRect close =
+        ScreenRect(HomeNode((std::string("Home_Support/") + Home_Support::kInfoClose).c_str()));
+    EXPECT_GT(close.width, 0);
+    EXPECT_GE(close.x, window.x + window.width / 2);
+    EXPECT_LE(close.x + close.width, 540);
+    EXPECT_GE(close.y, top.y + top.height - 1);
+    EXPECT_LE(close.y, window.y + close.height / 2);
 }
 
 TEST_P(HomeShot, TheSettingsPanelIsDrawnInItsLanguage) {
