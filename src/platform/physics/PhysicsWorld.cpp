@@ -144,7 +144,9 @@ struct PhysicsWorld::Impl {
     // Puts the pairs added since the last step into key order among themselves; the step merges
     // them with the rest as it walks the list.
     void SortNew() { std::sort(order.begin() + static_cast<ptrdiff_t>(sortedCount), order.end(), KeyLess); }
-    // The events of one step, kept to save their allocations.
+    // The shapes that look for new neighbours in a step, and the events of one step, kept to save
+    // their allocations.
+    std::vector<Collider2D*> searching;
     std::vector<Event> exits;
     std::vector<Contact*> enters, stays;
     b2AABB bounds{};  // around every shape, as of the last full sync
@@ -453,7 +455,8 @@ void PhysicsWorld::FindNewPairs() {
         }
     };
     // Search in id order, so that "the lower id finds it" holds whatever the list order.
-    std::vector<Collider2D*> searching;
+    std::vector<Collider2D*>& searching = impl.searching;
+    searching.clear();
     for (Collider2D* c : impl.colliders) {
         if (!c->_needsPairSearch) continue;
         if (c->_proxy < 0) {
