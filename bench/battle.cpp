@@ -199,12 +199,22 @@ void BM_StressFrame(benchmark::State& state) {
         std::vector<double> ms;
         ms.reserve(kMeasuredFrames);
         double bullets = 0;
+        PhysicsStepStats sum;
         for (int i = 0; i < kMeasuredFrames; ++i) {
             auto a = std::chrono::steady_clock::now();
             battle.Frame();
             auto b = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
             bullets += static_cast<double>(battle.level->BulletCount());
+            const PhysicsStepStats& s = battle.physics->lastStep();
+            sum.colliders += s.colliders;
+            sum.treeMoves += s.treeMoves;
+            sum.candidatePairs += s.candidatePairs;
+            sum.newPairs += s.newPairs;
+            sum.overlapTests += s.overlapTests;
+            sum.enters += s.enters;
+            sum.stays += s.stays;
+            sum.exits += s.exits;
         }
         state.PauseTiming();
         std::vector<double> sorted = ms;
@@ -217,6 +227,14 @@ void BM_StressFrame(benchmark::State& state) {
         state.counters["bullets"] = bullets / kMeasuredFrames;
         state.counters["monsters"] = static_cast<double>(battle.Alive());
         state.counters["slots"] = static_cast<double>(battle.hero->weapons->slots.size());
+        // What the physics step had to do, per frame.
+        auto per = [](size_t total) { return static_cast<double>(total) / kMeasuredFrames; };
+        state.counters["shapes"] = per(sum.colliders);
+        state.counters["tree_moves"] = per(sum.treeMoves);
+        state.counters["candidates"] = per(sum.candidatePairs);
+        state.counters["new_pairs"] = per(sum.newPairs);
+        state.counters["overlap_tests"] = per(sum.overlapTests);
+        state.counters["contacts"] = per(sum.enters + sum.stays);
         state.ResumeTiming();
     }
 }

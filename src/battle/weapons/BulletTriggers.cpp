@@ -106,9 +106,11 @@ int BulletTriggers::AutoTrigger(CharacterWeaponSlot* bulletSlot, Vec3 position, 
     int raised = 0;
     const std::vector<std::shared_ptr<CharacterWeaponSlot>>& list = bulletSlot->GetTriggerList();
     for (size_t i = 0; i < list.size(); ++i) {
+        // Looked at in place (every bullet asks every frame); held only when it fires.
+        const CharacterWeaponSlot& slot = *list[i];
+        if (!slot.IsNormal() || !Is(slot, WeaponEventsType::BULLET_AUTO)) continue;
+        if (now - lastAutoTriggerStartTime < AutoTriggerPeriod(slot, additionCooldown)) continue;
         std::shared_ptr<CharacterWeaponSlot> s = list[i];
-        if (!s->IsNormal() || !Is(*s, WeaponEventsType::BULLET_AUTO)) continue;
-        if (now - lastAutoTriggerStartTime < AutoTriggerPeriod(*s, additionCooldown)) continue;
         store->TriggerEvent(position, -1, nullptr, *s, true);
         lastAutoTriggerStartTime = now;
         ++raised;

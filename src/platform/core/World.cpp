@@ -205,14 +205,18 @@ void World::Destroy(Component* component, float delaySeconds) {
 }
 
 void World::ProcessDestroys(double gameTime) {
-    for (size_t i = 0; i < _delayed.size();) {
+    // The due ones move over in the order they were asked for; the rest close up in one pass (a
+    // crowd keeps thousands waiting, and erasing them one by one moved the whole tail each time).
+    size_t kept = 0;
+    for (size_t i = 0; i < _delayed.size(); ++i) {
         if (_delayed[i].due <= gameTime) {
             _dueNow.push_back(_delayed[i]);
-            _delayed.erase(_delayed.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
-            ++i;
+            if (kept != i) _delayed[kept] = _delayed[i];
+            ++kept;
         }
     }
+    _delayed.resize(kept);
     // Callbacks may ask for more destroys; those are carried out in this same pass.
     for (size_t guard = 0; !_dueNow.empty() && guard < 64; ++guard) {
         std::vector<Pending> batch;

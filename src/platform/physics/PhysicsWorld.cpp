@@ -30,8 +30,15 @@ PairKey KeyOf(const Contact& c) {
     return {c.idA, c.idB};
 }
 
-bool KeyLess(const Contact* x, const Contact* y) {
-    return x->idA < y->idA || (x->idA == y->idA && x->idB < y->idB);
+// A candidate pair in the sorted list, with its key beside it: sorting and merging never have to
+// reach into the records, which lie all over the pool.
+struct Ordered {
+    PairKey key;
+    Contact* contact;
+};
+
+bool KeyLess(const Ordered& x, const Ordered& y) {
+    return x.key < y.key;
 }
 
 enum class Kind { Enter, Stay, Exit };
@@ -64,19 +71,30 @@ void Call(Component& c, Kind kind, Collider2D& other) {
 // Every component of `self`'s object hears the event, in component order. Components added by a
 // callback wait for the next event.
 // Components whose type does not override the message are passed over (they would do nothing).
-void DeliverTo(Collider2D& self, Collider2D& other, Kind kind) {
+// `removals` (null: not known) counts the shapes that have left the world, and both shapes are in
+// it when the delivery starts. An object is destroyed only together with the shapes it has in the
+// world, so while that count stands still the two objects do too; once it has grown, the two are
+// looked up through their handles before every component.
+void DeliverTo(Collider2D& self, Collider2D& other, Kind kind, const uint64_t* removals) {
     const uint8_t wanted = kind == Kind::Enter  ? kTriggerEnterMessage
                            : kind == Kind::Stay ? kTriggerStayMessage
                                                 : kTriggerExitMessage;
+    GameObject* go = &self.gameObject();
     // Most objects in a crowd have no component that listens: nothing to guard then.
-    if (!(self.gameObject().componentPasses() & wanted)) return;
-    Ref<GameObject> object(&self.gameObject());
+    if (!(go->componentPasses() & wanted)) return;
+    Ref<GameObject> object(go);
     Ref<Collider2D> otherRef(&other);
-    size_t count = object->components().size();
+    Collider2D* o = &other;
+    const uint64_t start = removals ? *removals : 0;
+    const size_t count = go->components().size();
     for (size_t i = 0; i < count; ++i) {
-        GameObject* go = object.Get();
-        Collider2D* o = otherRef.Get();
-        if (!go || !o || i >= go->components().size()) return;
+        if (i > 0 && (!removals || *removals != start)) {
+            removals = nullptr;
+            go = object.Get();
+            o = otherRef.Get();
+            if (!go || !o) return;
+        }
+        if (i >= go->components().size()) return;
         Component& c = *go->components()[i];
         if (c.updatePasses() & wanted) Call(c, kind, *o);
     }
@@ -97,8 +115,9 @@ struct PhysicsWorld::Impl {
     // step), `pool` owns them all. A live pair is also in its two shapes' lists.
     std::deque<Contact> pool;
     std::vector<Contact*> spare;
-    std::vector<Contact*> order;
-    size_t sortedCount = 0;  // entries of `order` known to be in key order
+    std::vector<Ordered> order;
+    std::vector<Ordered> merged;  // room for the merge, kept between steps
+    size_t sortedCount = 0;       // entries of `order` known to be in key order
     std::vector<Collider2D*> colliders;
 
     Contact& NewContact(Collider2D& a, Collider2D& b) {  // a.id() < b.id()
@@ -115,19 +134,21 @@ struct PhysicsWorld::Impl {
         c->idA = a.id();
         c->idB = b.id();
         c->alive = true;
-        order.push_back(c);
+        order.push_back({{c->idA, c->idB}, c});
         return *c;
     }
     // Out of the two shapes' lists; the record stays in `order` until the next step.
     void Kill(Contact& c);
-    // Puts pairs added since the last call into key order.
-    void MergeNew() {
-        if (sortedCount == order.size()) return;
-        auto mid = order.begin() + static_cast<ptrdiff_t>(sortedCount);
-        std::sort(mid, order.end(), KeyLess);
-        std::inplace_merge(order.begin(), mid, order.end(), KeyLess);
-        sortedCount = order.size();
-    }
+    // Out of one shape's lists.
+    static void Unlink(Collider2D& shape, Contact* c);
+    // Puts the pairs added since the last step into key order among themselves; the step merges
+    // them with the rest as it walks the list.
+    void SortNew() { std::sort(order.begin() + static_cast<ptrdiff_t>(sortedCount), order.end(), KeyLess); }
+    // The shapes that look for new neighbours in a step, and the events of one step, kept to save
+    // their allocations.
+    std::vector<Collider2D*> searching;
+    std::vector<Event> exits;
+    std::vector<Contact*> enters, stays;
     b2AABB bounds{};  // around every shape, as of the last full sync
     bool haveBounds = false;
 };
@@ -142,7 +163,10 @@ constexpr float kTreeBoxSlack = 2.0f;
 constexpr float kTreeBoxLead = 3.0f;
 constexpr float kTreeBoxLeadMax = 0.4f;
 
-void Unlink(std::vector<Contact*>& list, Contact* c) {
+}  // namespace
+
+void PhysicsWorld::Impl::Unlink(Collider2D& shape, Contact* c) {
+    auto& list = shape._contacts;
     auto it = std::find(list.begin(), list.end(), c);
     if (it != list.end()) {
         *it = list.back();
@@ -150,13 +174,11 @@ void Unlink(std::vector<Contact*>& list, Contact* c) {
     }
 }
 
-}  // namespace
-
 void PhysicsWorld::Impl::Kill(Contact& c) {
     if (!c.alive) return;
     c.alive = false;
-    Unlink(c.a->_contacts, &c);
-    Unlink(c.b->_contacts, &c);
+    Unlink(*c.a, &c);
+    Unlink(*c.b, &c);
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
@@ -228,6 +250,10 @@ bool PhysicsWorld::CanContact(const Collider2D& a, const Collider2D& b) const {
     return !body || body != b.attachedRigidbody();
 }
 
+bool PhysicsWorld::InWorld(const Collider2D& a, const Collider2D& b) const {
+    return a._physics == this && b._physics == this;
+}
+
 bool PhysicsWorld::ShapesOverlap(const Collider2D& a, const Collider2D& b) {
     return physics_detail::CachesOverlap(*a._cache, *b._cache);
 }
@@ -238,8 +264,8 @@ size_t PhysicsWorld::ColliderCount() const {
 
 size_t PhysicsWorld::ContactCount() const {
     size_t n = 0;
-    for (const Contact* c : _impl->order)
-        if (c->alive && c->reported()) ++n;
+    for (const Ordered& o : _impl->order)
+        if (o.contact->alive && o.contact->reported()) ++n;
     return n;
 }
 
@@ -301,7 +327,7 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
             Collider2D* other = side == 0 ? b : a;
             if (selfDying && me == self.Get()) continue;
             if (!(e.heard & (1u << side))) continue;  // it never heard the Enter
-            DeliverTo(*me, *other, Kind::Exit);
+            DeliverTo(*me, *other, Kind::Exit, nullptr);
         }
     }
 }
@@ -429,7 +455,8 @@ void PhysicsWorld::FindNewPairs() {
         }
     };
     // Search in id order, so that "the lower id finds it" holds whatever the list order.
-    std::vector<Collider2D*> searching;
+    std::vector<Collider2D*>& searching = impl.searching;
+    searching.clear();
     for (Collider2D* c : impl.colliders) {
         if (!c->_needsPairSearch) continue;
         if (c->_proxy < 0) {
@@ -450,7 +477,7 @@ void PhysicsWorld::FindNewPairs() {
         }
     }
     for (Collider2D* c : searching) c->_needsPairSearch = false;
-    impl.MergeNew();
+    impl.SortNew();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -473,11 +500,41 @@ void PhysicsWorld::Step() {
     FindNewPairs();
 
     auto& impl = *_impl;
-    std::vector<Event> exits;
-    std::vector<Contact*> enters, stays;
-    size_t kept = 0;
-    for (size_t i = 0; i < impl.order.size(); ++i) {
-        Contact& ct = *impl.order[i];
+    std::vector<Event>& exits = impl.exits;
+    std::vector<Contact*>& enters = impl.enters;
+    std::vector<Contact*>& stays = impl.stays;
+    exits.clear();
+    enters.clear();
+    stays.clear();
+    // The pairs in key order: the ones of the last step and the new ones, each sorted, merged on
+    // the way (on equal keys the older record first); the pairs that stand go on to the next step.
+    const std::vector<Ordered>& order = impl.order;
+    std::vector<Ordered>& next = impl.merged;
+    next.clear();
+    next.reserve(order.size());
+    const size_t olds = impl.sortedCount, all = order.size();
+    size_t i = 0, j = olds;
+    // The records and their shapes lie all over the heap: each is asked for a few pairs ahead.
+    constexpr size_t kAheadPair = 12, kAheadShapes = 6;
+    auto prefetch = [&](size_t at, size_t end) {
+        if (at + kAheadPair < end) __builtin_prefetch(order[at + kAheadPair].contact);
+        if (at + kAheadShapes < end) {
+            const Contact* ahead = order[at + kAheadShapes].contact;
+            __builtin_prefetch(&ahead->a->_treeStamp);
+            __builtin_prefetch(&ahead->b->_treeStamp);
+        }
+    };
+    while (i < olds || j < all) {
+        const bool old = i < olds && (j == all || !KeyLess(order[j], order[i]));
+        const Ordered entry = old ? order[i] : order[j];
+        if (old) {
+            prefetch(i, olds);
+            ++i;
+        } else {
+            prefetch(j, all);
+            ++j;
+        }
+        Contact& ct = *entry.contact;
         if (!ct.alive) {
             impl.spare.push_back(&ct);
             continue;
@@ -504,7 +561,7 @@ void PhysicsWorld::Step() {
             impl.spare.push_back(&ct);
             continue;
         }
-        impl.order[kept++] = &ct;
+        next.push_back(entry);
         uint32_t va = a->_proxyVersion, vb = b->_proxyVersion;  // the shape versions, as synced
         if (!ct.tested || ct.versionA != va || ct.versionB != vb) {
             ct.touching = physics_detail::CachesOverlap(*a->_cache, *b->_cache);
@@ -520,7 +577,8 @@ void PhysicsWorld::Step() {
             ct.heard = 0;
         }
     }
-    impl.order.resize(kept);
+    impl.order.swap(next);
+    const size_t kept = impl.order.size();
     impl.sortedCount = kept;
     _stats.colliders = impl.colliders.size();
     _stats.candidatePairs = kept;
@@ -532,10 +590,10 @@ void PhysicsWorld::Step() {
         Collider2D* a = e.a.Get();
         Collider2D* b = e.b.Get();
         if (!a || !b) continue;
-        if (e.heard & 1u) DeliverTo(*a, *b, Kind::Exit);
+        if (e.heard & 1u) DeliverTo(*a, *b, Kind::Exit, InWorld(*a, *b) ? &_removals : nullptr);
         a = e.a.Get();
         b = e.b.Get();
-        if (a && b && (e.heard & 2u)) DeliverTo(*b, *a, Kind::Exit);
+        if (a && b && (e.heard & 2u)) DeliverTo(*b, *a, Kind::Exit, InWorld(*a, *b) ? &_removals : nullptr);
     }
     // Enter and Stay go out only while the pair still stands: a callback that ends it (by
     // disabling or destroying a side) has already sent its Exit.
@@ -548,10 +606,10 @@ void PhysicsWorld::Step() {
             if (!live(ct, entering ? 0 : 3)) continue;
             if (entering) ct->heard = 1;
             uint64_t removals = _removals;
-            DeliverTo(*ct->a, *ct->b, kind);
+            DeliverTo(*ct->a, *ct->b, kind, &_removals);  // a live pair's shapes are in
             if (removals != _removals && !live(ct, entering ? 1 : 3)) continue;
             if (entering) ct->heard = 3;
-            DeliverTo(*ct->b, *ct->a, kind);
+            DeliverTo(*ct->b, *ct->a, kind, &_removals);
         }
     };
     deliver(enters, Kind::Enter);

@@ -111,6 +111,7 @@ private:
     void Detach(Collider2D& collider, bool deliver);
     void SyncCollider(Collider2D& collider);
     void FindNewPairs();
+    bool InWorld(const Collider2D& a, const Collider2D& b) const;
 
     std::unique_ptr<Impl> _impl;
     World* _world = nullptr;

@@ -88,6 +88,21 @@ bool MakeConvexShape(const Vec2* points, size_t count, b2PolygonShape& out) {
 
 bool CachesOverlap(const ShapeCache& a, const ShapeCache& b) {
     if (!a.valid || !b.valid || !b2TestOverlap(a.aabb, b.aabb)) return false;
+    if (a.isCircle && b.isCircle) {
+        // Two circles clearly apart or clearly overlapping are told apart here; only those within a
+        // hair of touching go to Box2D, so that the answer stays Box2D's. The hair is far wider
+        // than the rounding of the positions (which grows with their size).
+        const b2Vec2 pa = a.circle.m_p, pb = b.circle.m_p;
+        const float dx = pa.x - pb.x, dy = pa.y - pb.y;
+        const float d2 = dx * dx + dy * dy;
+        const float r = a.circle.m_radius + b.circle.m_radius;
+        const float hair =
+            1e-3f + 1e-5f * (std::fabs(pa.x) + std::fabs(pa.y) + std::fabs(pb.x) + std::fabs(pb.y));
+        const float apart = r + hair;
+        if (d2 > apart * apart) return false;
+        const float inside = r - hair;
+        if (inside > 0 && d2 < inside * inside) return true;
+    }
     return ForEachShape(a, [&](const b2Shape& sa) {
         return ForEachShape(
             b, [&](const b2Shape& sb) { return b2TestOverlap(&sa, 0, &sb, 0, Identity(), Identity()); });

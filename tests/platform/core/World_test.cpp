@@ -121,6 +121,30 @@ TEST(World, DelayedDestroyWaitsForGameTimeAndHoldsUnderPause) {
     EXPECT_FALSE(ref);
 }
 
+// Many destroys waiting at once, due at different times: each frame takes exactly the due ones,
+// in the order they were asked for, and the others keep waiting in theirs.
+TEST(World, DelayedDestroysGoWhenDueInTheOrderTheyWereAskedFor) {
+    struct Note : Component {
+        std::vector<std::string>* gone = nullptr;
+        void OnDestroy() override { gone->push_back(gameObject().name); }
+    };
+    Engine engine;
+    std::vector<std::string> gone;
+    // Asked for in this order; due after the given number of frames (at 60 per second).
+    const std::pair<const char*, int> asked[] = {{"A", 3}, {"B", 1}, {"C", 3}, {"D", 2}, {"E", 1}, {"F", 3}};
+    for (auto [name, frames] : asked) {
+        GameObject* go = engine.world.CreateObject(name);
+        go->AddComponent<Note>()->gone = &gone;
+        engine.world.Destroy(go, (static_cast<float>(frames) - 0.5f) / 60.0f);
+    }
+    const std::vector<std::vector<std::string>> byFrame = {{"B", "E"}, {"D"}, {"A", "C", "F"}, {}};
+    for (const auto& expected : byFrame) {
+        gone.clear();
+        engine.Frame(1.0 / 60);
+        EXPECT_EQ(gone, expected);
+    }
+}
+
 TEST(World, DestroyTakesChildrenAndObjectsDestroyedDuringOnDestroyGoTheSameFrame) {
     struct Chain : Component {
         Ref<GameObject> next;

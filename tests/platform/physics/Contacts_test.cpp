@@ -282,6 +282,28 @@ TEST_F(Contacts, ACallbackThatDestroysTheOtherObjectAtOnce) {
     EXPECT_EQ(FrameLines(), (Lines{"Bullet stay Bystander", "Bystander stay Bullet"}));
 }
 
+// An object with two listeners: the first destroys the other side at once, so the second hears
+// only the Exit, never a message about an object that is gone; the same when the first destroys
+// its own object, whose second listener then hears nothing more.
+TEST_F(Contacts, AListenerThatDestroysAnObjectAtOnceSilencesTheRestAboutIt) {
+    CircleCollider2D* bullet = Circle("Bullet", {0, 0}, 0.2f);
+    Record(&bullet->gameObject());
+    Circle("Victim", {0.3f, 0}, 0.5f);
+    bullet->gameObject().GetComponent<ContactRecorder>()->onEnter = [&](Collider2D& other) {
+        engine.world.DestroyImmediate(&other.gameObject());
+    };
+    EXPECT_EQ(FrameLines(), (Lines{"Bullet enter Victim", "Bullet exit Victim", "Bullet exit Victim"}));
+
+    CircleCollider2D* mine = Circle("Mine", {10, 0}, 0.2f);
+    Record(&mine->gameObject());
+    Circle("Walker", {10.3f, 0}, 0.5f);
+    mine->gameObject().GetComponent<ContactRecorder>()->onEnter = [&](Collider2D&) {
+        engine.world.DestroyImmediate(&mine->gameObject());
+    };
+    EXPECT_EQ(FrameLines(), (Lines{"Mine enter Walker"}));  // Walker never heard the Enter
+    EXPECT_TRUE(FrameLines().empty());
+}
+
 TEST_F(Contacts, ACallbackThatDisablesItsOwnShapeStopsTheRestOfItsMessages) {
     CircleCollider2D* a = Circle("A", {0, 0}, 0.5f);
     Circle("B", {0.5f, 0}, 0.5f);
@@ -396,6 +418,21 @@ TEST_F(Contacts, MessagesGoOutExitsFirstThenEntersThenStaysEachInIdOrder) {
 
 // The same seeded scene, built twice in fresh engines, sends exactly the same messages: nothing in
 // the order depends on memory addresses or tree layout.
+// A pair found this step takes its place by id among the pairs known from earlier steps: A and
+// B meet for the first time while C and D, already near (their boxes overlapped), come to touch.
+TEST_F(Contacts, PairsFoundThisStepGoOutInIdOrderAmongTheKnownOnes) {
+    CircleCollider2D* a = Circle("A", {0, 0}, 0.5f);
+    CircleCollider2D* b = Circle("B", {10, 0}, 0.5f);
+    CircleCollider2D* c = Circle("C", {20, 0}, 0.5f);
+    Circle("D", {21.05f, 0}, 0.5f);
+    EXPECT_TRUE(FrameLines().empty());
+    EXPECT_EQ(physics.lastStep().candidatePairs, 1u);  // C and D
+    b->transform().SetPosition({0.5f, 0, 0});
+    c->transform().SetPosition({20.1f, 0, 0});
+    EXPECT_EQ(FrameLines(), (Lines{"A enter B", "B enter A", "C enter D", "D enter C"}));
+    EXPECT_TRUE(a->IsTouching(*b));
+}
+
 TEST(ContactsDeterminism, ASeededRunRepeatsMessageForMessage) {
     auto run = [](int extraObjects) {
         // Unrelated allocations shift every address between the two runs.

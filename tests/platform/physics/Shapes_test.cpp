@@ -42,6 +42,49 @@ TEST_F(Shapes, CircleAgainstBoxEdgesAndCorners) {
     }
 }
 
+// Two circles around the point where they touch, near the origin and far out (where positions
+// round more coarsely), along the axes and aslant: touching counts, any visible gap does not.
+// Exact touching is asked where the rounding stays far below Box2D's tolerance: along the axes
+// where every figure is exact in binary, aslant near the origin.
+TEST_F(Shapes, CirclesTouchExactlyAtTheSumOfTheirRadii) {
+    struct CircleCase {
+        const char* what;
+        float gap;  // distance between the two outlines (negative: they overlap)
+        float r1, r2;
+        bool overlaps;
+    };
+    const CircleCase cases[] = {
+        {"far apart", 1.0f, 0.3f, 0.2f, false},           {"a visible gap", 1e-3f, 0.3f, 0.2f, false},
+        {"a hair apart", 1e-4f, 0.24f, 0.31f, false},     {"touching", 0, 0.25f, 0.125f, true},
+        {"touching, other radii", 0, 0.375f, 0.5f, true}, {"a hair over", -1e-4f, 0.24f, 0.31f, true},
+        {"overlapping", -0.1f, 0.3f, 0.2f, true},         {"one inside the other", -0.6f, 0.5f, 0.1f, true},
+        {"one on the other", -0.5f, 0.25f, 0.25f, true},
+    };
+    struct Place {
+        Vec2 at;
+        bool exact;
+    };
+    const Place places[] = {{{0.25f, 0.5f}, true}, {{-4.0f, 12.0f}, true}, {{1000.3f, -2000.7f}, false}};
+    const Place ways[] = {{{1, 0}, true}, {{0, -1}, true}, {{0.6f, 0.8f}, false}, {{-0.28f, 0.96f}, false}};
+    for (const auto& c : cases)
+        for (const Place& at : places)
+            for (const Place& way : ways) {
+                const float apart = c.r1 + c.r2 + c.gap;
+                CircleCollider2D* a = Circle("A", at.at, c.r1);
+                CircleCollider2D* b = Circle("B", at.at + way.at * apart, c.r2);
+                physics.SyncTransforms();
+                const bool asked = c.gap != 0 || (at.exact && way.exact) ||
+                                   (!way.exact && std::fabs(at.at.x) + std::fabs(at.at.y) < 1);
+                if (asked) {
+                    EXPECT_EQ(PhysicsWorld::ShapesOverlap(*a, *b), c.overlaps)
+                        << c.what << " at " << at.at.x << "," << at.at.y << " towards " << way.at.x << ","
+                        << way.at.y;
+                }
+                engine.world.DestroyImmediate(&a->gameObject());
+                engine.world.DestroyImmediate(&b->gameObject());
+            }
+}
+
 TEST_F(Shapes, TheTransformTurnsScalesMirrorsAndOffsetsTheShapes) {
     // A box turned 45°: its corner reaches 1.414 along the x axis.
     PolygonCollider2D* turned = Polygon("Turned", {0, 0}, Box(1, 1));
