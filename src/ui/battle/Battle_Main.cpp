@@ -396,6 +396,8 @@ void Battle_Main::OnGameEvent(const HeroGameEvents& e) {
             if (gameOverShown) break;
             gameOverShown = true;
             gameOverWin = e.EventType == HeroGameEventTypes::GameWin;
+            // A battle can end just as its wave break opens the shop; the result is not left under it.
+            if (shopArea && shopArea->isOpen()) shopArea->PressClose();
             if (gameOverUI) gameOverUI->Show(gameOverWin);
             break;
         case HeroGameEventTypes::GamePause:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/HeroGameEvents.h"
 #include "battle/characters/HeroCharacter.h"
 #include "battle/level/HeroLevelManager.h"
 #include "battle/shop/HeroBattleShop.h"
@@ -11,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/InputSystem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/battle/BattleShopUI.h"
@@ -73,6 +75,18 @@ TEST(ShopWindow, AWaveBreakOpensTheWindowWithTheStockOnItsCards) {
     w.screen->StartNextWave();
     w.Frames(1);
     EXPECT_FALSE(w.window->root->activeInHierarchy());
+}
+
+TEST(ShopWindow, ABattleEndingAsTheShopOpensClosesItUnderTheResult) {
+    ShopWindowWorld w;
+    w.level->mainUI = Ref<Battle_Main>(w.screen);
+    w.EndWave(2);
+    ASSERT_TRUE(w.window->isOpen());
+    HeroGameEvents::Trigger(HeroGameEventTypes::GameFailed);
+    ASSERT_TRUE(w.screen->gameOverShown);
+    EXPECT_FALSE(w.window->isOpen());
+    w.Frames(60);
+    EXPECT_FALSE(w.Node("BgBlack")->GetComponent<UiImage>()->raycastTarget) << "its backdrop takes no taps";
 }
 
 TEST(ShopWindow, RefreshWithTooLittleGoldShowsTheNoticeAndChangesNothing) {
