@@ -109,6 +109,18 @@ void UiDraggable::PutDown(UiDropTarget* onto) {
     Finish(true);
 }
 
+bool UiDraggable::LeaveAll(const std::vector<Ref<UiDropTarget>>& touching, const Ref<UiDraggable>& self) {
+    for (const auto& r : touching) {
+        if (UiDropTarget* t = r.Get()) {
+            t->onExit.Invoke(*this);
+            if (!self) return false;
+            onExit.Invoke(*t);
+            if (!self) return false;
+        }
+    }
+    return true;
+}
+
 void UiDraggable::CancelCarry() {
     if (!carried()) return;
     Ref<UiDraggable> self(this);
@@ -118,14 +130,7 @@ void UiDraggable::CancelCarry() {
     _contacts.clear();
     onCancelDrag.Invoke();
     if (!self) return;
-    for (const auto& r : touching) {
-        if (UiDropTarget* t = r.Get()) {
-            t->onExit.Invoke(*this);
-            if (!self) return;
-            onExit.Invoke(*t);
-            if (!self) return;
-        }
-    }
+    LeaveAll(touching, self);
 }
 
 void UiDraggable::OnDisable() {
@@ -151,14 +156,7 @@ void UiDraggable::Finish(bool dropped) {
             }
         }
     }
-    for (const auto& r : touching) {
-        if (UiDropTarget* t = r.Get()) {
-            t->onExit.Invoke(*this);
-            if (!self) return;
-            onExit.Invoke(*t);
-            if (!self) return;
-        }
-    }
+    if (!LeaveAll(touching, self)) return;
     onEndDrag.Invoke();
 }
 

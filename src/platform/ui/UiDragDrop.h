@@ -67,6 +67,9 @@ private:
     void UpdateContacts();
     void SetContacts(std::vector<Ref<UiDropTarget>> now);
     void PutBack();
+    // Tells each target still touched, and this node, that they parted; false once a listener
+    // destroyed this node (nothing more may be said then).
+    bool LeaveAll(const std::vector<Ref<UiDropTarget>>& touching, const Ref<UiDraggable>& self);
     void Finish(bool dropped);
 
     bool _dragging = false;
