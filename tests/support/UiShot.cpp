@@ -32,11 +32,15 @@ UiShot::~UiShot() {
 }
 
 Image UiShot::Shoot(const TempDir& dir, const std::string& name) {
+    return ShootFrame(_engine, *_render, dir, name);
+}
+
+Image UiShot::ShootFrame(Engine& engine, RenderSystem& render, const TempDir& dir, const std::string& name) {
     const std::string file = dir.File(name);
     {
-        ScreenshotService shots(*_render,
-                                {ScreenshotRequest{static_cast<int64_t>(_engine.clock.frameCount()), file}});
-        _engine.Frame(1.0 / 60);
+        ScreenshotService shots(render,
+                                {ScreenshotRequest{static_cast<int64_t>(engine.clock.frameCount()), file}});
+        engine.Frame(1.0 / 60);
     }
     if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
         std::filesystem::copy_file(file, std::filesystem::path(keep) / name,

@@ -40,6 +40,9 @@ public:
 
     // Runs one frame of 1/60 s, saves its picture as `name` in `dir` and returns it.
     Image Shoot(const TempDir& dir, const std::string& name);
+    // The same for any engine and renderer (a fixture that draws more than the UI).
+    static Image ShootFrame(Engine& engine, RenderSystem& render, const TempDir& dir,
+                            const std::string& name);
 
     RenderSystem& render() { return *_render; }
 

@@ -2,15 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "battle/level/HeroLevelManager.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/render/ScreenshotService.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
+#include "support/UiShot.h"
 
 namespace cb::test {
 
@@ -33,28 +28,11 @@ GameObject* BattleSceneWorld::Below(GameObject* root, const char* path) {
 }
 
 Image BattleSceneWorld::Shoot(const std::string& name) {
-    const std::string file = dir.File(name);
-    {
-        ScreenshotService shots(*render,
-                                {ScreenshotRequest{static_cast<int64_t>(engine.clock.frameCount()), file}});
-        engine.Frame(1.0 / 60);
-    }
-    if (const char* keep = std::getenv("CB_KEEP_SCREENSHOTS"))
-        std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
-                                   std::filesystem::copy_options::overwrite_existing);
-    std::string error;
-    auto picture = LoadPng(file, &error);
-    EXPECT_TRUE(picture) << error;
-    return picture.value_or(Image{});
+    return UiShot::ShootFrame(engine, *render, dir, name);
 }
 
 UiRect BattleSceneWorld::ScreenRect(GameObject* node) {
-    const RectTransform* rt = node ? RectTransform::Of(*node) : nullptr;
-    const Canvas* c = rt ? rt->canvas() : nullptr;
-    if (!c) return {};
-    const UiRect b = rt->CanvasBounds();
-    const float s = c->scaleFactor();
-    return {b.x * s, c->screenSize().y - (b.y + b.height) * s, b.width * s, b.height * s};
+    return UiShot::ScreenRect(node);
 }
 
 }  // namespace cb::test
