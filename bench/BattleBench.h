@@ -74,6 +74,18 @@ inline bool BuildBattleWorld(Engine& engine, const std::filesystem::path& conten
     return true;
 }
 
+// Makes the battle's field a walkable width x height grid of unit tiles, with its bounds and an
+// enemy container.
+inline void OpenField(Engine& engine, HeroLevelManager& level, int width, int height) {
+    auto grid = std::make_shared<TileArray>(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            (*grid)[static_cast<size_t>(x)].emplace_back(true, Vec3(x + 0.5f, y + 0.5f, 0));
+    level.tiles = grid;
+    level.GetBounds();
+    level.EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies")->transform());
+}
+
 // One slot of the hero's row: the slot row and the weapon it holds.
 struct SlotWeapon {
     int32_t slot, weapon;
@@ -116,13 +128,7 @@ struct ArmedBattle {
         data = world.data;
         level = world.level;
         level->CurrentLevelId = 0;
-        auto grid = std::make_shared<TileArray>(static_cast<size_t>(kWidth));
-        for (int x = 0; x < kWidth; ++x)
-            for (int y = 0; y < kHeight; ++y)
-                (*grid)[static_cast<size_t>(x)].emplace_back(true, Vec3(x + 0.5f, y + 0.5f, 0));
-        level->tiles = grid;
-        level->GetBounds();
-        level->EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies")->transform());
+        OpenField(engine, *level, static_cast<int>(kWidth), static_cast<int>(kHeight));
 
         GameObject* heroObj = engine.Instantiate("Tinker");
         if (!heroObj) return false;

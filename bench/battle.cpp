@@ -106,14 +106,7 @@ struct Battle {
         data = world.data;
         level = world.level;
         level->CurrentLevelId = 0;
-        const int w = static_cast<int>(width), h = static_cast<int>(kHeight);
-        auto grid = std::make_shared<TileArray>(static_cast<size_t>(w));
-        for (int x = 0; x < w; ++x)
-            for (int y = 0; y < h; ++y)
-                (*grid)[static_cast<size_t>(x)].emplace_back(true, Vec3(x + 0.5f, y + 0.5f, 0));
-        level->tiles = grid;
-        level->GetBounds();
-        level->EnemiesRoot = Ref<Transform>(&engine.world.CreateObject("Enemies")->transform());
+        bench::OpenField(engine, *level, static_cast<int>(width), static_cast<int>(kHeight));
 
         GameObject* heroObj = engine.Instantiate("Tinker");
         if (!heroObj) return;
