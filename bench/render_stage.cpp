@@ -1,6 +1,6 @@
 // A real battle frame drawn in software at the default window size (540 × 960): the built-in
-// player fights stage 3 headless (seed 1) until the field holds its peak crowd (600 living
-// monsters, or the run's end), and that frame — the game's own sprites from the archive, the
+// player fights stage 3 headless (seed 1) once to find the frame with the most monsters on the
+// field, then again up to that frame, and that frame — the game's own sprites from the archive, the
 // stage's tile layers, the damage numbers and the battle screen's overlay — is then drawn again
 // and again into an offscreen software renderer. Goal: at most 6 ms per frame.
 //
@@ -30,16 +30,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kPeakMonsters = 600;
+size_t MonstersOnField() {
+    cb::HeroLevelManager* level = cb::HeroLevelManager::Instance();
+    cb::Transform* enemies = level ? level->EnemiesRoot.Get() : nullptr;
+    return enemies ? enemies->childCount() : 0;
+}
 
 void BM_RealStage3PeakFrame(benchmark::State& state) {
     cb::Log::SetStderrEnabled(false);
-    fs::path data = fs::temp_directory_path() / ("cb_bench_render_stage_" + std::to_string(getpid()));
-    fs::remove_all(data);
+    const fs::path data = fs::temp_directory_path() / ("cb_bench_render_stage_" + std::to_string(getpid()));
     const std::string dataArg = data.string();
-    std::vector<const char*> argv = {"chainblaze", "--headless", "--autoplay",   "--stage", "3",
-                                     "--seed",     "1",          "--max-frames", "72000",   "--telemetry-url",
-                                     "",           "--data-dir", dataArg.c_str()};
+    const std::vector<const char*> argv = {
+        "chainblaze",   "--headless", "--autoplay",      "--stage", "3",          "--seed",       "1",
+        "--max-frames", "72000",      "--telemetry-url", "",        "--data-dir", dataArg.c_str()};
+
+    // The first run finds the frame with the most monsters on the field (the first such frame);
+    // the run is seeded, so the second one stops at that very frame and keeps it for drawing.
+    uint64_t peakFrame = 0;
+    size_t peak = 0;
+    {
+        fs::remove_all(data);
+        cb::Application app;
+        if (app.Init(static_cast<int>(argv.size()), argv.data())) {
+            state.SkipWithError("the command line was refused");
+            return;
+        }
+        cb::GameRuntime runtime(app);
+        cb::AutoPlayer::Spawn(app.engine(), *runtime.input());
+        uint64_t frame = 0;
+        const int hook = app.engine().AddStageHook(cb::FrameStage::EndOfFrame, [&] {
+            ++frame;
+            const size_t monsters = MonstersOnField();
+            if (monsters > peak) {
+                peak = monsters;
+                peakFrame = frame;
+            }
+        });
+        app.Run();
+        app.engine().RemoveStageHook(hook);
+    }
+    if (peak == 0) {
+        state.SkipWithError("the stage-3 run put no monster on the field");
+        return;
+    }
+
+    fs::remove_all(data);
     cb::Application app;
     if (app.Init(static_cast<int>(argv.size()), argv.data())) {
         state.SkipWithError("the command line was refused");
@@ -50,16 +85,17 @@ void BM_RealStage3PeakFrame(benchmark::State& state) {
     cb::Engine& engine = app.engine();
     size_t monsters = 0;
     uint64_t frame = 0;
-    // Stops the run at the end of the first frame with the peak crowd on the field.
     int hook = engine.AddStageHook(cb::FrameStage::EndOfFrame, [&] {
         ++frame;
-        cb::HeroLevelManager* level = cb::HeroLevelManager::Instance();
-        cb::Transform* enemies = level ? level->EnemiesRoot.Get() : nullptr;
-        monsters = enemies ? enemies->childCount() : 0;
-        if (monsters >= kPeakMonsters) engine.RequestQuit();
+        monsters = MonstersOnField();
+        if (frame == peakFrame) engine.RequestQuit();
     });
     app.Run();
     engine.RemoveStageHook(hook);
+    if (frame != peakFrame || monsters != peak) {
+        state.SkipWithError("the second stage-3 run did not repeat the first one");
+        return;
+    }
 
     cb::RenderSystem* render = cb::RenderSystem::Current();
     cb::HeroLevelManager* level = cb::HeroLevelManager::Instance();
