@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/Canvas.h"
 
@@ -78,7 +79,7 @@ void UiDraggable::OnEndDrag(const PointerEventData& data) {
     if (!_dragging || _carried) return;
     rectTransform()->anchoredPosition = data.position - _grab;
     UpdateContacts();
-    Finish(true);
+    Finish();
 }
 
 bool UiDraggable::BeginCarry() {
@@ -106,7 +107,7 @@ void UiDraggable::PutDown(UiDropTarget* onto) {
     SetContacts(std::move(now));
     if (!self || !_dragging) return;
     _carried = false;
-    Finish(true);
+    Finish();
 }
 
 bool UiDraggable::LeaveAll(const std::vector<Ref<UiDropTarget>>& touching, const Ref<UiDraggable>& self) {
@@ -122,7 +123,11 @@ bool UiDraggable::LeaveAll(const std::vector<Ref<UiDropTarget>>& touching, const
 }
 
 void UiDraggable::CancelCarry() {
-    if (!carried()) return;
+    if (carried()) Cancel();
+}
+
+void UiDraggable::Cancel() {
+    if (!_dragging) return;
     Ref<UiDraggable> self(this);
     _dragging = _carried = false;
     PutBack();
@@ -134,26 +139,34 @@ void UiDraggable::CancelCarry() {
 }
 
 void UiDraggable::OnDisable() {
-    if (carried())
-        CancelCarry();
-    else if (_dragging)
-        Finish(false);
+    Cancel();
 }
 
-void UiDraggable::Finish(bool dropped) {
+void UiDraggable::LateUpdate() {
+    if (!_dragging) return;
+    GameObject* home = _home.parent.Get();
+    bool homeGoing = !home;
+    for (Transform* t = home ? &home->transform() : nullptr; t && !homeGoing; t = t->parent())
+        homeGoing = t->gameObject().destroyRequested();
+    if (!homeGoing && home->activeInHierarchy()) return;
+    Ref<GameObject> node(&gameObject());
+    Cancel();
+    // A place that is being destroyed takes the node with it; one already gone left it on the canvas.
+    if (!home && node) node->world().Destroy(node.Get());
+}
+
+void UiDraggable::Finish() {
     Ref<UiDraggable> self(this);
     _dragging = _carried = false;
     PutBack();
     const std::vector<Ref<UiDropTarget>> touching = std::move(_contacts);
     _contacts.clear();
-    if (dropped) {
-        for (const auto& r : touching) {
-            if (UiDropTarget* t = r.Get()) {
-                t->onDrop.Invoke(*this);
-                if (!self) return;
-                onDrop.Invoke(*t);
-                if (!self) return;
-            }
+    for (const auto& r : touching) {
+        if (UiDropTarget* t = r.Get()) {
+            t->onDrop.Invoke(*this);
+            if (!self) return;
+            onDrop.Invoke(*t);
+            if (!self) return;
         }
     }
     if (!LeaveAll(touching, self)) return;

@@ -18,7 +18,12 @@
 // touching nothing on the way (the contacts are exited), PutDown lets it go over one target (or none)
 // — it enters exactly that target, is dropped on it and ends like a pointer drag — and CancelCarry
 // puts it back with no drop and no end: onCancelDrag, then the exits. A carried node ignores pointer
-// drags; disabling it cancels the carry.
+// drags.
+//
+// A drag or carry is called off the same way (onCancelDrag, then the exits; no drop, no end) when
+// the node is disabled, or when the place it was lifted from goes out of sight or away while it is
+// held (a screen redrawn under the finger): the node goes back to that place, or, when the place is
+// being destroyed, is destroyed with it.
 #pragma once
 
 #include <vector>
@@ -55,6 +60,7 @@ public:
     void OnDrag(const PointerEventData& data) override;
     void OnEndDrag(const PointerEventData& data) override;
     void OnDisable() override;
+    void LateUpdate() override;
 
     // False when it cannot be lifted (not draggable, not on a canvas, already moving).
     bool BeginCarry();
@@ -67,10 +73,12 @@ private:
     void UpdateContacts();
     void SetContacts(std::vector<Ref<UiDropTarget>> now);
     void PutBack();
+    // Puts a held node back with no drop and no end: onCancelDrag, then the exits.
+    void Cancel();
     // Tells each target still touched, and this node, that they parted; false once a listener
     // destroyed this node (nothing more may be said then).
     bool LeaveAll(const std::vector<Ref<UiDropTarget>>& touching, const Ref<UiDraggable>& self);
-    void Finish(bool dropped);
+    void Finish();  // the release: drops, exits, end
 
     bool _dragging = false;
     bool _carried = false;

@@ -115,7 +115,7 @@ void GridLayoutHelper::MoveItem(RectTransform& item, Vec2 src, Vec2 dst) {
     auto it = dic.find(&item);
     if (it == dic.end()) {
         item.anchoredPosition = src;
-        dic[&item] = {src, dst};
+        dic[&item] = {src, dst, Ref<RectTransform>(&item)};
     } else {
         it->second.dstPos = dst;
     }
@@ -134,6 +134,12 @@ void GridLayoutHelper::Update() {
             return;  // the rest move on the next frame
         }
     }
+}
+
+void GridLayoutHelper::OnDisable() {
+    for (auto& [rt, move] : dic)
+        if (RectTransform* node = move.node.Get()) node->anchoredPosition = move.dstPos;
+    dic.clear();
 }
 
 void GridLayoutHelper::Register() {

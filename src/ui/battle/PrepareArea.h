@@ -43,6 +43,7 @@ class GridLayoutHelper : public Component {
 public:
     struct MoveStruct {
         Vec2 srcPos, dstPos;
+        Ref<RectTransform> node;  // the key, as a handle that knows when it is gone
     };
     Vec2 StartPosition;
     Vec2 CellSize;
@@ -57,7 +58,8 @@ public:
     bool moving() const { return !dic.empty(); }
 
     void Update() override;
-    void OnDisable() override { dic.clear(); }
+    // Hidden mid-glide, every node is put where it was going: it would stand still halfway otherwise.
+    void OnDisable() override;
     static void Register();
 };
 

@@ -116,6 +116,78 @@ TEST_F(DragDrop, DriverTapsButtonsByNodeAndPath) {
     EXPECT_FALSE(driver.Tap(*b));
 }
 
+TEST_F(DragDrop, ADragIsCalledOffWhenItsNodeOrItsPlaceGoes) {
+    // While held over slot B, something happens to the item or to the slot it came from.
+    struct Case {
+        const char* what;
+        void (*act)(GameObject& item, GameObject& home, GameObject& bag);
+        bool itemStays;  // else it goes with its place
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"the item disabled",
+         [](GameObject& i, GameObject&, GameObject&) { i.SetActive(false); },
+         true,
+         {"cancel", "exit B"}},
+        {"its slot hidden",
+         [](GameObject&, GameObject& h, GameObject&) { h.SetActive(false); },
+         true,
+         {"cancel", "exit B"}},
+        // B is hidden with the bag: the item leaves it on the next move, before the frame's end.
+        {"the bag around it hidden",
+         [](GameObject&, GameObject&, GameObject& b) { b.SetActive(false); },
+         true,
+         {"exit B", "cancel"}},
+        {"its slot destroyed",
+         [](GameObject&, GameObject& h, GameObject&) { h.world().Destroy(&h); },
+         false,
+         {"cancel", "exit B"}},
+        {"its slot destroyed at once",
+         [](GameObject&, GameObject& h, GameObject&) { h.world().DestroyImmediate(&h); },
+         false,
+         {"cancel", "exit B"}},
+        {"the bag destroyed (a redraw)",
+         [](GameObject&, GameObject&, GameObject& b) { b.world().Destroy(&b); },
+         false,
+         {"cancel", "exit B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh bag each time: the last case destroys it.
+        if (GameObject* old = engine.world.Find("Canvas/Bag")) engine.world.DestroyImmediate(old);
+        GameObject* bag = Box("Bag", nullptr, {0, 0, 1080, 1000}, false);
+        Slot(bag, "A", {100, 100, 200, 200});
+        Slot(bag, "B", {500, 100, 200, 200});
+        GameObject* home = engine.world.Find("Canvas/Bag/A");
+        GameObject* held = Box("Item", home, {50, 50, 100, 100});
+        auto* d = held->AddComponent<UiDraggable>();
+        std::vector<std::string> heard;
+        d->onExit.AddListener([&](UiDropTarget& t) { heard.push_back("exit " + t.gameObject().name); });
+        d->onDrop.AddListener([&](UiDropTarget& t) { heard.push_back("drop " + t.gameObject().name); });
+        d->onCancelDrag.AddListener([&] { heard.push_back("cancel"); });
+        d->onEndDrag.AddListener([&] { heard.push_back("end"); });
+        ui.Layout();
+        // A long drag to the right, stopped as it first touches B (x = 500).
+        ASSERT_TRUE(driver.DragBy(*held, {1000, 0}));
+        for (int i = 0; i < 30 && d->contacts().empty(); ++i) engine.Frame(1.0 / 60);
+        ASSERT_TRUE(d->dragging());
+        ASSERT_EQ(d->contacts().size(), 1u);
+        heard.clear();
+        Ref<GameObject> item(held);
+        c.act(*held, *home, *bag);
+        Play();
+        EXPECT_EQ(heard, c.heard);
+        if (c.itemStays) {
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->transform().parent(), &home->transform());
+            EXPECT_FALSE(item.Get()->activeInHierarchy());
+        } else {
+            EXPECT_FALSE(item) << "left behind on the canvas";
+        }
+        for (Transform* t : canvas->transform().children()) EXPECT_NE(t->gameObject().name, "Item");
+        if (GameObject* b = engine.world.Find("Canvas/Bag")) b->SetActive(true);
+    }
+}
+
 TEST_F(DragDrop, AWorldTakenApartMidDragDoesNotFall) {
     ASSERT_TRUE(driver.DragBy(*item, {450, 0}));
     for (int i = 0; i < 3; ++i) engine.Frame(1.0 / 60);

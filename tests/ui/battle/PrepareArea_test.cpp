@@ -10,8 +10,11 @@
 
 #include "battle/weapons/CharacterWeaponSlot.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiDragDrop.h"
+#include "platform/ui/UiDriver.h"
 #include "record/GameRecord.h"
 #include "ui/battle/PrepareBattle.h"
 
@@ -142,6 +145,53 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"FromTheBagOntoAFullSlot", -1, 1, {10100, 10300, 0}, {10200}},
                       DropCase{"FromTheBagIntoEmptySpace", -1, -1, {10100, 10200, 0}, {10300}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing named `name` lies directly on the canvas of `node` (a lifted node left behind).
+void ExpectNothingLeftOnTheCanvas(GameObject* canvasNode, const std::string& name) {
+    ASSERT_NE(canvasNode, nullptr);
+    for (Transform* t : canvasNode->transform().children()) EXPECT_NE(t->gameObject().name, name);
+}
+
+TEST(PrepareArea, AWeaponHeldWhileTheAreaIsRedrawnStaysInItsSlot) {
+    PrepareBattle w;
+    ASSERT_NE(w.area, nullptr);
+    w.SetRow({5001, 6001, 3001}, {10100, 10200, 0}, {10300});
+    GameObject* icon = Below(w.Row(1), kWeaponIcon);
+    ASSERT_NE(icon, nullptr);
+    GameObject* canvas = &RectTransform::Of(*icon)->canvas()->gameObject();
+    auto* item = icon->GetComponent<DragItem>();
+    // Held up out of the area (let go there, it would go to the bag), redrawn once it is out.
+    w.ui->Layout();
+    ASSERT_TRUE(w.driver->DragBy(*icon, {0, 700}));
+    for (int i = 0; i < 60 && !item->bMoveOut; ++i) w.Frames(1);
+    ASSERT_TRUE(item->bMoveOut);
+    w.area->Refresh();
+    w.Settle();
+    EXPECT_EQ(w.SlotWeapons(), (std::vector<int32_t>{10100, 10200, 0}));
+    EXPECT_EQ(w.BagWeapons(), (std::vector<int32_t>{10300}));
+    ExpectNothingLeftOnTheCanvas(canvas, "Drag_Node");
+}
+
+TEST(PrepareArea, ARowHeldWhileTheAreaIsHiddenIsDrawnInItsPlace) {
+    PrepareBattle w;
+    ASSERT_NE(w.area, nullptr);
+    w.SetRow({5001, 6001, 3001}, {10100, 10200, 0});
+    GameObject* row = w.Row(0);
+    auto* drag = RowGrip(row)->GetComponentInParent<UiDraggable>();
+    ASSERT_NE(drag, nullptr);
+    // Down over the next row (which exchanges the two at once), then the area is hidden.
+    w.ui->Layout();
+    ASSERT_TRUE(w.driver->DragBy(*RowGrip(row), {24, -kRowStep * 3}));
+    for (int i = 0; i < 60 && w.SlotIds().front() == 5001; ++i) w.Frames(1);
+    ASSERT_EQ(w.SlotIds(), (std::vector<int64_t>{6001, 5001, 3001}));
+    ASSERT_TRUE(drag->dragging());
+    w.area->root->SetActive(false);
+    w.Settle();
+    w.area->root->SetActive(true);
+    w.Settle();
+    EXPECT_EQ(w.SlotIds(), (std::vector<int64_t>{6001, 5001, 3001}));
+    ExpectRowsInPlace(w);
+}
 
 TEST(PrepareArea, ABagWeaponDroppedOverTwoWeaponPlacesIsHandedToEachInTurn) {
     PrepareBattle w;
