@@ -131,11 +131,9 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
 
 void Transform::WorldAxes(Vec2& origin, Vec2& ex, Vec2& ey) const {
     const Affine& w = World();
-    origin = {w.a * 0.0f + w.b * 0.0f + w.tx, w.c * 0.0f + w.d * 0.0f + w.ty};
-    Vec2 x{w.a * 1.0f + w.b * 0.0f + w.tx, w.c * 1.0f + w.d * 0.0f + w.ty};
-    Vec2 y{w.a * 0.0f + w.b * 1.0f + w.tx, w.c * 0.0f + w.d * 1.0f + w.ty};
-    ex = x - origin;
-    ey = y - origin;
+    origin = {w.tx, w.ty};
+    ex = {w.a, w.c};
+    ey = {w.b, w.d};
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {

@@ -55,8 +55,8 @@ public:
     Vec3 TransformPoint(Vec3 local) const;
     Vec3 InverseTransformPoint(Vec3 world) const;
     Vec2 TransformDirection(Vec2 localDir) const;  // rotation and mirror only
-    // The images of the local origin and the local unit axes (each axis as the difference of two
-    // mapped points, exactly as TransformPoint would give them), read in one go.
+    // The image of the local origin and the images of the local unit axes as directions (the
+    // columns of the world mapping), read in one go.
     void WorldAxes(Vec2& origin, Vec2& ex, Vec2& ey) const;
 
     // Hierarchy.

@@ -18,17 +18,29 @@ float CircleCollider2D::worldRadius() {
     return c.valid ? c.circle.m_radius : 0.0f;
 }
 
-bool CircleCollider2D::ShapeFieldsChanged(const physics_detail::ShapeCache& cache) const {
-    return !cache.isCircle || cache.radius != radius || cache.offset != offset;
+CircleCollider2D::CircleCollider2D() {
+    _isCircle = true;
 }
 
-bool CircleCollider2D::BuildShape(physics_detail::ShapeCache& cache, const Frame& frame) {
+namespace {
+
+// Never needed for a circle's own cache; kept out of the way of the common path.
+[[gnu::noinline]] void ClearPieces(physics_detail::ShapeCache& cache) {
+    cache.pieces.clear();
+}
+
+}  // namespace
+
+bool CircleCollider2D::BuildCircle(physics_detail::ShapeCache& cache, const Frame& frame) const {
+    // The axes stay the same while the object only moves: the scale worked out for them is kept.
+    const bool sameAxes = cache.built && cache.isCircle && frame.ex == cache.ex && frame.ey == cache.ey;
     cache.isCircle = true;
     cache.radius = radius;
     cache.offset = offset;
-    cache.pieces.clear();
-    float scale = std::max(frame.ex.Magnitude(), frame.ey.Magnitude());
-    float r = radius * scale;
+    if (!cache.pieces.empty()) [[unlikely]]
+        ClearPieces(cache);
+    if (!sameAxes) cache.scale = std::max(frame.ex.Magnitude(), frame.ey.Magnitude());
+    float r = radius * cache.scale;
     Vec2 center = frame.Apply(offset);
     if (!(r > 0) || !std::isfinite(r) || !std::isfinite(center.x) || !std::isfinite(center.y)) return false;
     cache.circle.m_p = physics_detail::ToB2(center);

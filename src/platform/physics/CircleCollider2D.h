@@ -6,8 +6,10 @@
 
 namespace cb {
 
-class CircleCollider2D : public Collider2D {
+class CircleCollider2D final : public Collider2D {
 public:
+    CircleCollider2D();
+
     float radius = 0.5f;
 
     // The centre and radius in world space, as of the latest update.
@@ -18,8 +20,17 @@ public:
     static void Register();
 
 protected:
-    bool ShapeFieldsChanged(const physics_detail::ShapeCache& cache) const override;
-    bool BuildShape(physics_detail::ShapeCache& cache, const Frame& frame) override;
+    bool ShapeFieldsChanged(const physics_detail::ShapeCache& cache) const override {
+        return CircleFieldsChanged(cache);
+    }
+    bool BuildShape(physics_detail::ShapeCache& cache, const Frame& frame) override {
+        return BuildCircle(cache, frame);
+    }
+
+private:
+    friend class Collider2D;  // builds circles without a virtual call: most shapes are circles
+    bool CircleFieldsChanged(const physics_detail::ShapeCache& cache) const;
+    bool BuildCircle(physics_detail::ShapeCache& cache, const Frame& frame) const;
 };
 
 }  // namespace cb

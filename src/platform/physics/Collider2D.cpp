@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/Transform.h"
+#include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/physics/ShapeCache.h"
@@ -19,28 +20,35 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
     return gameObject().GetComponentInParent<Rigidbody2D>();
 }
 
+// Here, next to its main caller, so that the sync of a circle makes no call for it.
+bool CircleCollider2D::CircleFieldsChanged(const physics_detail::ShapeCache& cache) const {
+    return !cache.isCircle || cache.radius != radius || cache.offset != offset;
+}
+
 bool Collider2D::RefreshShape() {
-    Transform& t = transform();
-    physics_detail::ShapeCache& cached = *_cache;
+    const Transform& t = transform();
+    physics_detail::ShapeCache& c = *_cache;
+    const auto* circle = _isCircle ? static_cast<const CircleCollider2D*>(this) : nullptr;
+    auto fieldsChanged = [&] { return circle ? circle->CircleFieldsChanged(c) : ShapeFieldsChanged(c); };
     // A shape whose object has not moved since the last build only checks its own fields.
-    if (cached.built && cached.transformVersion == t.worldVersion())
-        if (!ShapeFieldsChanged(cached)) return false;
+    if (c.built && c.transformVersion == t.worldVersion() && !fieldsChanged()) return false;
     Frame frame;
     t.WorldAxes(frame.origin, frame.ex, frame.ey);
-    physics_detail::ShapeCache& c = *_cache;
     bool frameChanged = !c.built || frame.origin != c.origin || frame.ex != c.ex || frame.ey != c.ey;
-    if (!frameChanged && !ShapeFieldsChanged(c)) {
+    if (!frameChanged && !fieldsChanged()) {
         c.transformVersion = t.worldVersion();
         return false;
     }
-    bool finite = std::isfinite(frame.origin.x) && std::isfinite(frame.origin.y) &&
-                  std::isfinite(frame.ex.x) && std::isfinite(frame.ex.y) && std::isfinite(frame.ey.x) &&
-                  std::isfinite(frame.ey.y);
-    bool valid = BuildShape(c, frame);
+    // A circle's own checks of its centre and radius see any frame that is not finite.
+    const Frame& f = frame;
+    const bool valid = circle ? circle->BuildCircle(c, frame)
+                              : BuildShape(c, frame) && std::isfinite(f.origin.x) &&
+                                    std::isfinite(f.origin.y) && std::isfinite(f.ex.x) &&
+                                    std::isfinite(f.ex.y) && std::isfinite(f.ey.x) && std::isfinite(f.ey.y);
     c.origin = frame.origin;
     c.ex = frame.ex;
     c.ey = frame.ey;
-    c.valid = valid && finite;
+    c.valid = valid;
     c.built = true;
     c.transformVersion = t.worldVersion();
     ++c.version;

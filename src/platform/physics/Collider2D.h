@@ -90,6 +90,7 @@ protected:
     virtual bool BuildShape(physics_detail::ShapeCache& cache, const Frame& frame) = 0;
     // The cached shape, brought up to date first.
     const physics_detail::ShapeCache& UpdatedShape();
+    bool _isCircle = false;  // a CircleCollider2D
 
 private:
     friend class PhysicsWorld;

@@ -338,6 +338,18 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
 void PhysicsWorld::SyncCollider(Collider2D& c) {
     c.RefreshShape();
     const physics_detail::ShapeCache& cache = *c._cache;
+    const int layer = c.layer();
+    // The usual case, kept short: a shape in the tree whose layer and trigger flag are as they
+    // were (then the tree is its layer's: the layer was in range and the proxy went there).
+    if (c._proxy >= 0 && cache.valid && layer == c._filterLayer && c.isTrigger == c._filterTrigger) {
+        if (c._proxyVersion != cache.version) MoveInTree(c);
+        return;
+    }
+    SyncMembership(c);
+}
+
+void PhysicsWorld::SyncMembership(Collider2D& c) {
+    const physics_detail::ShapeCache& cache = *c._cache;
     int layer = c.layer();
     if (layer != c._filterLayer || c.isTrigger != c._filterTrigger) {
         c._filterLayer = layer;
@@ -363,34 +375,39 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         ++_stats.treeMoves;
         return;
     }
-    if (c._proxyVersion != cache.version) {
-        b2Vec2 center = cache.aabb.GetCenter();
-        b2Vec2 displacement = center - b2Vec2(c._proxyCenter.x, c._proxyCenter.y);
-        c._proxyCenter = FromB2(center);
-        c._proxyVersion = cache.version;
-        // The tree re-inserts a box with a margin, stretched along the move. It would also
-        // re-insert a box that still holds the shape but trails far behind it, which for anything
-        // fast happens every two or three steps; that box stays as long as it is not much larger
-        // than the shape. (Wider margins of our own were tried: they cost more in candidate pairs
-        // than they save.)
-        b2DynamicTree& tree = _impl->Tree(layer);
-        const b2AABB& held = tree.GetFatAABB(c._proxy);
-        if (held.Contains(cache.aabb)) {
-            b2Vec2 slack =
-                (held.upperBound - held.lowerBound) - (cache.aabb.upperBound - cache.aabb.lowerBound);
-            if (slack.x <= kTreeBoxSlack && slack.y <= kTreeBoxSlack) return;
-        }
-        // The tree stretches a re-inserted box four steps of the move ahead; a few steps more
-        // (within what a kept box may be larger by) make a fast shape outrun its box a third as
-        // often, for a few more candidate pairs that fail the box test cheaply.
-        b2Vec2 ahead = kTreeBoxLead * displacement;
-        ahead.x = std::clamp(ahead.x, -kTreeBoxLeadMax, kTreeBoxLeadMax);
-        ahead.y = std::clamp(ahead.y, -kTreeBoxLeadMax, kTreeBoxLeadMax);
-        if (tree.MoveProxy(c._proxy, cache.aabb, ahead)) {
-            c._needsPairSearch = true;
-            ++c._treeStamp;
-            ++_stats.treeMoves;
-        }
+    if (c._proxyVersion != cache.version) MoveInTree(c);
+}
+
+void PhysicsWorld::MoveInTree(Collider2D& c) {
+    const physics_detail::ShapeCache& cache = *c._cache;
+    b2Vec2 center = cache.aabb.GetCenter();
+    b2Vec2 displacement = center - b2Vec2(c._proxyCenter.x, c._proxyCenter.y);
+    c._proxyCenter = FromB2(center);
+    c._proxyVersion = cache.version;
+    // The tree re-inserts a box with a margin, stretched along the move. It would also re-insert a
+    // box that still holds the shape but trails far behind it, which for anything fast happens
+    // every two or three steps; that box stays as long as it is not much larger than the shape.
+    // (Wider margins of our own were tried: they cost more in candidate pairs than they save.)
+    b2DynamicTree& tree = *_impl->trees[static_cast<size_t>(c._proxyLayer)];  // holds the proxy
+    const b2AABB& held = tree.GetFatAABB(c._proxy);
+    if (held.Contains(cache.aabb)) {
+        b2Vec2 slack = (held.upperBound - held.lowerBound) - (cache.aabb.upperBound - cache.aabb.lowerBound);
+        if (slack.x <= kTreeBoxSlack && slack.y <= kTreeBoxSlack) return;
+    }
+    Reinsert(c, tree, displacement);
+}
+
+void PhysicsWorld::Reinsert(Collider2D& c, b2DynamicTree& tree, b2Vec2 displacement) {
+    // The tree stretches a re-inserted box four steps of the move ahead; a few steps more (within
+    // what a kept box may be larger by) make a fast shape outrun its box a third as often, for a
+    // few more candidate pairs that fail the box test cheaply.
+    b2Vec2 ahead = kTreeBoxLead * displacement;
+    ahead.x = std::clamp(ahead.x, -kTreeBoxLeadMax, kTreeBoxLeadMax);
+    ahead.y = std::clamp(ahead.y, -kTreeBoxLeadMax, kTreeBoxLeadMax);
+    if (tree.MoveProxy(c._proxy, c._cache->aabb, ahead)) {
+        c._needsPairSearch = true;
+        ++c._treeStamp;
+        ++_stats.treeMoves;
     }
 }
 

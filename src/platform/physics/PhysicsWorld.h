@@ -27,6 +27,9 @@
 #include "platform/core/Math.h"
 #include "platform/physics/CollisionMatrix.h"
 
+class b2DynamicTree;
+struct b2Vec2;
+
 namespace cb {
 
 class Collider2D;
@@ -110,6 +113,12 @@ private:
     void Forget(Collider2D& collider);  // silently
     void Detach(Collider2D& collider, bool deliver);
     void SyncCollider(Collider2D& collider);
+    // The rarer parts of a sync, kept out of the common path: joining, leaving or changing tree,
+    // a new layer or trigger flag (SyncMembership); a moved box (MoveInTree) that outgrew the box
+    // the tree holds (Reinsert).
+    [[gnu::noinline]] void SyncMembership(Collider2D& collider);
+    void MoveInTree(Collider2D& collider);
+    [[gnu::noinline]] void Reinsert(Collider2D& collider, b2DynamicTree& tree, b2Vec2 displacement);
     void FindNewPairs();
     bool InWorld(const Collider2D& a, const Collider2D& b) const;
 

@@ -41,6 +41,7 @@ struct ShapeCache {
     uint32_t transformVersion = 0;  // the transform's worldVersion the frame above was read at
     Vec2 offset{};
     float radius = 0;
+    float scale = 1;  // circles: the larger of the two axis lengths of the frame above
     std::vector<Vec2> points;
 
     // The result, in world space (identity transform).

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "PhysicsFixture.h"
 #include "platform/log/Log.h"
@@ -119,6 +120,59 @@ TEST_F(Shapes, TheTransformTurnsScalesMirrorsAndOffsetsTheShapes) {
     EXPECT_EQ(world[2], (Vec2{40, 2}));
     EXPECT_TRUE(wedge->OverlapPoint({38.6f, 0.5f}));
     EXPECT_FALSE(wedge->OverlapPoint({41.0f, 0.5f}));
+}
+
+// A circle keeps the scale it worked out while its object only moves: every change of the turn,
+// mirror or scale above it, alone or together with a move, must still reach the radius and the
+// contacts, frame after frame.
+TEST_F(Shapes, ACircleOnAMovingChildFollowsEveryScaleChangeAboveIt) {
+    GameObject* parent = Object("Parent", {0, 0});
+    GameObject* child = engine.world.CreateObject("Child", &parent->transform());
+    child->transform().SetLocalPosition({1, 0, 0});
+    auto* circle = child->AddComponent<CircleCollider2D>();
+    circle->radius = 0.5f;
+    circle->isTrigger = true;
+    Record(child);
+    Circle("Probe", {0, 3}, 0.5f, false);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        Vec3 parentPosition;
+        float parentTurn;
+        Vec3 parentScale;
+        bool parentMirror;
+        float radius;
+        bool touching;
+    };
+    const Case cases[] = {
+        {"at rest", {0, 0, 0}, 0, {1, 1, 1}, false, 0.5f, false},
+        {"moved", {0.25f, 0, 0}, 0, {1, 1, 1}, false, 0.5f, false},
+        {"moved and scaled up", {-3, 2, 0}, 0, {3, 2, 1}, false, 1.5f, true},
+        {"moved again at that scale", {-3, 1.5f, 0}, 0, {3, 2, 1}, false, 1.5f, true},
+        {"turned only", {-3, 1.5f, 0}, 90, {3, 2, 1}, false, 1.5f, false},
+        {"mirrored while moving", {-2, 1.5f, 0}, 90, {3, 2, 1}, true, 1.5f, false},
+        {"scaled down while moving", {-1, 1.5f, 0}, 0, {0.5f, 1, 1}, false, 0.5f, false},
+        {"scaled to nothing", {-1, 1.5f, 0}, 0, {0, 0, 1}, false, 0.0f, false},
+        {"scaled back while moving", {-4, 2, 0}, 0, {4, 1, 1}, false, 2.0f, true},
+        // A placement that is not finite leaves no shape, whichever part of it is broken.
+        {"moved to infinity", {kInf, 2, 0}, 0, {4, 1, 1}, false, 0.0f, false},
+        {"back in place", {-4, 2, 0}, 0, {4, 1, 1}, false, 2.0f, true},
+        {"moved to no number", {-4, kNan, 0}, 0, {4, 1, 1}, false, 0.0f, false},
+        {"scaled without end", {-4, 2, 0}, 0, {kInf, 1, 1}, false, 0.0f, false},
+        {"scaled to no number", {-4, 2, 0}, 0, {4, kNan, 1}, false, 0.0f, false},
+        {"back again", {-4, 2, 0}, 0, {4, 1, 1}, false, 2.0f, true},
+    };
+    for (const Case& c : cases) {
+        Transform& t = parent->transform();
+        t.SetPosition(c.parentPosition);
+        t.SetLocalRotation(c.parentTurn);
+        t.SetLocalScale(c.parentScale);
+        t.SetMirrorY(c.parentMirror);
+        Frame();
+        EXPECT_FLOAT_EQ(circle->worldRadius(), c.radius) << c.what;
+        EXPECT_EQ(circle->ContactCount(), c.touching ? 1u : 0u) << c.what;
+    }
 }
 
 // An L outline: its notch lies inside its box but outside the shape.
