@@ -4,6 +4,8 @@
 // their retirement.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 
@@ -18,6 +20,12 @@ public:
 
     // The projectile's visible object, or empty.
     Ref<GameObject> _bullet;
+
+private:
+    friend class ProjectileRegistry;
+    // Where the registry keeps it while it is live (checked against the entry, so a projectile
+    // the registry does not hold never matches).
+    size_t _registrySlot = 0;
 };
 
 }  // namespace cb

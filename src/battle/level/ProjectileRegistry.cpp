@@ -13,19 +13,21 @@ void RemoveBulletObject(const std::shared_ptr<BulletBase>& b) {
 }
 }  // namespace
 
+ProjectileRegistry::Entry* ProjectileRegistry::LiveEntry(const BulletBase* b) {
+    return Has(b) ? &_entries[b->_registrySlot] : nullptr;
+}
+
 void ProjectileRegistry::Add(std::shared_ptr<BulletBase> b) {
     if (!b || Has(b.get())) return;
-    _index.emplace(b.get(), _entries.size());
+    b->_registrySlot = _entries.size();
     _entries.push_back({std::move(b), false});
     ++_live;
 }
 
 void ProjectileRegistry::Retire(BulletBase* b) {
-    if (!b) return;
-    auto found = _index.find(b);
-    if (found == _index.end()) return;
-    Entry& e = _entries[found->second];
-    _index.erase(found);
+    Entry* found = LiveEntry(b);
+    if (!found) return;
+    Entry& e = *found;
     _retired.push_back(std::move(e.bullet));
     // The slot is left marked (a pass may be walking the list) and dropped by the next compaction,
     // which keeps the order of the others.
@@ -36,11 +38,15 @@ void ProjectileRegistry::Retire(BulletBase* b) {
 
 void ProjectileRegistry::Compact() {
     if (!_needsCompaction || _passDepth > 0) return;
+    // Those before the first retired one stay where they are.
     size_t w = 0;
-    for (size_t r = 0; r < _entries.size(); ++r) {
+    while (w < _entries.size() && !_entries[w].retired) ++w;
+    for (size_t r = w; r < _entries.size(); ++r) {
         if (_entries[r].retired) continue;
-        if (w != r) _entries[w] = std::move(_entries[r]);
-        _index[_entries[w].bullet.get()] = w;
+        if (w != r) {
+            _entries[w] = std::move(_entries[r]);
+            _entries[w].bullet->_registrySlot = w;
+        }
         ++w;
     }
     _entries.resize(w);
@@ -48,7 +54,9 @@ void ProjectileRegistry::Compact() {
 }
 
 bool ProjectileRegistry::Has(const BulletBase* b) const {
-    return b && _index.find(b) != _index.end();
+    if (!b || b->_registrySlot >= _entries.size()) return false;
+    const Entry& e = _entries[b->_registrySlot];
+    return !e.retired && e.bullet.get() == b;
 }
 
 void ProjectileRegistry::DestroyRetired() {
@@ -63,7 +71,6 @@ void ProjectileRegistry::Clear() {
         e.bullet.reset();
         e.retired = true;
     }
-    _index.clear();
     _live = 0;
     DestroyRetired();
     if (_passDepth > 0) {

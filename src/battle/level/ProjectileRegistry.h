@@ -1,12 +1,11 @@
 // The battle's live projectiles in the order they were fired. Adding, retiring and looking one up
-// are O(1): each live projectile's slot is found through an index; a retired slot stays marked until
+// are O(1): each live projectile carries the place of its slot; a retired slot stays marked until
 // the next compaction, which keeps the order of the others and is put off while a frame pass walks
 // the list. A retired projectile's object is destroyed (after a short delay) at the next pass.
 #pragma once
 
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "battle/level/BulletBase.h"
@@ -15,7 +14,8 @@ namespace cb {
 
 class ProjectileRegistry {
 public:
-    // Registers a projectile (once; none and one already registered are ignored).
+    // Registers a projectile (once; none and one already registered are ignored). A projectile
+    // belongs to one registry at a time.
     void Add(std::shared_ptr<BulletBase> b);
     // Retires a registered projectile: it leaves the live list and its object goes at the next pass.
     void Retire(BulletBase* b);
@@ -37,9 +37,10 @@ private:
 
     void Compact();
     void DestroyRetired();
+    // The live entry of `b`, or null.
+    Entry* LiveEntry(const BulletBase* b);
 
-    std::vector<Entry> _entries;                           // in the order added
-    std::unordered_map<const BulletBase*, size_t> _index;  // live projectile → its entry
+    std::vector<Entry> _entries;  // in the order added
     size_t _live = 0;
     std::vector<std::shared_ptr<BulletBase>> _retired;  // objects still to remove
     int _passDepth = 0;

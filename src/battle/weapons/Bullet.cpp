@@ -121,10 +121,7 @@ void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeap
     _model = Ref<Transform>(model);
     BulletDamage* contact = model->gameObject().AddComponent<BulletDamage>();
     contact->_character = Ref<HeroCharacter>(shooter);
-    std::weak_ptr<Bullet> self = weak_from_this();
-    contact->hit = [self](HeroCharacter& enemy) {
-        if (std::shared_ptr<Bullet> b = self.lock()) b->Hit(enemy);
-    };
+    contact->bullet = weak_from_this();
     // Rotating bullets face their direction of flight.
     if (data.IsRotate == 1) model->SetLocalRotation(FacingAngle(_dir));
     // The contact child shares the bullet's layer.
@@ -188,7 +185,7 @@ bool Bullet::BaseUpdate() {
         }
     }
     // Still flying: auto-triggers and spinning.
-    AutoTrigger();
+    AutoTrigger(pos);
     if (!canHit || !_bullet.Get()) return false;
     if (_data.IsRotate == 2)
         if (Transform* model = _model.Get())
@@ -232,9 +229,9 @@ void Bullet::DisapearTrigger(HeroCharacter* enemy) {
     if (_slot) BulletTriggers::DisapearTrigger(_slot.get(), Vec3(Position(), 0), enemy, _lastEnemy);
 }
 
-void Bullet::AutoTrigger() {
+void Bullet::AutoTrigger(Vec2 position) {
     if (_slot)
-        BulletTriggers::AutoTrigger(_slot.get(), Vec3(Position(), 0), _weaponAddition.cooldown,
+        BulletTriggers::AutoTrigger(_slot.get(), Vec3(position, 0), _weaponAddition.cooldown,
                                     LastAutoTriggerStartTime);
 }
 

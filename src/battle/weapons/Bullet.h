@@ -111,7 +111,7 @@ protected:
 private:
     void HitTrigger(HeroCharacter& enemy);
     void DisapearTrigger(HeroCharacter* enemy);
-    void AutoTrigger();
+    void AutoTrigger(Vec2 position);
     void PlaySound(const std::string& name) const;
     void ApplyHitBuff(HeroCharacter& enemy);
 

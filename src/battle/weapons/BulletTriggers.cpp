@@ -54,8 +54,8 @@ void BulletTriggers::HitTrigger(CharacterWeaponSlot* bulletSlot, HeroCharacter& 
     if (!bulletSlot) return;
     HeroWeaponStore* store = StoreOf(*bulletSlot);
     if (!store) return;
-    // A copy: queuing never changes the list, but the slot pointers must outlive the walk.
-    const std::vector<std::shared_ptr<CharacterWeaponSlot>> list = bulletSlot->GetTriggerList();
+    // Walked in place: queuing an event never changes the list (the queue holds its slot).
+    const std::vector<std::shared_ptr<CharacterWeaponSlot>>& list = bulletSlot->GetTriggerList();
     for (const auto& s : list) {
         if (!Is(*s, WeaponEventsType::HIT)) continue;
         if (!RollChance(*store, *s)) continue;
@@ -69,7 +69,7 @@ void BulletTriggers::DisapearTrigger(CharacterWeaponSlot* bulletSlot, Vec3 posit
     if (!bulletSlot) return;
     HeroWeaponStore* store = StoreOf(*bulletSlot);
     if (!store) return;
-    const std::vector<std::shared_ptr<CharacterWeaponSlot>> list = bulletSlot->GetTriggerList();
+    const std::vector<std::shared_ptr<CharacterWeaponSlot>>& list = bulletSlot->GetTriggerList();
     for (const auto& s : list) {
         if (!Is(*s, WeaponEventsType::DISAPEAR)) continue;
         if (!RollChance(*store, *s)) continue;
@@ -100,15 +100,23 @@ double BulletTriggers::AutoTriggerPeriod(const CharacterWeaponSlot& triggered, i
 int BulletTriggers::AutoTrigger(CharacterWeaponSlot* bulletSlot, Vec3 position, int32_t additionCooldown,
                                 double& lastAutoTriggerStartTime) {
     if (!bulletSlot) return 0;
-    HeroWeaponStore* store = StoreOf(*bulletSlot);
-    if (!store) return 0;
-    const double now = Time::time();
+    // Every bullet asks every frame and most chains have no periodic slot: the store and the
+    // clock are looked up only once one is found.
+    HeroWeaponStore* store = nullptr;
+    double now = 0;
+    bool looked = false;
     int raised = 0;
     const std::vector<std::shared_ptr<CharacterWeaponSlot>>& list = bulletSlot->GetTriggerList();
     for (size_t i = 0; i < list.size(); ++i) {
-        // Looked at in place (every bullet asks every frame); held only when it fires.
+        // Looked at in place; held only when it fires.
         const CharacterWeaponSlot& slot = *list[i];
         if (!slot.IsNormal() || !Is(slot, WeaponEventsType::BULLET_AUTO)) continue;
+        if (!looked) {
+            looked = true;
+            store = StoreOf(*bulletSlot);
+            now = Time::time();
+        }
+        if (!store) return 0;
         if (now - lastAutoTriggerStartTime < AutoTriggerPeriod(slot, additionCooldown)) continue;
         std::shared_ptr<CharacterWeaponSlot> s = list[i];
         store->TriggerEvent(position, -1, nullptr, *s, true);

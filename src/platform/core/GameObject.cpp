@@ -5,7 +5,7 @@
 namespace cb {
 
 GameObject::GameObject(World& world, std::string name_)
-    : name(std::move(name_)), _world(&world), _transform(std::make_unique<Transform>(*this)) {}
+    : name(std::move(name_)), _world(&world), _ownTransform(*this) {}
 
 GameObject::~GameObject() {
     // Components go before the transform they may still look at in their destructors.
@@ -15,7 +15,7 @@ GameObject::~GameObject() {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
-    c->_transform = _transform.get();
+    c->_transform = _transform;
     _componentPasses |= c->_passes;
     _components.push_back(std::move(component));
     if (!_building) _world->UpdateLiveState(c);
@@ -28,7 +28,7 @@ void GameObject::SetActive(bool active) {
 }
 
 bool GameObject::persistent() const {
-    Transform* t = _transform.get();
+    Transform* t = _transform;
     while (t->parent()) t = t->parent();
     return t->gameObject()._persistent;
 }
@@ -46,7 +46,7 @@ void GameObject::RefreshActive() {
     // Children may be added or moved by the callbacks above: walk a copy.
     std::vector<Transform*> children = _transform->children();
     for (Transform* child : children) {
-        if (child->parent() == _transform.get()) child->gameObject().RefreshActive();
+        if (child->parent() == _transform) child->gameObject().RefreshActive();
     }
 }
 

@@ -44,6 +44,8 @@ public:
         Attach(std::move(c));
         return raw;
     }
+    // Room for `count` components in all, so that adding them does not grow the list step by step.
+    void ReserveComponents(size_t count) { _components.reserve(count); }
     // Takes a component made elsewhere (by the template registry, say).
     Component* AddComponent(std::unique_ptr<Component> component) {
         Component* raw = component.get();
@@ -83,7 +85,7 @@ public:
     }
     template <typename T>
     T* GetComponentInParent() const {
-        for (Transform* t = _transform.get(); t; t = t->parent())
+        for (Transform* t = _transform; t; t = t->parent())
             if (auto* c = t->gameObject().GetComponent<T>()) return c;
         return nullptr;
     }
@@ -114,7 +116,8 @@ private:
     void OnHierarchyChanged(bool wasActive);
 
     World* _world;
-    std::unique_ptr<Transform> _transform;
+    Transform _ownTransform;  // made with the object, in the same allocation
+    Transform* const _transform = &_ownTransform;
     std::vector<std::unique_ptr<Component>> _components;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;

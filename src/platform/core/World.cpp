@@ -43,20 +43,41 @@ GameObject* World::CreateBuildingObject(std::string name, Transform* parent) {
     return NewObject(std::move(name), parent, true);
 }
 
-void World::FinishBuilding(GameObject* root) {
-    // Clear the flag on the whole tree first so that callbacks see a finished tree, then deliver
-    // Awake to every component before any OnEnable, in tree order.
-    std::vector<GameObject*> order;
-    std::vector<Transform*> stack{&root->transform()};
+World::TreeWalkLease::TreeWalkLease(World& world)
+    : _world(world),
+      _walk(world._treeWalksInUse < world._treeWalks.size() ? world._treeWalks[world._treeWalksInUse]
+                                                            : world._treeWalks.emplace_back()) {
+    ++_world._treeWalksInUse;
+}
+
+World::TreeWalkLease::~TreeWalkLease() {
+    _walk.stack.clear();
+    _walk.tree.clear();
+    --_world._treeWalksInUse;
+}
+
+std::vector<Ref<GameObject>>& World::TreeWalkLease::Collect(GameObject& root) {
+    std::vector<Transform*>& stack = _walk.stack;
+    std::vector<Ref<GameObject>>& tree = _walk.tree;
+    stack.clear();
+    tree.clear();
+    stack.push_back(&root.transform());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
-        order.push_back(&t->gameObject());
+        tree.emplace_back(&t->gameObject());
         auto& ch = t->children();
         for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
     }
-    for (GameObject* go : order) go->_building = false;
-    std::vector<Ref<GameObject>> refs(order.begin(), order.end());
+    return tree;
+}
+
+void World::FinishBuilding(GameObject* root) {
+    // Clear the flag on the whole tree first so that callbacks see a finished tree, then deliver
+    // Awake to every component before any OnEnable, in tree order.
+    TreeWalkLease walk(*this);
+    std::vector<Ref<GameObject>>& refs = walk.Collect(*root);
+    for (auto& r : refs) r.Get()->_building = false;
     for (auto& r : refs) {
         GameObject* go = r.Get();
         if (!go || !go->_activeInHierarchy) continue;
@@ -250,15 +271,8 @@ void World::DestroyComponentNow(Component* c) {
 
 void World::DestroyNow(GameObject* object) {
     // Whole subtree, parents before children.
-    std::vector<Ref<GameObject>> tree;
-    std::vector<Transform*> stack{&object->transform()};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        tree.emplace_back(&t->gameObject());
-        auto& ch = t->children();
-        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
-    }
+    TreeWalkLease walk(*this);
+    std::vector<Ref<GameObject>>& tree = walk.Collect(*object);
     for (auto& r : tree) {
         GameObject* go = r.Get();
         if (!go) continue;
@@ -287,7 +301,7 @@ void World::DestroyNow(GameObject* object) {
     if (GameObject* root = tree.front().Get()) {
         if (Transform* p = root->_transform->parent()) {
             auto& s = p->_children;
-            s.erase(std::find(s.begin(), s.end(), root->_transform.get()));
+            s.erase(std::find(s.begin(), s.end(), root->_transform));
             ++p->_childrenVersion;
             root->_transform->_parent = nullptr;
         }
@@ -305,7 +319,7 @@ void World::Free(GameObject* go) {
     }
     if (Transform* p = go->_transform->parent()) {
         auto& s = p->_children;
-        s.erase(std::find(s.begin(), s.end(), go->_transform.get()));
+        s.erase(std::find(s.begin(), s.end(), go->_transform));
         ++p->_childrenVersion;
         go->_transform->_parent = nullptr;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,6 +103,27 @@ private:
     void DestroyComponentNow(Component* c);
     void Free(GameObject* object);
 
+    // The lists a tree walk (building, destroying) fills, kept from walk to walk so that making and
+    // destroying a bullet a frame costs no allocation; a walk begun inside another (a callback that
+    // builds or destroys) takes the next set. A deque: taking one never moves those in use.
+    struct TreeWalk {
+        std::vector<Transform*> stack;
+        std::vector<Ref<GameObject>> tree;
+    };
+    class TreeWalkLease {
+    public:
+        explicit TreeWalkLease(World& world);
+        ~TreeWalkLease();
+        TreeWalkLease(const TreeWalkLease&) = delete;
+        TreeWalkLease& operator=(const TreeWalkLease&) = delete;
+        // The subtree of `root`, parents before children, in child order.
+        std::vector<Ref<GameObject>>& Collect(GameObject& root);
+
+    private:
+        World& _world;
+        TreeWalk& _walk;
+    };
+
     const uint64_t _serial;  // unique to this world for the whole run (never 0)
     // Declared first: destroyed after the objects, whose OnDestroy may still read a context.
     std::vector<std::pair<const void*, std::shared_ptr<void>>> _contexts;
@@ -124,6 +146,8 @@ private:
     std::vector<Pending> _dueNow;
     RoutineScheduler* _scheduler = nullptr;
     const double* _gameTime = nullptr;
+    std::deque<TreeWalk> _treeWalks;
+    size_t _treeWalksInUse = 0;
 };
 
 }  // namespace cb

@@ -35,8 +35,10 @@ struct BindContext {
     GameObject* self = nullptr;     // the node that holds the component
     GameObject* docRoot = nullptr;  // root of the document the field was written in
     std::vector<std::function<void()>>* deferred =
-        nullptr;        // reference bindings, run after the tree is built
-    std::string where;  // for messages: "template 'X' node 'A/B'"
+        nullptr;  // reference bindings, run after the tree is built
+    // For messages: "template 'X' node 'A/B'"; valid while the field is applied (a binding kept for
+    // later keeps its own copy).
+    std::string_view where;
 };
 
 // Resolves "@path" relative to ctx.self ("@/path" from the document root). Logs and returns null
@@ -197,17 +199,18 @@ public:
                 return FieldApply([member, path, fieldName](Component& c, BindContext& ctx) {
                     Ref<Component> owner(&c);
                     BindContext copy = ctx;
-                    ctx.deferred->push_back([owner, member, path, fieldName, copy]() {
-                        auto* comp = static_cast<Owner*>(static_cast<C*>(owner.Get()));
-                        if (!comp) return;
-                        X* target = TargetOf<X>(ResolveNodePath(copy, path));
-                        if (!target) {
-                            Log::Errorf("Reference '{}' of {} does not name a suitable node: @{}", fieldName,
-                                        copy.where, path);
-                            return;
-                        }
-                        comp->*member = Ref<X>(target);
-                    });
+                    ctx.deferred->push_back(
+                        [owner, member, path, fieldName, copy, where = std::string(ctx.where)]() {
+                            auto* comp = static_cast<Owner*>(static_cast<C*>(owner.Get()));
+                            if (!comp) return;
+                            X* target = TargetOf<X>(ResolveNodePath(copy, path));
+                            if (!target) {
+                                Log::Errorf("Reference '{}' of {} does not name a suitable node: @{}",
+                                            fieldName, where, path);
+                                return;
+                            }
+                            comp->*member = Ref<X>(target);
+                        });
                 });
             } else if constexpr (IsRefList<M>::value) {
                 using X = typename IsRefList<M>::Target;
@@ -226,19 +229,20 @@ public:
                 return FieldApply([member, paths, fieldName](Component& c, BindContext& ctx) {
                     Ref<Component> owner(&c);
                     BindContext copy = ctx;
-                    ctx.deferred->push_back([owner, member, paths, fieldName, copy]() {
-                        auto* comp = static_cast<Owner*>(static_cast<C*>(owner.Get()));
-                        if (!comp) return;
-                        (comp->*member).clear();
-                        for (auto& p : paths) {
-                            X* target = TargetOf<X>(ResolveNodePath(copy, p));
-                            if (!target) {
-                                Log::Errorf("Reference '{}' of {} does not name a suitable node: @{}",
-                                            fieldName, copy.where, p);
+                    ctx.deferred->push_back(
+                        [owner, member, paths, fieldName, copy, where = std::string(ctx.where)]() {
+                            auto* comp = static_cast<Owner*>(static_cast<C*>(owner.Get()));
+                            if (!comp) return;
+                            (comp->*member).clear();
+                            for (auto& p : paths) {
+                                X* target = TargetOf<X>(ResolveNodePath(copy, p));
+                                if (!target) {
+                                    Log::Errorf("Reference '{}' of {} does not name a suitable node: @{}",
+                                                fieldName, where, p);
+                                }
+                                (comp->*member).push_back(Ref<X>(target));
                             }
-                            (comp->*member).push_back(Ref<X>(target));
-                        }
-                    });
+                        });
                 });
             } else {
                 M value{};

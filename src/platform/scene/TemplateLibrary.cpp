@@ -142,10 +142,10 @@ TemplateLibrary::CompiledNode TemplateLibrary::Compile(const Json& node, const s
 
 // A template that is missing or damaged is asked for again at every instancing (a bullet, a monster):
 // its error is said once and then counted.
-std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::string_view name) {
-    std::string key(name);
-    if (auto it = _cache.find(key); it != _cache.end()) return it->second;
+const TemplateLibrary::Loaded* TemplateLibrary::Load(std::string_view name) {
+    if (auto it = _cache.find(name); it != _cache.end()) return &it->second;
     if (!_source) return nullptr;
+    std::string key(name);
     std::optional<std::string> text = _source(key);
     if (!text) return nullptr;
     Json doc = Json::parse(*text, nullptr, false);
@@ -157,9 +157,11 @@ std::shared_ptr<const TemplateLibrary::CompiledNode> TemplateLibrary::Load(std::
         RepeatedLog::Errorf("template '{}' {}; it is not loaded", key, *fault);
         return nullptr;
     }
-    auto compiled = std::make_shared<const CompiledNode>(Compile(doc, "template '" + key + "'"));
-    _cache[key] = compiled;
-    return compiled;
+    std::string where = "template '" + key + "'";
+    auto compiled = std::make_shared<const CompiledNode>(Compile(doc, where));
+    Loaded& entry = _cache[key];
+    entry = Loaded{std::move(compiled), std::move(where)};
+    return &entry;
 }
 
 std::optional<std::string> TemplateLibrary::DepthFault(const Json& node) {
@@ -176,15 +178,15 @@ bool TemplateLibrary::Has(std::string_view name) {
 
 GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Transform* parent,
                                    GameObject* docRoot, std::vector<std::function<void()>>& deferred,
-                                   const std::string& where, int depth) {
+                                   std::string_view where, int depth) {
     GameObject* go = nullptr;
     if (!node.nested.empty()) {
-        auto nested = depth < kMaxNesting ? Load(node.nested) : nullptr;
+        const Loaded* nested = depth < kMaxNesting ? Load(node.nested) : nullptr;
         if (!nested) {
             RepeatedLog::Errorf("{}: nested template '{}' not found", where, node.nested);
             return nullptr;
         }
-        go = Build(world, *nested, parent, nullptr, deferred, "template '" + node.nested + "'", depth + 1);
+        go = Build(world, *nested->node, parent, nullptr, deferred, nested->where, depth + 1);
         if (!go) return nullptr;
         if (node.hasName) go->name = node.name;
     } else {
@@ -205,6 +207,8 @@ GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Trans
     ctx.docRoot = docRoot;
     ctx.deferred = &deferred;
     ctx.where = where;
+    // One more than the template's: a spawned object often gets one of its own (a bullet's contact).
+    go->ReserveComponents(go->components().size() + node.components.size() + 1);
     for (const CompiledComponent& cc : node.components) {
         Component* c = go->AddComponent(cc.type->factory());
         c->SetEnabled(cc.enabled);
@@ -216,14 +220,15 @@ GameObject* TemplateLibrary::Build(World& world, const CompiledNode& node, Trans
 }
 
 GameObject* TemplateLibrary::Instantiate(World& world, std::string_view name, Transform* parent) {
-    auto compiled = Load(name);
-    if (!compiled) {
+    const Loaded* loaded = Load(name);
+    if (!loaded) {
         RepeatedLog::Errorf("Template not found: {}", name);
         return nullptr;
     }
+    // The cache entry stays put while the tree is built (no callback runs before FinishBuilding,
+    // and a nested template added to the cache does not move the entries already there).
     std::vector<std::function<void()>> deferred;
-    GameObject* root =
-        Build(world, *compiled, parent, nullptr, deferred, "template '" + std::string(name) + "'", 0);
+    GameObject* root = Build(world, *loaded->node, parent, nullptr, deferred, loaded->where, 0);
     if (!root) return nullptr;
     for (auto& bind : deferred) bind();
     world.FinishBuilding(root);

@@ -76,12 +76,22 @@ public:
     static CompiledNode Compile(const Json& node, const std::string& where);
 
 private:
-    std::shared_ptr<const CompiledNode> Load(std::string_view name);
+    // A compiled template and the name its messages go under ("template 'X'").
+    struct Loaded {
+        std::shared_ptr<const CompiledNode> node;
+        std::string where;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Found without making a string of the name (a bullet's template is asked for at every shot).
+    const Loaded* Load(std::string_view name);
     GameObject* Build(World& world, const CompiledNode& node, Transform* parent, GameObject* docRoot,
-                      std::vector<std::function<void()>>& deferred, const std::string& where, int depth);
+                      std::vector<std::function<void()>>& deferred, std::string_view where, int depth);
 
     Source _source;
-    std::unordered_map<std::string, std::shared_ptr<const CompiledNode>> _cache;
+    std::unordered_map<std::string, Loaded, NameHash, std::equal_to<>> _cache;
 };
 
 }  // namespace cb

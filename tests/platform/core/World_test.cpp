@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "LifecycleRecorder.h"
 #include "platform/app/Engine.h"
@@ -462,6 +465,90 @@ TEST(World, EachWorldHasItsOwnContextEvenWhenANewOneTakesTheAddressOfAGoneOne) {
     World* second = new (storage) World();
     EXPECT_EQ(second->Context<Counter>().value, 0);
     second->~World();
+}
+
+// Building a tree and destroying one walk the whole tree first; a callback inside that walk may
+// build or destroy another tree at once, and the outer walk still reaches every node it took.
+TEST(World, ATreeBuiltOrDestroyedInsideAnotherWalkLeavesTheOuterWalkWhole) {
+    struct Intruder : Component {
+        std::function<void()> atAwake, atDestroy;
+        void Awake() override {
+            if (atAwake) atAwake();
+        }
+        void OnDestroy() override {
+            if (atDestroy) atDestroy();
+        }
+    };
+    enum class Outer { Build, Destroy };
+    enum class Inner { Build, Destroy };
+    struct Case {
+        const char* what;
+        Outer outer;
+        Inner inner;
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {"a tree built while a tree is built",
+         Outer::Build,
+         Inner::Build,
+         {"R:Awake", "A:Awake", "X:Awake", "X1:Awake", "X:OnEnable", "X1:OnEnable", "B:Awake", "R:OnEnable",
+          "A:OnEnable", "B:OnEnable"}},
+        {"a tree destroyed while a tree is built",
+         Outer::Build,
+         Inner::Destroy,
+         {"R:Awake", "A:Awake", "Y:OnDisable", "Y1:OnDisable", "Y:OnDestroy", "Y1:OnDestroy", "B:Awake",
+          "R:OnEnable", "A:OnEnable", "B:OnEnable"}},
+        {"a tree destroyed while a tree is destroyed",
+         Outer::Destroy,
+         Inner::Destroy,
+         {"R:OnDisable", "A:OnDisable", "B:OnDisable", "R:OnDestroy", "A:OnDestroy", "Y:OnDisable",
+          "Y1:OnDisable", "Y:OnDestroy", "Y1:OnDestroy", "B:OnDestroy"}},
+        {"a tree built while a tree is destroyed",
+         Outer::Destroy,
+         Inner::Build,
+         {"R:OnDisable", "A:OnDisable", "B:OnDisable", "R:OnDestroy", "A:OnDestroy", "X:Awake", "X1:Awake",
+          "X:OnEnable", "X1:OnEnable", "B:OnDestroy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Journal j;  // outlives the engine, whose objects still write to it as they go
+        Engine engine;
+        World& world = engine.world;
+        // Y { Y1 }: the tree the callback destroys, live from the start.
+        GameObject* y = world.CreateObject("Y");
+        Record(y, j);
+        Record(world.CreateObject("Y1", &y->transform()), j);
+        Ref<GameObject> yRef(y);
+        // R { A, B }: the outer tree; A's intruder acts between A's and B's calls.
+        const bool building = c.outer == Outer::Build;
+        auto make = [&](const char* name, Transform* parent) {
+            return building ? world.CreateBuildingObject(name, parent) : world.CreateObject(name, parent);
+        };
+        GameObject* r = make("R", nullptr);
+        Record(r, j);
+        GameObject* a = make("A", &r->transform());
+        Record(a, j);
+        auto* intruder = a->AddComponent<Intruder>();
+        Record(make("B", &r->transform()), j);
+        std::function<void()> act = [&] {
+            if (c.inner == Inner::Destroy) {
+                world.DestroyImmediate(yRef.Get());
+            } else {
+                GameObject* x = world.CreateBuildingObject("X");
+                Record(x, j);
+                Record(world.CreateBuildingObject("X1", &x->transform()), j);
+                world.FinishBuilding(x);
+            }
+        };
+        (building ? intruder->atAwake : intruder->atDestroy) = act;
+        j.Clear();
+        if (building)
+            world.FinishBuilding(r);
+        else
+            world.DestroyImmediate(r);
+        EXPECT_EQ(j.lines, c.expected);
+        EXPECT_EQ(yRef.IsEmpty(), c.inner == Inner::Destroy);
+    }
 }
 
 TEST(Layers, NamesMapToIndices) {

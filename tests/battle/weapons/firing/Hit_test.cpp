@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -392,6 +393,28 @@ TEST(Hit, IgnoredContactsHaveNoEffectAtAll) {
     EXPECT_EQ(Count(w.sounds, "SE_Battle_Hit_Kinetic"), 1);
     w.Frames(1);
     EXPECT_FALSE(w.level->HasBullet(once.get())) << "gone at its next update";
+}
+
+// A bullet's object outlives the bullet by a short delay (its shape stays in the world); a contact
+// that begins then has no one to resolve it and changes nothing.
+TEST(Hit, AContactAfterItsBulletIsGoneHasNoEffect) {
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    HeroCharacter* dummy = w.CreateMonster({30, 40}, kDummy);
+    Weapon_Bullet burning = w.BulletRow(kRivet);
+    burning.Buff = "1303";
+    auto bullet =
+        w.Spawn<DropBullet>(burning, hero, {1, 0}, dummy->transform().position().xy() + Vec2(0, 0.5f));
+    Ref<GameObject> object = bullet->_bullet;
+    std::weak_ptr<DropBullet> watch = bullet;
+    w.level->ClearBulltes();
+    bullet.reset();
+    ASSERT_TRUE(watch.expired());
+    w.Frames(3);
+    ASSERT_TRUE(object) << "the object waits out its delay";
+    EXPECT_EQ(dummy->Health()->_cur, dummy->Health()->_max);
+    EXPECT_TRUE(dummy->buffs->buffList.empty());
+    EXPECT_EQ(Count(w.sounds, "SE_Battle_Hit_Kinetic"), 0);
 }
 
 }  // namespace
