@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "app/Util.h"
@@ -213,6 +214,19 @@ int32_t EmitterBase::AdditionRange() const {
     return a ? a->range : 0;
 }
 
+float EmitterBase::RangeFor(float realAtkRange, int32_t additionRange) {
+    // Compared bit for bit: the same inputs give the same answer.
+    if (!_rangeKnown || _rangeWeapon != _data.Weapon_Range ||
+        std::memcmp(&_rangeAtk, &realAtkRange, sizeof realAtkRange) != 0 || _rangeAddition != additionRange) {
+        _rangeValue = SearchRange(_data.Weapon_Range, realAtkRange, additionRange);
+        _rangeWeapon = _data.Weapon_Range;
+        _rangeAtk = realAtkRange;
+        _rangeAddition = additionRange;
+        _rangeKnown = true;
+    }
+    return _rangeValue;
+}
+
 Vec3 EmitterBase::ShootPosition(CharacterWeaponSlot& slot) const {
     HeroCharacter* owner = _owner.Get();
     HeroWeaponStore* store = owner ? owner->weapons.Get() : nullptr;
@@ -256,11 +270,13 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     if (!IsDead(*owner)) {
         if (self.TriggerType() != 0) {
             IntervalTime = kReleaseAtOnce;
+        } else if (!prepareList.empty()) {
+            // A new use is queued only once the queue is empty: the cool-down waits till then.
         } else if (HeroWeaponStore* store = owner->weapons.Get()) {
             CharacterAttribute* attr = owner->attribute.Get();
             cooldown = CooldownSeconds(_data.Weapon_Cooldown, attr ? attr->RealCoolDown : 0,
                                        addition ? addition->cooldown : 0, store->GetSlotTriggerValue2(&self));
-            if (now - NextShootStartTime >= cooldown && prepareList.empty()) {
+            if (now - NextShootStartTime >= cooldown) {
                 IntervalTime = kReleaseAtOnce;
                 store->TriggerEvent(store->GetShootPosition(self), -1, nullptr, self, false);
             }
@@ -313,7 +329,7 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
     _target.Reset();
     HeroCharacter* owner = _owner.Get();
     CharacterAttribute* ownerAttr = owner ? owner->attribute.Get() : nullptr;
-    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, AdditionRange());
+    range = RangeFor(ownerAttr ? ownerAttr->RealAtkRange : 0, AdditionRange());
     const float R = range / 10000.0f;
     const Vec2 start = startPos.xy();
     HeroLevelManager* level = HeroLevelManager::Instance();
@@ -363,7 +379,7 @@ bool EmitterBase::HeroCertainlyOutOfReach(HeroCharacter& owner, int32_t addition
         return false;
     // What FindTarget would work out first.
     CharacterAttribute* ownerAttr = owner.attribute.Get();
-    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, additionRange);
+    range = RangeFor(ownerAttr ? ownerAttr->RealAtkRange : 0, additionRange);
     const float R = range / 10000.0f;
     HeroLevelManager* level = HeroLevelManager::Instance();
     HeroCharacter* hero = level ? level->_character.Get() : nullptr;

@@ -127,6 +127,9 @@ private:
     // The same for a weapon known to be alive (the one a slot holds).
     const WeaponAddition* StoreAdditionOf(const CharacterWeapon& weapon) const;
     int32_t AdditionRange() const;
+    // SearchRange of the launcher row's range for the owner's attack range and the weapon's range
+    // addition, worked out again only when one of them changes (waiting shots ask every frame).
+    float RangeFor(float realAtkRange, int32_t additionRange);
     bool Fire(const BulletInfo& info);
     // True when a shot aimed at the hero certainly finds no target now: the hero is absent, dead,
     // or farther from the owner than the range plus well over the last seen distance from the
@@ -144,6 +147,12 @@ private:
 
     Ref<HeroSkillAnimations> _skillAnim;
     uint64_t _spawned = 0;
+    // The inputs RangeFor last worked from, and its answer.
+    bool _rangeKnown = false;
+    int64_t _rangeWeapon = 0;
+    float _rangeAtk = 0;
+    int32_t _rangeAddition = 0;
+    float _rangeValue = 0;
 };
 
 }  // namespace cb
