@@ -262,17 +262,21 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     HeroCharacter* owner = _owner.Get();
     if (!owner) return;
     const double now = Time::time();
+    HeroWeaponStore* store = owner->weapons.Get();
     // The store's additions for this weapon, looked up once for the frame: only the shop changes
     // them, never a step of the emitter.
-    const WeaponAddition* addition =
-        _weaponRaw && self.weapon.get() == _weaponRaw ? StoreAdditionOf(*_weaponRaw) : StoreAddition();
+    const WeaponAddition* addition = nullptr;
+    if (_weaponRaw && self.weapon.get() == _weaponRaw)
+        addition = store ? store->FindAddition(_weaponRaw->WeaponID()) : nullptr;
+    else
+        addition = StoreAddition();
 
     if (!IsDead(*owner)) {
         if (self.TriggerType() != 0) {
             IntervalTime = kReleaseAtOnce;
         } else if (!prepareList.empty()) {
             // A new use is queued only once the queue is empty: the cool-down waits till then.
-        } else if (HeroWeaponStore* store = owner->weapons.Get()) {
+        } else if (store) {
             CharacterAttribute* attr = owner->attribute.Get();
             cooldown = CooldownSeconds(_data.Weapon_Cooldown, attr ? attr->RealCoolDown : 0,
                                        addition ? addition->cooldown : 0, store->GetSlotTriggerValue2(&self));
@@ -305,13 +309,31 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     // afterwards.
     const size_t queuedCount = prepareList.size();
     std::vector<BulletInfo> released;
+    // A shot that waits for its target fails as the one tried just before it failed when it fires
+    // from the same slot and leaves out the same character: a failed try changes nothing, so the
+    // world it would search is the same.
+    std::weak_ptr<CharacterWeaponSlot> failedSlot;
+    int64_t failedUnique = 0;
+    bool failed = false;
     for (size_t i = 0; i < queuedCount; ++i) {
-        if (IntervalTime < interval) continue;
+        // Only a release restarts the interval: once it has, the rest of the queue waits.
+        if (IntervalTime < interval) break;
+        {
+            const BulletInfo& queued = prepareList[i];
+            if (failed && !queued.bTriggered && queued._unique == failedUnique &&
+                !queued._slot.owner_before(failedSlot) && !failedSlot.owner_before(queued._slot))
+                continue;
+        }
         const BulletInfo info = prepareList[i];
         if (Fire(info)) {
             released.push_back(info);
             NextShootStartTime = Time::time();
             IntervalTime = 0;
+            failed = false;
+        } else if (!info.bTriggered) {
+            failed = true;
+            failedSlot = info._slot;
+            failedUnique = info._unique;
         }
     }
     for (auto it = released.rbegin(); it != released.rend(); ++it) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,7 +72,8 @@ private:
     CharacterWeapon* _weaponRaw = nullptr;  // what _weapon points at, read while it has not expired
     double NextShootStartTime = 0;          // game time of the last released shot
     double IntervalTime = 0;                // time gathered toward the next release from the queue
-    std::vector<BulletInfo> prepareList;
+    // Released shots leave from near the front: a deque lets them go without moving the rest.
+    std::deque<BulletInfo> prepareList;
 
 public:
     Weapon_Launcher _data;  // the weapon's launcher row (a copy)
@@ -116,7 +118,7 @@ public:
     static float MuzzleOffset(float realWeaponSize, int32_t additionSize, int64_t weaponSize,
                               int64_t deviation);
 
-    const std::vector<BulletInfo>& QueuedShots() const { return prepareList; }
+    const std::deque<BulletInfo>& QueuedShots() const { return prepareList; }
     double NextShootStart() const { return NextShootStartTime; }
     // Bullets spawned by this emitter (statistics).
     uint64_t SpawnedBullets() const { return _spawned; }
