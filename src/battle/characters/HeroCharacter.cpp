@@ -203,22 +203,22 @@ void HeroCharacter::OnUpdateCurrentHealth(int32_t cur) {
     if (CharacterAttribute* attr = attribute.Get()) attr->OnRefreshHealth(cur);
 }
 
-HeroHealth* HeroCharacter::Health() const {
-    return _health.Get();
-}
 HeroMovement* HeroCharacter::Movement() const {
     return _movement.Get();
 }
 
-GameObject* HeroCharacter::Model() const {
-    Transform* model = transform().Find("Model");
+GameObject* HeroCharacter::FindModel() const {
+    Transform& root = transform();
+    Transform* model = root.Find("Model");
+    _modelNode = Ref<Transform>(model);
+    _modelChildren = root.childrenVersion();
+    _modelKnown = true;
+    _modelFound = model != nullptr;
     return model ? &model->gameObject() : nullptr;
 }
 
-Transform* HeroCharacter::DamageNode() const {
+Transform* HeroCharacter::FindDamageNode() const {
     Transform& root = transform();
-    if (_damageNodeKnown && _damageNodeChildren == root.childrenVersion())
-        if (Transform* node = _damageNode.Get()) return node;
     Transform* found = root.Find("DamageTrigger");
     _damageNode = Ref<Transform>(found ? found : &root);
     _damageNodeChildren = root.childrenVersion();

@@ -18,9 +18,11 @@
 #include <string>
 
 #include "battle/characters/CharacterTypes.h"
+#include "battle/characters/HeroHealth.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 #include "platform/routine/Routine.h"
 
 namespace cb {
@@ -98,13 +100,24 @@ public:
     const PassiveEntries* GetPassives(int32_t pid) const;
 
     // Components Init attached (null before Init).
-    HeroHealth* Health() const;
+    HeroHealth* Health() const { return _health.Get(); }
     HeroMovement* Movement() const;
-    // The "Model" node, or null when the template has none.
-    GameObject* Model() const;
+    // The "Model" node, or null when the template has none. Looked up once and again only when the
+    // character's children change.
+    GameObject* Model() const {
+        if (_modelKnown && _modelChildren == transform().childrenVersion()) {
+            if (!_modelFound) return nullptr;
+            if (Transform* node = _modelNode.Get()) return &node->gameObject();
+        }
+        return FindModel();
+    }
     // Where the character is aimed at and measured from: its "DamageTrigger" node, else its root.
     // Looked up once and again only when the character's children change.
-    Transform* DamageNode() const;
+    Transform* DamageNode() const {
+        if (_damageNodeKnown && _damageNodeChildren == transform().childrenVersion())
+            if (Transform* node = _damageNode.Get()) return node;
+        return FindDamageNode();
+    }
     const ModelMaterialValues& ModelMaterial() const { return _material; }
     bool BeatingBack() const { return bBeatBack; }
     bool Dashing() const { return bForward; }
@@ -118,6 +131,8 @@ public:
     static void Register();
 
 private:
+    Transform* FindDamageNode() const;
+    GameObject* FindModel() const;
     Routine DeathRoutine(bool drop);
     void DestroyBody();
     void StopDash();
@@ -148,6 +163,10 @@ private:
     mutable Ref<Transform> _damageNode;
     mutable uint32_t _damageNodeChildren = 0;  // the root's childrenVersion when it was looked up
     mutable bool _damageNodeKnown = false;
+    mutable Ref<Transform> _modelNode;
+    mutable uint32_t _modelChildren = 0;  // the root's childrenVersion when "Model" was looked up
+    mutable bool _modelKnown = false;
+    mutable bool _modelFound = false;
     Ref<HeroMovement> _movement;
     bool _deathStarted = false;  // Death ran in this life
     bool _deathRoutine = false;  // the death routine is under way

@@ -8,7 +8,9 @@
 namespace cb {
 
 bool NearCheck::IsHero(Collider2D& other) {
-    int player = Layers::NameToLayer("Player");
+    // Every monster touching anything asks this each physics step.
+    static LayerByName playerLayer("Player");
+    const int player = playerLayer.Get();
     return player >= 0 && other.layer() == player;
 }
 

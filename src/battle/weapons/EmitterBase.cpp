@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "app/Util.h"
@@ -213,6 +214,19 @@ int32_t EmitterBase::AdditionRange() const {
     return a ? a->range : 0;
 }
 
+float EmitterBase::RangeFor(float realAtkRange, int32_t additionRange) {
+    // Compared bit for bit: the same inputs give the same answer.
+    if (!_rangeKnown || _rangeWeapon != _data.Weapon_Range ||
+        std::memcmp(&_rangeAtk, &realAtkRange, sizeof realAtkRange) != 0 || _rangeAddition != additionRange) {
+        _rangeValue = SearchRange(_data.Weapon_Range, realAtkRange, additionRange);
+        _rangeWeapon = _data.Weapon_Range;
+        _rangeAtk = realAtkRange;
+        _rangeAddition = additionRange;
+        _rangeKnown = true;
+    }
+    return _rangeValue;
+}
+
 Vec3 EmitterBase::ShootPosition(CharacterWeaponSlot& slot) const {
     HeroCharacter* owner = _owner.Get();
     HeroWeaponStore* store = owner ? owner->weapons.Get() : nullptr;
@@ -248,19 +262,25 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     HeroCharacter* owner = _owner.Get();
     if (!owner) return;
     const double now = Time::time();
+    HeroWeaponStore* store = owner->weapons.Get();
     // The store's additions for this weapon, looked up once for the frame: only the shop changes
     // them, never a step of the emitter.
-    const WeaponAddition* addition =
-        _weaponRaw && self.weapon.get() == _weaponRaw ? StoreAdditionOf(*_weaponRaw) : StoreAddition();
+    const WeaponAddition* addition = nullptr;
+    if (_weaponRaw && self.weapon.get() == _weaponRaw)
+        addition = store ? store->FindAddition(_weaponRaw->WeaponID()) : nullptr;
+    else
+        addition = StoreAddition();
 
     if (!IsDead(*owner)) {
         if (self.TriggerType() != 0) {
             IntervalTime = kReleaseAtOnce;
-        } else if (HeroWeaponStore* store = owner->weapons.Get()) {
+        } else if (!prepareList.empty()) {
+            // A new use is queued only once the queue is empty: the cool-down waits till then.
+        } else if (store) {
             CharacterAttribute* attr = owner->attribute.Get();
             cooldown = CooldownSeconds(_data.Weapon_Cooldown, attr ? attr->RealCoolDown : 0,
                                        addition ? addition->cooldown : 0, store->GetSlotTriggerValue2(&self));
-            if (now - NextShootStartTime >= cooldown && prepareList.empty()) {
+            if (now - NextShootStartTime >= cooldown) {
                 IntervalTime = kReleaseAtOnce;
                 store->TriggerEvent(store->GetShootPosition(self), -1, nullptr, self, false);
             }
@@ -289,13 +309,31 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     // afterwards.
     const size_t queuedCount = prepareList.size();
     std::vector<BulletInfo> released;
+    // A shot that waits for its target fails as the one tried just before it failed when it fires
+    // from the same slot and leaves out the same character: a failed try changes nothing, so the
+    // world it would search is the same.
+    std::weak_ptr<CharacterWeaponSlot> failedSlot;
+    int64_t failedUnique = 0;
+    bool failed = false;
     for (size_t i = 0; i < queuedCount; ++i) {
-        if (IntervalTime < interval) continue;
+        // Only a release restarts the interval: once it has, the rest of the queue waits.
+        if (IntervalTime < interval) break;
+        {
+            const BulletInfo& queued = prepareList[i];
+            if (failed && !queued.bTriggered && queued._unique == failedUnique &&
+                !queued._slot.owner_before(failedSlot) && !failedSlot.owner_before(queued._slot))
+                continue;
+        }
         const BulletInfo info = prepareList[i];
         if (Fire(info)) {
             released.push_back(info);
             NextShootStartTime = Time::time();
             IntervalTime = 0;
+            failed = false;
+        } else if (!info.bTriggered) {
+            failed = true;
+            failedSlot = info._slot;
+            failedUnique = info._unique;
         }
     }
     for (auto it = released.rbegin(); it != released.rend(); ++it) {
@@ -313,7 +351,7 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
     _target.Reset();
     HeroCharacter* owner = _owner.Get();
     CharacterAttribute* ownerAttr = owner ? owner->attribute.Get() : nullptr;
-    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, AdditionRange());
+    range = RangeFor(ownerAttr ? ownerAttr->RealAtkRange : 0, AdditionRange());
     const float R = range / 10000.0f;
     const Vec2 start = startPos.xy();
     HeroLevelManager* level = HeroLevelManager::Instance();
@@ -363,7 +401,7 @@ bool EmitterBase::HeroCertainlyOutOfReach(HeroCharacter& owner, int32_t addition
         return false;
     // What FindTarget would work out first.
     CharacterAttribute* ownerAttr = owner.attribute.Get();
-    range = SearchRange(_data.Weapon_Range, ownerAttr ? ownerAttr->RealAtkRange : 0, additionRange);
+    range = RangeFor(ownerAttr ? ownerAttr->RealAtkRange : 0, additionRange);
     const float R = range / 10000.0f;
     HeroLevelManager* level = HeroLevelManager::Instance();
     HeroCharacter* hero = level ? level->_character.Get() : nullptr;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,7 +72,8 @@ private:
     CharacterWeapon* _weaponRaw = nullptr;  // what _weapon points at, read while it has not expired
     double NextShootStartTime = 0;          // game time of the last released shot
     double IntervalTime = 0;                // time gathered toward the next release from the queue
-    std::vector<BulletInfo> prepareList;
+    // Released shots leave from near the front: a deque lets them go without moving the rest.
+    std::deque<BulletInfo> prepareList;
 
 public:
     Weapon_Launcher _data;  // the weapon's launcher row (a copy)
@@ -116,7 +118,7 @@ public:
     static float MuzzleOffset(float realWeaponSize, int32_t additionSize, int64_t weaponSize,
                               int64_t deviation);
 
-    const std::vector<BulletInfo>& QueuedShots() const { return prepareList; }
+    const std::deque<BulletInfo>& QueuedShots() const { return prepareList; }
     double NextShootStart() const { return NextShootStartTime; }
     // Bullets spawned by this emitter (statistics).
     uint64_t SpawnedBullets() const { return _spawned; }
@@ -127,6 +129,9 @@ private:
     // The same for a weapon known to be alive (the one a slot holds).
     const WeaponAddition* StoreAdditionOf(const CharacterWeapon& weapon) const;
     int32_t AdditionRange() const;
+    // SearchRange of the launcher row's range for the owner's attack range and the weapon's range
+    // addition, worked out again only when one of them changes (waiting shots ask every frame).
+    float RangeFor(float realAtkRange, int32_t additionRange);
     bool Fire(const BulletInfo& info);
     // True when a shot aimed at the hero certainly finds no target now: the hero is absent, dead,
     // or farther from the owner than the range plus well over the last seen distance from the
@@ -144,6 +149,12 @@ private:
 
     Ref<HeroSkillAnimations> _skillAnim;
     uint64_t _spawned = 0;
+    // The inputs RangeFor last worked from, and its answer.
+    bool _rangeKnown = false;
+    int64_t _rangeWeapon = 0;
+    float _rangeAtk = 0;
+    int32_t _rangeAddition = 0;
+    float _rangeValue = 0;
 };
 
 }  // namespace cb

@@ -31,8 +31,7 @@ const std::vector<EnemyRoster::Entry>& EnemyRoster::Of(Transform& enemiesRoot) {
     return cache.entries;
 }
 
-HeroCharacter* EnemyRoster::CharacterOf(const Entry& entry) {
-    if (entry.character) return entry.character;
+HeroCharacter* EnemyRoster::LateCharacterOf(const Entry& entry) {
     return entry.child->gameObject().GetComponent<HeroCharacter>();
 }
 

@@ -21,7 +21,12 @@ public:
     // The entries of `enemiesRoot`'s children as they stand now. Valid until those children change.
     static const std::vector<Entry>& Of(Transform& enemiesRoot);
     // The character of an entry (a late-added component is found too), or null.
-    static HeroCharacter* CharacterOf(const Entry& entry);
+    static HeroCharacter* CharacterOf(const Entry& entry) {
+        return entry.character ? entry.character : LateCharacterOf(entry);
+    }
+
+private:
+    static HeroCharacter* LateCharacterOf(const Entry& entry);
 };
 
 }  // namespace cb

@@ -375,12 +375,6 @@ int32_t HeroWeaponStore::GetWeaponPassivesStyleScore(int32_t wid,
     return ClampToInt32(score);
 }
 
-const WeaponAddition* HeroWeaponStore::FindAddition(int32_t weaponId) const {
-    for (const WeaponAddition& a : additions)
-        if (a.weaponId == weaponId) return &a;
-    return nullptr;
-}
-
 // --- Triggers --------------------------------------------------------------------------------------
 
 float HeroWeaponStore::GetSlotTriggerValue2(const CharacterWeaponSlot* slot) const {
@@ -460,7 +454,9 @@ void HeroWeaponStore::RunFrame() {
 }
 
 void HeroWeaponStore::Update() {
-    auto& level = CharacterLinks::Of(gameObject().world()).level;
+    // The world's links stay where they are for the world's life: looked up once per store.
+    if (!_links) _links = &CharacterLinks::Of(gameObject().world());
+    auto& level = _links->level;
     LevelStates state = level.CurrentLevelState ? level.CurrentLevelState() : LevelStates::None;
     if (state != LevelStates::Running && state != LevelStates::Test_Running) return;
     RunFrame();

@@ -34,6 +34,7 @@ namespace cb {
 
 class HeroCharacter;
 class CharacterAttribute;
+struct CharacterLinks;
 
 class HeroWeaponStore : public Component {
 public:
@@ -92,7 +93,11 @@ public:
     // StyleAndAddition scores for that style.
     int32_t GetWeaponPassivesStyleScore(int32_t wid, const std::vector<int32_t>& styleIds) const;
     // The addition of a weapon ID, or null (the emitter uses an all-zero one then).
-    const WeaponAddition* FindAddition(int32_t weaponId) const;
+    const WeaponAddition* FindAddition(int32_t weaponId) const {
+        for (const WeaponAddition& a : additions)
+            if (a.weaponId == weaponId) return &a;
+        return nullptr;
+    }
     // Sum of the entry counts of a weapon; "+<level>" or "" for level 0.
     int32_t WeaponLevel(int32_t wid) const;
     std::string WeaponLevelString(int32_t wid) const;
@@ -136,6 +141,7 @@ private:
     void DispatchEvents();
 
     std::map<int32_t, PassiveEntries> _weaponPassives;
+    CharacterLinks* _links = nullptr;  // the world's, found at the first frame update
     int32_t valideMainCnt = 0;
     uint64_t _dispatched = 0;
     bool _checking = false;

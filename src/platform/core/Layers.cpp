@@ -30,6 +30,7 @@ const std::string& Layers::LayerToName(int layer) {
 bool Layers::Define(int layer, std::string name) {
     if (layer < 0 || layer >= kCount) return false;
     Names()[layer] = std::move(name);
+    ++s_generation;
     return true;
 }
 
@@ -37,6 +38,7 @@ void Layers::Reset() {
     auto& n = Names();
     for (auto& s : n) s.clear();
     n[0] = "Default";
+    ++s_generation;
 }
 
 }  // namespace cb

@@ -1,5 +1,7 @@
 // The character core: what Init wires, passives and support buffs, pick-ups, the step along the
 // movement segment with the charge dash, knock-back, the two flashes.
+#include <functional>
+
 #include "CharacterFixture.h"
 
 namespace cb {
@@ -7,6 +9,65 @@ namespace {
 
 using test::CharacterWorld;
 using test::EventCounter;
+
+// The "Model" node and the aim node are looked up once and kept; each change of the character's
+// children (a node added in front, destroyed, moved away or brought back) finds them again, as a
+// search by name would now.
+TEST_F(CharacterWorld, TheModelAndTheAimNodeFollowTheChildrenOfTheCharacter) {
+    LoadTables();
+    HeroCharacter* slime = SpawnMonster(1, {2, 0});
+    ASSERT_NE(slime, nullptr);
+    Transform& root = slime->transform();
+    Transform* templateModel = root.Find("Model");
+    Transform* templateAim = root.Find("DamageTrigger");
+    ASSERT_NE(templateModel, nullptr);
+    ASSERT_NE(templateAim, nullptr);
+    GameObject* elsewhere = engine.world.CreateObject("Elsewhere");
+    Transform* frontModel = nullptr;
+    Transform* newAim = nullptr;
+
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        std::function<Transform*()> model;  // the node Model() must answer
+        std::function<Transform*()> aim;    // the node DamageNode() must answer
+    } steps[] = {
+        {"as built", [] {}, [&] { return templateModel; }, [&] { return templateAim; }},
+        {"a second Model put in front",
+         [&] {
+             frontModel = &engine.world.CreateObject("Model", &root)->transform();
+             frontModel->SetAsFirstSibling();
+         },
+         [&] { return frontModel; }, [&] { return templateAim; }},
+        {"the front one destroyed",
+         [&] {
+             engine.world.Destroy(&frontModel->gameObject());
+             Frames(1);
+         },
+         [&] { return templateModel; }, [&] { return templateAim; }},
+        {"the Model moved to another parent", [&] { templateModel->SetParent(&elsewhere->transform()); },
+         [] { return nullptr; }, [&] { return templateAim; }},
+        {"the Model brought back", [&] { templateModel->SetParent(&root); }, [&] { return templateModel; },
+         [&] { return templateAim; }},
+        {"the aim node destroyed",
+         [&] {
+             engine.world.Destroy(&templateAim->gameObject());
+             Frames(1);
+         },
+         [&] { return templateModel; }, [&] { return &root; }},
+        {"a new aim node added",
+         [&] { newAim = &engine.world.CreateObject("DamageTrigger", &root)->transform(); },
+         [&] { return templateModel; }, [&] { return newAim; }},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        for (int ask = 0; ask < 2; ++ask) {  // found, then read from what was kept
+            GameObject* model = slime->Model();
+            EXPECT_EQ(model ? &model->transform() : nullptr, step.model()) << step.change << ", ask " << ask;
+            EXPECT_EQ(slime->DamageNode(), step.aim()) << step.change << ", ask " << ask;
+        }
+    }
+}
 
 TEST_F(CharacterWorld, InitWiresTheHero) {
     LoadTables();

@@ -564,6 +564,39 @@ TEST(Layers, NamesMapToIndices) {
     EXPECT_EQ(Layers::NameToLayer("Default"), 0);
 }
 
+// A layer looked up by name keeps its index until the table changes: a name moved, removed or
+// given back is found where it is now, whichever call changed the table.
+TEST(Layers, ALayerLookedUpByNameFollowsEveryChangeOfTheTable) {
+    LayerByName enemy("Enemy");
+    EXPECT_EQ(enemy.Get(), -1) << "not named yet";
+    ASSERT_TRUE(Layers::Define(9, "Enemy"));
+    EXPECT_EQ(enemy.Get(), 9);
+    EXPECT_EQ(enemy.Get(), 9) << "asked again with no change";
+
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int expected;
+    } steps[] = {
+        {"moved to 12",
+         [] {
+             Layers::Define(12, "Enemy");
+             Layers::Define(9, "");
+         },
+         12},
+        {"an earlier index takes the name", [] { Layers::Define(3, "Enemy"); }, 3},
+        {"another layer renamed", [] { Layers::Define(3, "Other"); }, 12},
+        {"the table reset", [] { Layers::Reset(); }, -1},
+        {"named again", [] { Layers::Define(20, "Enemy"); }, 20},
+    };
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(enemy.Get(), step.expected) << step.change;
+        EXPECT_EQ(enemy.Get(), Layers::NameToLayer("Enemy")) << step.change;
+    }
+    Layers::Reset();
+}
+
 // Every test runs under a guard that puts the layer names back as it found them, so a test that
 // names layers leaves nothing behind for the next one.
 TEST(Layers, TheTestGuardPutsTheNamesBack) {

@@ -199,6 +199,39 @@ TEST(Emitter, UntriggeredShotWaitsForATargetUnlessTheLauncherFiresBlind) {
     }
 }
 
+TEST(Emitter, AWaitingShotHoldsBackNoQueuedShotThatWouldFindATarget) {
+    // Rivet gun: range 6, the dummy 3 away. A slot whose trigger value is 0 never uses the weapon by
+    // itself: only the uses queued here are in the queue.
+    BattleTables t = FiringTables();
+    t.Row("Weapon_Launcher", kRivetGun, "LauncherID")["Weapon_Interval"] = 0;
+    t.Row("Weapon_Launcher", kRivetGun, "LauncherID")["ProjectileNum"] = 1;
+    t.AddRow("WeaponSlot", {{"ID", 5902}, {"TriggerValue_2", 0}}, kMainSlot);
+    BattleWorld w(FiringBattle(t));
+    HeroCharacter* hero = w.SpawnBattleHero({20, 20});
+    HeroCharacter* dummy = w.CreateMonster({23, 20}, kDummy);
+    auto slot = w.AddSlot(*hero, 5902, kRivetGun);
+    ASSERT_TRUE(slot && slot->IsNormal());
+    EmitterBase* e = w.Emitter(slot);
+    w.Frames(2);
+    ASSERT_TRUE(e->QueuedShots().empty());
+
+    // The first use leaves the only monster out of its search and waits; the second, from the same
+    // slot and searching every monster, leaves the same frame. A triggered shot leaving the dummy
+    // out leaves too: it needs no target.
+    CharacterAttribute* attr = hero->attribute.Get();
+    e->OnUse(*slot, nullptr, Vec3{}, dummy->Unique, attr, false);
+    e->OnUse(*slot, nullptr, Vec3{}, -1, attr, false);
+    e->OnUse(*slot, nullptr, Vec3{}, dummy->Unique, attr, false);
+    e->OnUse(*slot, nullptr, hero->transform().position(), dummy->Unique, attr, true);
+    w.Frames(3);
+    EXPECT_EQ(e->SpawnedBullets(), 2u);
+    ASSERT_EQ(e->QueuedShots().size(), 2u) << "the two uses that leave the dummy out wait";
+    for (const BulletInfo& shot : e->QueuedShots()) {
+        EXPECT_EQ(shot._unique, dummy->Unique);
+        EXPECT_FALSE(shot.bTriggered);
+    }
+}
+
 TEST(Emitter, AWaitingUntriggeredShotLeavesFromWhereTheSlotIsNowWhileTheHeroWalks) {
     // Rivet gun: range 6; the dummy 12 away, so the use waits in the queue while the hero walks in.
     BattleWorld w(FiringBattle());
