@@ -27,6 +27,7 @@ namespace cb {
 
 class CharacterAttribute;
 class CharacterBuff;
+struct CharacterLinks;
 class HeroHealth;
 class HeroMovement;
 class HeroWeaponStore;
@@ -118,6 +119,7 @@ public:
     static void Register();
 
 private:
+    CharacterLinks& Links();  // this world's, looked up once
     Routine DeathRoutine(bool drop);
     void DestroyBody();
     void StopDash();
@@ -151,6 +153,7 @@ private:
     Ref<HeroMovement> _movement;
     bool _deathStarted = false;  // Death ran in this life
     bool _deathRoutine = false;  // the death routine is under way
+    CharacterLinks* _links = nullptr;
 
     static inline Ref<HeroCharacter> s_hero;
 };
