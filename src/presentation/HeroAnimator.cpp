@@ -25,10 +25,7 @@ void HeroAnimator::Stop() {
     if (OnFrameChange) OnFrameChange(std::string());
 }
 
-void HeroAnimator::Step(float deltaTime) {
-    if (!isPlay || Frames.empty()) return;
-    totalTime += deltaTime;
-    if (totalTime < _frameSpace) return;
+void HeroAnimator::ShowNext() {
     totalTime = 0;
     if (CurIndex < 0) CurIndex = 0;
     if (CurIndex >= static_cast<int>(Frames.size())) {

@@ -32,8 +32,14 @@ public:
     void Play();
     void Stop();
 
-    // One frame step with `deltaTime` seconds of game time.
-    void Step(float deltaTime);
+    // One frame step with `deltaTime` seconds of game time. (Every animator of a crowd steps every
+    // frame and most steps only count time: showing the next frame is out of line.)
+    void Step(float deltaTime) {
+        if (!isPlay || Frames.empty()) return;
+        totalTime += deltaTime;
+        if (totalTime < _frameSpace) return;
+        ShowNext();
+    }
     void Update() override;
 
     static void Register();
@@ -42,6 +48,8 @@ public:
     static constexpr float kShowNow = 10000.0f;
 
 private:
+    [[gnu::noinline]] void ShowNext();  // kept out of the counting path above
+
     std::string _shownFrame;  // the name handed to OnFrameChange
 };
 

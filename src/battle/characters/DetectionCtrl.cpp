@@ -37,14 +37,19 @@ void DetectionCtrl::Update() {
                                           static_cast<float>(w.weaponRange) / 10000.0f);
     }
     _radius = radius;
-    Transform* damage = transform().Find("DamageTrigger");
-    Vec2 centre = (damage ? damage->position() : transform().position()).xy();
+    // The character is on this object: its damage node is this object's "DamageTrigger", else the
+    // object itself.
+    Vec2 centre = hero->DamageNode()->position().xy();
     int count = std::max(pointCnt, 0);
-    _points.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        float theta = 360.0f / static_cast<float>(count) * static_cast<float>(i) * kDeg2Rad;
-        _points[static_cast<size_t>(i)] = Vec3(centre + Vec2(std::cos(theta), std::sin(theta)) * radius, 0);
+    if (_unitCircle.size() != static_cast<size_t>(count)) {
+        _unitCircle.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            float theta = 360.0f / static_cast<float>(count) * static_cast<float>(i) * kDeg2Rad;
+            _unitCircle[static_cast<size_t>(i)] = Vec2(std::cos(theta), std::sin(theta));
+        }
     }
+    _points.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < _points.size(); ++i) _points[i] = Vec3(centre + _unitCircle[i] * radius, 0);
     if (LineRenderer* line = lineRenderer.Get()) line->SetPositions(_points);
 }
 

@@ -31,6 +31,7 @@ public:
 private:
     Ref<HeroCharacter> _character;
     std::vector<Vec3> _points;
+    std::vector<Vec2> _unitCircle;  // (cos, sin) of each point's angle, for the current point count
     float _radius = 0;
 };
 

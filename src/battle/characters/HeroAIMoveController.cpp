@@ -32,65 +32,79 @@ void HeroAIMoveController::Awake() {
     if (!pathfinder && level.Grid) pathfinder = level.Grid();
 }
 
-HeroMovement* HeroAIMoveController::Movement() {
-    if (!movement) movement = Ref<HeroMovement>(gameObject().GetComponent<HeroMovement>());
+HeroMovement* HeroAIMoveController::FindMovement() {
+    movement = Ref<HeroMovement>(gameObject().GetComponent<HeroMovement>());
     return movement.Get();
 }
 
-void HeroAIMoveController::SetSegment(Vec2 dir, Vec2 end) {
+HeroCharacter* HeroAIMoveController::Character() {
+    if (HeroCharacter* c = _character.Get()) return c;
+    _character = Ref<HeroCharacter>(gameObject().GetComponent<HeroCharacter>());
+    return _character.Get();
+}
+
+void HeroAIMoveController::SetSegment(HeroMovement* m, Vec2 dir, Vec2 end) {
     _dir = dir;
-    if (HeroMovement* m = Movement()) m->Set(dir, end);
+    if (m) m->Set(dir, end);
 }
 
 void HeroAIMoveController::Update() {
     // The target.
     HeroCharacter* hero = HeroCharacter::Hero();
-    Target = hero && !HeroIsDead(*hero) ? Ref<GameObject>(&hero->gameObject()) : Ref<GameObject>();
+    GameObject* target = hero && !HeroIsDead(*hero) ? &hero->gameObject() : nullptr;
+    Target = Ref<GameObject>(target);
 
-    // Gather this frame's point.
+    // This frame's point, when there is one, becomes the path.
+    bool gathered = false;
+    Vec2 point;
     if (pathfinder) {
         if (AI_Type == kWandering) {
-            if (static_cast<float>(Time::time()) - LastRandomTime >= RandomInterval)
-                _tmpNodes.push_back(RandomPos.xy());
-        } else if (GameObject* target = Target.Get()) {
-            _tmpNodes.push_back(target->transform().position().xy());
+            if (static_cast<float>(Time::time()) - LastRandomTime >= RandomInterval) {
+                point = RandomPos.xy();
+                gathered = true;
+            }
+        } else if (target) {
+            point = target->transform().position().xy();
+            gathered = true;
         }
-    }
-    // Take it over as the path.
-    if (!_tmpNodes.empty()) {
-        _path.swap(_tmpNodes);  // no copy: the gathered points become the path
-        _tmpNodes.clear();
     }
 
     // Move.
+    HeroMovement* m = Movement();
     const Vec2 position = transform().position().xy();
-    if (_path.empty()) {
-        SetSegment(Vec2{}, position);
+    if (gathered) {
+        _path.clear();
+        TargetPos = point;
+    } else if (!_path.empty()) {
+        TargetPos = _path.front();
+        _path.erase(_path.begin());
+    } else {
+        SetSegment(m, Vec2{}, position);
         return;
     }
-    TargetPos = _path.front();
-    _path.erase(_path.begin());
     const Vec2 d = TargetPos - position;
     const float c = d.Magnitude();
     if (AI_Type == kWandering) {
-        SetSegment(d, TargetPos);
+        SetSegment(m, d, TargetPos);
         // Already standing on the point (spawned there, or no tile fitted the last choice): the change
         // to IDLE that picks the next point cannot come, so pick it now.
-        HeroCharacter* self = gameObject().GetComponent<HeroCharacter>();
-        if (d.Normalized() == Vec2{} && self && self->State == HeroCharacterState::IDLE) RefreshRandomState();
+        if (d.Normalized() == Vec2{}) {
+            HeroCharacter* self = Character();
+            if (self && self->State == HeroCharacterState::IDLE) RefreshRandomState();
+        }
         return;
     }
     if (c >= FarDis) {
         isForward = true;
-        SetSegment(d, TargetPos);  // approach
+        SetSegment(m, d, TargetPos);  // approach
     }
     if (c <= NearDis) {
         isForward = false;
-        SetSegment(-d, position - d);  // back away by the same distance
+        SetSegment(m, -d, position - d);  // back away by the same distance
     }
     if ((isForward && c <= StopDis) || (!isForward && c >= StopDis)) {
-        SetSegment(d, position);       // face the hero
-        SetSegment(Vec2{}, position);  // and stand
+        SetSegment(m, d, position);       // face the hero
+        SetSegment(m, Vec2{}, position);  // and stand
     }
 }
 

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "battle/characters/HeroMovement.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
 namespace cb {
 
-class HeroMovement;
+class HeroCharacter;
 struct WanderGrid;
 
 class HeroAIMoveController : public Component {
@@ -43,10 +44,15 @@ public:
     static void Register();
 
 private:
-    HeroMovement* Movement();
-    void SetSegment(Vec2 dir, Vec2 end);
+    HeroMovement* Movement() {
+        if (HeroMovement* m = movement.Get()) return m;
+        return FindMovement();
+    }
+    HeroMovement* FindMovement();
+    HeroCharacter* Character();  // the character on the same object, found on first use
+    void SetSegment(HeroMovement* m, Vec2 dir, Vec2 end);
 
-    std::vector<Vec2> _tmpNodes;
+    Ref<HeroCharacter> _character;
     Vec2 _dir;
     bool isForward = false;
 };

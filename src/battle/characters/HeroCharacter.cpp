@@ -100,13 +100,7 @@ void HeroCharacter::Init() {
     // Movement.
     HeroMovement* movement = GetOrAdd<HeroMovement>(go);
     _movement = Ref<HeroMovement>(movement);
-    movement->_owner = self;
-    movement->ChangeState = [self](HeroCharacterState s) {
-        if (HeroCharacter* c = self.Get()) c->ChangeState(s);
-    };
-    movement->SetMove = [self](Vec2 start, Vec2 end) {
-        if (HeroCharacter* c = self.Get()) c->SetMove(start, end);
-    };
+    movement->Drive(*this);
     Ref<HeroMovement> movementRef = _movement;
     StopMovement = [movementRef](bool stop) {
         if (HeroMovement* m = movementRef.Get()) m->SetStop(stop);
@@ -304,10 +298,16 @@ void HeroCharacter::PickUp(const BattleReward& data) {
 
 // --- State, movement, dash, knock-back ---------------------------------------------------------
 
+CharacterLinks& HeroCharacter::Links() {
+    // The links live as long as the world, which outlives its objects.
+    if (!_links) _links = &CharacterLinks::Of(gameObject().world());
+    return *_links;
+}
+
 void HeroCharacter::ChangeState(HeroCharacterState s) {
     if (s == State) return;
     State = s;
-    auto& presentation = CharacterLinks::Of(gameObject().world()).presentation;
+    auto& presentation = Links().presentation;
     if (presentation.AnimationExcute) presentation.AnimationExcute(*this);
     if (s == HeroCharacterState::IDLE && RefreshRandomMove) RefreshRandomMove();
 }
@@ -316,7 +316,7 @@ void HeroCharacter::SetMove(Vec2 start, Vec2 end) {
     if (State != HeroCharacterState::WALKING && State != HeroCharacterState::PREPARE_SKILL &&
         State != HeroCharacterState::USE_SKILL)
         return;
-    auto& level = CharacterLinks::Of(gameObject().world()).level;
+    auto& level = Links().level;
     const float dt = Time::deltaTime();
     const Vec2 position = transform().position().xy();
 
@@ -325,7 +325,8 @@ void HeroCharacter::SetMove(Vec2 start, Vec2 end) {
             if (level.RemovePrepareUI) level.RemovePrepareUI();
             HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
         }
-        float speed = attribute ? attribute->RealMoveSpeed : 0;
+        const CharacterAttribute* attr = attribute.Get();
+        float speed = attr ? attr->RealMoveSpeed : 0;
         if (speed == 0) return;
         float t = SegmentFraction(start, end, position, speed * dt);
         transform().SetPosition(Vec3(start + (end - start) * t, 0));

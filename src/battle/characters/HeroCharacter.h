@@ -29,6 +29,7 @@ namespace cb {
 
 class CharacterAttribute;
 class CharacterBuff;
+struct CharacterLinks;
 class HeroHealth;
 class HeroMovement;
 class HeroWeaponStore;
@@ -133,6 +134,7 @@ public:
 private:
     Transform* FindDamageNode() const;
     GameObject* FindModel() const;
+    CharacterLinks& Links();  // this world's, looked up once
     Routine DeathRoutine(bool drop);
     void DestroyBody();
     void StopDash();
@@ -170,6 +172,7 @@ private:
     Ref<HeroMovement> _movement;
     bool _deathStarted = false;  // Death ran in this life
     bool _deathRoutine = false;  // the death routine is under way
+    CharacterLinks* _links = nullptr;
 
     static inline Ref<HeroCharacter> s_hero;
 };

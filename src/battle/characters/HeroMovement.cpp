@@ -13,11 +13,7 @@ void HeroMovement::Awake() {
     if (!_owner) _owner = Ref<HeroCharacter>(gameObject().GetComponent<HeroCharacter>());
 }
 
-void HeroMovement::Set(Vec2 dir, Vec2 end) {
-    _dir = dir.Normalized();
-    _start = transform().position().xy();
-    _end = end;
-    if (bForwarding) return;
+void HeroMovement::Turn() {
     Transform* m = model.Get();
     if (_dir.x > 0 && isReverse) {
         if (m) m->SetMirrorY(false);
@@ -28,17 +24,26 @@ void HeroMovement::Set(Vec2 dir, Vec2 end) {
     }
 }
 
+void HeroMovement::Drive(HeroCharacter& owner) {
+    _owner = Ref<HeroCharacter>(&owner);
+    _drives = true;
+}
+
 void HeroMovement::Update() {
     if (Stop) return;
-    auto& level = CharacterLinks::Of(gameObject().world()).level;
+    // The links live as long as the world, which outlives its objects.
+    if (!_links) _links = &CharacterLinks::Of(gameObject().world());
+    auto& level = _links->level;
     if (Time::deltaTime() == 0 || (level.Pause && level.Pause())) return;
+    if (!_drives) return;
     HeroCharacter* owner = _owner.Get();
-    if (owner && owner->State != HeroCharacterState::PREPARE_SKILL &&
-        owner->State != HeroCharacterState::USE_SKILL && ChangeState) {
+    if (!owner) return;
+    if (owner->State != HeroCharacterState::PREPARE_SKILL && owner->State != HeroCharacterState::USE_SKILL) {
         bool moving = _dir.x != 0 || _dir.y != 0;
-        ChangeState(moving ? HeroCharacterState::WALKING : HeroCharacterState::IDLE);
+        const HeroCharacterState now = moving ? HeroCharacterState::WALKING : HeroCharacterState::IDLE;
+        if (now != owner->State) owner->ChangeState(now);  // a change only: most frames keep the state
     }
-    if (SetMove) SetMove(_start, _end);
+    owner->SetMove(_start, _end);
 }
 
 void HeroMovement::Register() {

@@ -4,16 +4,16 @@
 // The controllers (PlayerMoveController, HeroAIMoveController) set the segment.
 #pragma once
 
-#include <functional>
-
 #include "battle/characters/CharacterTypes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
 
 namespace cb {
 
 class HeroCharacter;
+struct CharacterLinks;
 
 class HeroMovement : public Component {
 public:
@@ -25,11 +25,19 @@ public:
     float per = 0;      // not used
     bool Stop = false;  // suspended (knock-back, skill preparation, death)
 
-    std::function<void(Vec2 start, Vec2 end)> SetMove;    // the character's SetMove
-    std::function<void(HeroCharacterState)> ChangeState;  // the character's ChangeState
-
-    // A new segment from the character's current position toward `end`.
-    void Set(Vec2 dir, Vec2 end);
+    // A new segment from the character's current position toward `end`. (Called a few times a frame
+    // for every monster: the turn of the model, which is rare, is the only part out of line.)
+    void Set(Vec2 dir, Vec2 end) {
+        _dir = dir.Normalized();
+        _start = transform().position().xy();
+        _end = end;
+        if (bForwarding) return;
+        if ((_dir.x > 0 && isReverse) || (_dir.x < 0 && !isReverse)) Turn();
+    }
+    // The character's Init: from now on every frame sets the owner's walking/idle state and hands it
+    // the segment (before that the movement only holds the segment).
+    void Drive(HeroCharacter& owner);
+    bool Drives() const { return _drives; }
     void SetStop(bool stop) { Stop = stop; }
     void Forwarding(bool forwarding) { bForwarding = forwarding; }
     bool IsForwarding() const { return bForwarding; }
@@ -40,7 +48,11 @@ public:
     static void Register();
 
 private:
+    void Turn();  // faces the model along _dir (mirrored when it points left)
+
     bool bForwarding = false;
+    bool _drives = false;
+    CharacterLinks* _links = nullptr;  // the world's, found on the first frame
 };
 
 }  // namespace cb

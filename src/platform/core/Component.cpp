@@ -1,5 +1,9 @@
 #include "platform/core/Component.h"
 
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
@@ -14,6 +18,23 @@ RoutineHandle Component::StartRoutine(Routine routine) {
         return {};
     }
     return s->Start(this, std::move(routine));
+}
+
+uint32_t Component::TypeNumberOf(const std::type_info& type) {
+    // Objects are built mostly a few types at a time: the last type met on this thread comes first.
+    thread_local const std::type_info* lastType = nullptr;
+    thread_local uint32_t lastNumber = kNoTypeNumber;
+    if (lastType == &type) return lastNumber;
+    static std::mutex mutex;
+    static std::unordered_map<std::type_index, uint32_t> numbers;
+    uint32_t number;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        number = numbers.emplace(std::type_index(type), static_cast<uint32_t>(numbers.size())).first->second;
+    }
+    lastType = &type;
+    lastNumber = number;
+    return number;
 }
 
 void Component::StopAllRoutines() {

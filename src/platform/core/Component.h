@@ -3,9 +3,12 @@
 // plus the trigger hooks when the physics world reports contacts of the object's shapes.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -97,6 +100,13 @@ public:
     // The frame passes this component is visited in (all, unless its type is known to skip some).
     uint8_t updatePasses() const { return _passes; }
 
+    // A small number for the component's own (most derived) type, the same for every component of
+    // that type in the run; given when the component joins its object (kNoTypeNumber before).
+    static constexpr uint32_t kNoTypeNumber = 0xffffffffu;
+    uint32_t typeNumber() const { return _typeNumber; }
+    // The number of a component type (numbers are handed out in the order the types are first met).
+    static uint32_t TypeNumberOf(const std::type_info& type);
+
 private:
     friend class GameObject;
     friend class World;
@@ -113,7 +123,49 @@ private:
     bool _startQueued = false;
     uint8_t _passes = kAllUpdatePasses | kAllTriggerMessages;
     size_t _passIndex[3] = {0, 0, 0};  // place in the world's list of each pass it is in
+    uint32_t _typeNumber = kNoTypeNumber;
     std::vector<RoutineTask*> _routines;
 };
+
+namespace component_detail {
+
+// What a cast of a component of one type to T gives, by the component's type number: 0 not worked
+// out yet, else bit 0 set, bit 1 whether it is a T, and the rest the distance (in bytes) from the
+// Component part of the object to its T part. That distance depends on the most derived type only,
+// so it is worked out once per type with a dynamic_cast and read after that. Relaxed atomics: every
+// thread that works a value out finds the same one.
+constexpr uint32_t kCastTypes = 512;  // component types beyond this many are cast the slow way
+template <typename T>
+inline std::atomic<int32_t> castTable[kCastTypes];
+
+}  // namespace component_detail
+
+// dynamic_cast<T*>(c) for components (null stays null), without the run-time type walk after the
+// first cast of a type: GetComponent and the per-frame walks over objects' components cast a few
+// dozen types millions of times.
+template <typename T>
+T* ComponentCast(std::conditional_t<std::is_const_v<T>, const Component*, Component*> c) {
+    using Plain = std::remove_cv_t<T>;
+    static_assert(std::is_polymorphic_v<Plain>);
+    if constexpr (std::is_base_of_v<Plain, Component>) {
+        return c;
+    } else {
+        if (!c) return nullptr;
+        const uint32_t n = c->typeNumber();
+        if (n >= component_detail::kCastTypes) return dynamic_cast<T*>(c);
+        using Byte = std::conditional_t<std::is_const_v<T>, const char, char>;
+        std::atomic<int32_t>& entry = component_detail::castTable<Plain>[n];
+        int32_t known = entry.load(std::memory_order_relaxed);
+        if (known == 0) {
+            T* t = dynamic_cast<T*>(c);
+            const auto offset = t ? reinterpret_cast<Byte*>(t) - reinterpret_cast<Byte*>(c) : 0;
+            known = static_cast<int32_t>(offset * 4) | (t ? 3 : 1);
+            entry.store(known, std::memory_order_relaxed);
+            return t;
+        }
+        if (!(known & 2)) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<Byte*>(c) + (known >> 2));
+    }
+}
 
 }  // namespace cb

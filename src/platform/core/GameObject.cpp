@@ -16,6 +16,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
     c->_transform = _transform;
+    if (c->_typeNumber == Component::kNoTypeNumber) c->_typeNumber = Component::TypeNumberOf(typeid(*c));
     _componentPasses |= c->_passes;
     _components.push_back(std::move(component));
     if (!_building) _world->UpdateLiveState(c);

@@ -57,7 +57,7 @@ public:
     T* GetComponent() const {
         for (auto& c : _components)
             if (!c->_destroyRequested)
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+                if (auto* t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <typename T>
@@ -65,7 +65,7 @@ public:
         std::vector<T*> out;
         for (auto& c : _components)
             if (!c->_destroyRequested)
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // Searches this object and then its descendants depth-first, in child order.

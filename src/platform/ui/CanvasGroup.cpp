@@ -20,7 +20,7 @@ template <typename F>
 void ForEachGroup(const GameObject& node, F&& f) {
     for (const Transform* t = &node.transform(); t; t = t->parent())
         for (const auto& c : t->gameObject().components())
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled()) f(*g);
+            if (auto* g = ComponentCast<const CanvasGroup>(c.get()); g && g->enabled()) f(*g);
 }
 }  // namespace
 

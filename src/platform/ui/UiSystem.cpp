@@ -20,10 +20,10 @@ void LayoutSubtree(GameObject& node, bool parentFresh) {
     if (!node.activeInHierarchy()) return;
     bool fresh = parentFresh;
     for (const auto& c : node.components()) {
-        if (auto* rt = dynamic_cast<RectTransform*>(c.get())) {
+        if (auto* rt = ComponentCast<RectTransform>(c.get())) {
             rt->Refresh(parentFresh);
             fresh = true;
-        } else if (auto* e = dynamic_cast<UiElement*>(c.get()); e && e->isActiveAndEnabled()) {
+        } else if (auto* e = ComponentCast<UiElement>(c.get()); e && e->isActiveAndEnabled()) {
             e->ArrangeChildren();
         }
     }

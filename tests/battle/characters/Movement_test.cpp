@@ -157,6 +157,30 @@ TEST_F(ChaseTest, NoTargetOrNoGridMeansStanding) {
     EXPECT_EQ(Pos(gridless), Vec2(8, 3));
 }
 
+// Before the character's Init the movement only holds the segments the AI gives it: the monster
+// neither walks nor changes state; from Init on it chases.
+TEST_F(ChaseTest, AMonsterMovesOnlyOnceItsInitBindsTheMovement) {
+    GameObject* obj = engine.Instantiate("Monster");
+    ASSERT_NE(obj, nullptr);
+    auto* monster = obj->GetComponent<HeroCharacter>();
+    monster->RoleID = 1;
+    HeroMovement* m = obj->GetComponent<HeroMovement>();
+    if (!m) m = obj->AddComponent<HeroMovement>();
+    obj->transform().SetPosition(Vec3(8, 0, 0));
+    EXPECT_FALSE(m->Drives());
+    RunFor(1);
+    EXPECT_EQ(Pos(monster), Vec2(8, 0));
+    EXPECT_EQ(monster->State, HeroCharacterState::IDLE);
+    EXPECT_NE(m->_dir, Vec2(0, 0)) << "the AI still hands over its segment";
+
+    monster->Init();
+    EXPECT_TRUE(m->Drives());
+    EXPECT_EQ(monster->Movement(), m);
+    RunFor(1);
+    EXPECT_EQ(monster->State, HeroCharacterState::WALKING);
+    EXPECT_LT(Pos(monster).x, 8.0f);
+}
+
 TEST_F(ChaseTest, PausedLevelHoldsEveryone) {
     HeroCharacter* slime = SpawnMonster(1, {8, 0});
     bool paused = true;

@@ -43,6 +43,19 @@ TEST_F(CharacterWorld, AttackRangeCircleShowsTheReachOfAutoWeapons) {
     weapons.clear();
     engine.Frame(kStep);
     EXPECT_FLOAT_EQ(circle->Radius(), 0.0f);
+
+    // The circle follows the hero, and a new point count lays the points out again.
+    weapons = {{20000, 0}};
+    hero->attribute->RealAtkRange = 0;
+    hero->transform().SetPosition(Vec3(-1, 4, 0));
+    circle->pointCnt = 4;
+    engine.Frame(kStep);
+    ASSERT_EQ(line->positionCount(), 4);
+    const Vec2 expected[] = {{1, 4.5f}, {-1, 6.5f}, {-3, 4.5f}, {-1, 2.5f}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(line->GetPosition(i).x, expected[i].x, 1e-4) << i;
+        EXPECT_NEAR(line->GetPosition(i).y, expected[i].y, 1e-4) << i;
+    }
 }
 
 TEST_F(CharacterWorld, PickUpRadiusGrowsWithTheBonusWithinASecond) {
