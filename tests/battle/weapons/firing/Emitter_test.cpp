@@ -286,6 +286,55 @@ TEST(Emitter, TargetSearchSkipsTheUniqueAndTheDeadAndKeepsItsReplaceRule) {
     EXPECT_EQ(e->_target.Get(), nullptr);
 }
 
+TEST(Emitter, TheSearchRangeFollowsTheOwnersAttackRangeTheAdditionAndTheLauncherRow) {
+    // Rivet gun: range 6 from the launcher row; the dummy 7.5 from the start.
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({0.5f, 20});
+    auto slot = w.AddSlot(*hero, kMainSlot, kRivetGun);
+    EmitterBase* e = w.Emitter(slot);
+    HeroWeaponStore* store = hero->weapons.Get();
+    CharacterAttribute* attr = hero->attribute.Get();
+    ASSERT_TRUE(e && store && attr);
+    HeroCharacter* dummy = w.CreateMonster({27.5f, 20}, kDummy);
+    Transform* aim = dummy->transform().Find("DamageTrigger");
+    const Vec3 start(20, 20, 0);
+    const int32_t weaponId = slot->weapon->WeaponID();
+
+    struct Step {
+        const char* change;
+        float atkRange;
+        int32_t additionRange;
+        int64_t weaponRange;
+        bool found;
+    } steps[] = {
+        {"as the rows give it", 0, 0, 60000, false},
+        {"the owner's attack range up by half", 5000, 0, 60000, true},
+        {"and back", 0, 0, 60000, false},
+        {"the weapon's range addition up by half", 0, 5000, 60000, true},
+        {"and back", 0, 0, 60000, false},
+        {"a longer launcher range", 0, 0, 80000, true},
+        {"and back", 0, 0, 60000, false},
+    };
+    for (const Step& step : steps) {
+        attr->RealAtkRange = step.atkRange;
+        store->additions.clear();
+        if (step.additionRange != 0) {
+            WeaponAddition a;
+            a.weaponId = weaponId;
+            a.range = step.additionRange;
+            store->additions.push_back(a);
+        }
+        e->_data.Weapon_Range = step.weaponRange;
+        for (int ask = 0; ask < 2; ++ask) {  // worked out, then kept
+            e->FindTarget(start, -1);
+            EXPECT_EQ(e->_target.Get(), step.found ? aim : nullptr) << step.change << ", ask " << ask;
+            EXPECT_FLOAT_EQ(e->range,
+                            EmitterBase::SearchRange(step.weaponRange, step.atkRange, step.additionRange))
+                << step.change << ", ask " << ask;
+        }
+    }
+}
+
 TEST(Emitter, MonsterWeaponsSearchTheHeroWithinRange) {
     BattleWorld w(FiringBattle());
     HeroCharacter* hero = w.SpawnBattleHero({20, 20});
