@@ -22,6 +22,7 @@
 
 #include "battle/level/LevelStates.h"
 #include "platform/core/Math.h"
+#include "platform/core/World.h"
 
 namespace cb {
 
@@ -114,10 +115,21 @@ struct CharacterLinks {
         std::function<std::function<Vec2()>()> FindJoystick;
     } input;
 
-    // The links of the battle in `world`.
+    // The links of the battle in `world` (read by every combatant every frame: inline).
     static CharacterLinks& Of(World& world);
     // What every world's links start from; start-up fills it before the first battle.
     static CharacterLinks& Installed();
 };
+
+namespace character_links_detail {
+// A world's links, copied from the installed ones when the world first asks.
+struct PerWorld {
+    CharacterLinks links = CharacterLinks::Installed();
+};
+}  // namespace character_links_detail
+
+inline CharacterLinks& CharacterLinks::Of(World& world) {
+    return world.Context<character_links_detail::PerWorld>().links;
+}
 
 }  // namespace cb

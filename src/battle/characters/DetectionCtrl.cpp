@@ -50,7 +50,8 @@ void DetectionCtrl::Update() {
     }
     _points.resize(static_cast<size_t>(count));
     for (size_t i = 0; i < _points.size(); ++i) _points[i] = Vec3(centre + _unitCircle[i] * radius, 0);
-    if (LineRenderer* line = lineRenderer.Get()) line->SetPositions(_points);
+    // Copied into the line's own list, which keeps its room from frame to frame.
+    if (LineRenderer* line = lineRenderer.Get()) line->positions = _points;
 }
 
 void DetectionCtrl::Register() {

@@ -43,9 +43,9 @@ HeroCharacter* HeroAIMoveController::Character() {
     return _character.Get();
 }
 
-void HeroAIMoveController::SetSegment(HeroMovement* m, Vec2 dir, Vec2 end) {
+void HeroAIMoveController::SetSegment(HeroMovement* m, Vec2 dir, Vec2 unit, Vec2 end) {
     _dir = dir;
-    if (m) m->Set(dir, end);
+    if (m) m->SetUnit(unit, end);
 }
 
 void HeroAIMoveController::Update() {
@@ -79,16 +79,17 @@ void HeroAIMoveController::Update() {
         TargetPos = _path.front();
         _path.erase(_path.begin());
     } else {
-        SetSegment(m, Vec2{}, position);
+        SetSegment(m, Vec2{}, Vec2{}, position);
         return;
     }
     const Vec2 d = TargetPos - position;
     const float c = d.Magnitude();
+    const Vec2 n = c > 1e-5f ? Vec2{d.x / c, d.y / c} : Vec2{};  // d.Normalized(), worked out once
     if (AI_Type == kWandering) {
-        SetSegment(m, d, TargetPos);
+        SetSegment(m, d, n, TargetPos);
         // Already standing on the point (spawned there, or no tile fitted the last choice): the change
         // to IDLE that picks the next point cannot come, so pick it now.
-        if (d.Normalized() == Vec2{}) {
+        if (n == Vec2{}) {
             HeroCharacter* self = Character();
             if (self && self->State == HeroCharacterState::IDLE) RefreshRandomState();
         }
@@ -96,15 +97,16 @@ void HeroAIMoveController::Update() {
     }
     if (c >= FarDis) {
         isForward = true;
-        SetSegment(m, d, TargetPos);  // approach
+        SetSegment(m, d, n, TargetPos);  // approach
     }
     if (c <= NearDis) {
         isForward = false;
-        SetSegment(m, -d, position - d);  // back away by the same distance
+        // back away by the same distance ((-d).Normalized(): zero stays a plain zero)
+        SetSegment(m, -d, c > 1e-5f ? -n : Vec2{}, position - d);
     }
     if ((isForward && c <= StopDis) || (!isForward && c >= StopDis)) {
-        SetSegment(m, d, position);       // face the hero
-        SetSegment(m, Vec2{}, position);  // and stand
+        SetSegment(m, d, n, position);            // face the hero
+        SetSegment(m, Vec2{}, Vec2{}, position);  // and stand
     }
 }
 

@@ -50,7 +50,8 @@ private:
     }
     HeroMovement* FindMovement();
     HeroCharacter* Character();  // the character on the same object, found on first use
-    void SetSegment(HeroMovement* m, Vec2 dir, Vec2 end);
+    // `unit` is dir.Normalized().
+    void SetSegment(HeroMovement* m, Vec2 dir, Vec2 unit, Vec2 end);
 
     Ref<HeroCharacter> _character;
     Vec2 _dir;

@@ -27,8 +27,10 @@ public:
 
     // A new segment from the character's current position toward `end`. (Called a few times a frame
     // for every monster: the turn of the model, which is rare, is the only part out of line.)
-    void Set(Vec2 dir, Vec2 end) {
-        _dir = dir.Normalized();
+    void Set(Vec2 dir, Vec2 end) { SetUnit(dir.Normalized(), end); }
+    // Set with the direction already normalised (exactly as Vec2::Normalized gives it).
+    void SetUnit(Vec2 unit, Vec2 end) {
+        _dir = unit;
         _start = transform().position().xy();
         _end = end;
         if (bForwarding) return;
