@@ -108,8 +108,7 @@ private:
     int _filterLayer = -1;
     bool _filterTrigger = false;
     bool _needsPairSearch = false;
-    uint32_t _treeStamp = 0;     // grows when the tree box, the layer or the trigger flag changes
-    uint32_t _reinsertedAt = 0;  // the world's step count at the last re-insert
+    uint32_t _treeStamp = 0;  // grows when the tree box, the layer or the trigger flag changes
     std::vector<physics_detail::Contact*> _contacts;
 };
 

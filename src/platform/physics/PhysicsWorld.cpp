@@ -162,14 +162,6 @@ constexpr float kTreeBoxSlack = 2.0f;
 // stays within kTreeBoxSlack).
 constexpr float kTreeBoxLead = 3.0f;
 constexpr float kTreeBoxLeadMax = 0.4f;
-// A slow shape that outran its box again within a few steps is turning or being pushed about (a
-// crowd jostling): its next box gets this much more room on every side, so that its small
-// sideways steps stop re-inserting it. Fast shapes, and slow ones moving steadily, keep the tight
-// box (more room would only bring them more candidate pairs). With it the box stays well within
-// kTreeBoxSlack, since a slow shape's lead is short.
-constexpr float kSlowStep = 0.05f;  // |dx| + |dy| per step
-constexpr uint32_t kRestlessSteps = 8;
-constexpr float kTreeBoxExtra = 0.2f;
 
 }  // namespace
 
@@ -376,7 +368,6 @@ void PhysicsWorld::SyncMembership(Collider2D& c) {
     if (c._proxy < 0) {
         c._proxyLayer = layer;
         c._proxy = _impl->Tree(layer).CreateProxy(cache.aabb, &c);
-        c._reinsertedAt = _steps - kRestlessSteps;  // a new box's first re-insert is no sign
         c._proxyVersion = cache.version;
         c._proxyCenter = FromB2(cache.aabb.GetCenter());
         c._needsPairSearch = true;
@@ -413,14 +404,7 @@ void PhysicsWorld::Reinsert(Collider2D& c, b2DynamicTree& tree, b2Vec2 displacem
     b2Vec2 ahead = kTreeBoxLead * displacement;
     ahead.x = std::clamp(ahead.x, -kTreeBoxLeadMax, kTreeBoxLeadMax);
     ahead.y = std::clamp(ahead.y, -kTreeBoxLeadMax, kTreeBoxLeadMax);
-    b2AABB box = c._cache->aabb;
-    const bool restless = _steps - c._reinsertedAt < kRestlessSteps;
-    c._reinsertedAt = _steps;
-    if (restless && std::fabs(displacement.x) + std::fabs(displacement.y) < kSlowStep) {
-        box.lowerBound -= b2Vec2(kTreeBoxExtra, kTreeBoxExtra);
-        box.upperBound += b2Vec2(kTreeBoxExtra, kTreeBoxExtra);
-    }
-    if (tree.MoveProxy(c._proxy, box, ahead)) {
+    if (tree.MoveProxy(c._proxy, c._cache->aabb, ahead)) {
         c._needsPairSearch = true;
         ++c._treeStamp;
         ++_stats.treeMoves;
@@ -529,7 +513,6 @@ void PhysicsWorld::Step() {
     _stepping = true;
 
     _stats = PhysicsStepStats{};
-    ++_steps;
     SyncTransforms();
     FindNewPairs();
 

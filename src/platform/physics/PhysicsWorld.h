@@ -129,7 +129,6 @@ private:
     bool _active = false;
     bool _stepping = false;
     uint64_t _removals = 0;
-    uint32_t _steps = 0;
     uint32_t _matrixSerial = 0;
     CollisionMatrix _matrix = CollisionMatrix::All();
     PhysicsStepStats _stats;

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cmath>
 #include <random>
 
 #include "PhysicsFixture.h"
@@ -396,73 +394,6 @@ TEST_F(Contacts, AFastShapeOutrunsItsTreeBoxSeldomAndAJumpStillMeetsItsNewNeighb
         << "a box re-inserted every " << frames / moves << " steps";
     bullet->transform().SetPosition({40.3f, 0.1f, 0});
     EXPECT_EQ(FrameLines(), (Lines{"Far enter Bullet", "Bullet enter Far"}));
-}
-
-// A slow shape that keeps changing its way (pushed about in a crowd) gets a roomier tree box, so
-// that its small sideways steps seldom re-insert it; it still meets exactly what it touches.
-TEST_F(Contacts, ASlowJostledShapeIsReinsertedSeldomAndStillMeetsItsNeighbours) {
-    CircleCollider2D* post = Circle("Post", {1.0f, 0}, 0.5f, false);
-    CircleCollider2D* slow = Circle("Slow", {0, 0}, 0.4f);
-    Frame();
-    journal.Take();
-    size_t moves = 0, touchingFrames = 0;
-    const int frames = 240;
-    float way = 1;  // sweeps along x between -0.5 and 0.5, swaying sideways every five steps
-    for (int f = 0; f < frames; ++f) {
-        Vec3 p = slow->transform().position();
-        if (p.x > 0.5f) way = -1;
-        if (p.x < -0.5f) way = 1;
-        const float side = (f / 5) % 2 ? 0.035f : -0.035f;
-        slow->transform().SetPosition(p + Vec3{0.01f * way, side, 0});
-        Frame();
-        moves += physics.lastStep().treeMoves;
-        if (slow->IsTouching(*post)) ++touchingFrames;
-    }
-    EXPECT_LE(moves, static_cast<size_t>(frames) / 16)
-        << "re-inserted every " << frames / std::max<size_t>(moves, 1) << " steps";
-    EXPECT_GT(touchingFrames, 0u);
-    EXPECT_LT(touchingFrames, static_cast<size_t>(frames));
-    // Whatever the box, what the shape touches is exact: a step past the edge ends the contact.
-    slow->transform().SetPosition({0.1f - 0.001f, 0, 0});
-    Frame();
-    EXPECT_FALSE(slow->IsTouching(*post));
-    slow->transform().SetPosition({0.1f + 0.001f, 0, 0});
-    Frame();
-    EXPECT_TRUE(slow->IsTouching(*post));
-}
-
-// A slow shape moving steadily, and a fast one however it turns, keep their tight boxes: they
-// gain no candidates from neighbours just beyond their reach.
-TEST_F(Contacts, SteadyOrFastShapesKeepTheirTightBoxes) {
-    struct Case {
-        const char* what;
-        float step;
-        int turnEvery;  // steps between reversals, 0: never
-    };
-    const Case cases[] = {{"slow and steady", 0.02f, 0}, {"fast and turning", 0.15f, 3}};
-    for (const Case& c : cases) {
-        // Posts 0.25 beyond the mover's edge: within reach of a roomier box, not of the tight one.
-        std::vector<GameObject*> made;
-        for (int x = 0; x < 8; ++x)
-            made.push_back(&Circle("Post", {static_cast<float>(x), 0.65f}, 0.2f, false)->gameObject());
-        CircleCollider2D* mover = Circle("Mover", {2, 0}, 0.2f);
-        made.push_back(&mover->gameObject());
-        Frame();
-        size_t moves = 0, maxCandidates = 0;
-        float way = 1;
-        for (int f = 0; f < 200; ++f) {
-            if (c.turnEvery && f % c.turnEvery == 0) way = -way;
-            mover->transform().Translate({c.step * way, 0, 0});
-            if (!c.turnEvery && mover->transform().position().x > 6) way = -1;
-            Frame();
-            moves += physics.lastStep().treeMoves;
-            maxCandidates = std::max(maxCandidates, physics.lastStep().candidatePairs);
-        }
-        EXPECT_GT(moves, 0u) << c.what;
-        EXPECT_EQ(maxCandidates, 0u) << c.what;
-        EXPECT_TRUE(journal.Take().empty()) << c.what;
-        for (GameObject* go : made) engine.world.DestroyImmediate(go);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------
