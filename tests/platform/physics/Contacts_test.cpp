@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 
 #include "PhysicsFixture.h"
@@ -394,6 +395,40 @@ TEST_F(Contacts, AFastShapeOutrunsItsTreeBoxSeldomAndAJumpStillMeetsItsNewNeighb
         << "a box re-inserted every " << frames / moves << " steps";
     bullet->transform().SetPosition({40.3f, 0.1f, 0});
     EXPECT_EQ(FrameLines(), (Lines{"Far enter Bullet", "Bullet enter Far"}));
+}
+
+// Tree boxes stay tight sideways: a slow shape moving steadily, and a fast one however it turns,
+// gain no candidates from neighbours just beyond their reach.
+TEST_F(Contacts, SteadyOrFastShapesKeepTheirTightBoxes) {
+    struct Case {
+        const char* what;
+        float step;
+        int turnEvery;  // steps between reversals, 0: never
+    };
+    const Case cases[] = {{"slow and steady", 0.02f, 0}, {"fast and turning", 0.15f, 3}};
+    for (const Case& c : cases) {
+        // Posts 0.25 beyond the mover's edge: within reach of a roomier box, not of the tight one.
+        std::vector<GameObject*> made;
+        for (int x = 0; x < 8; ++x)
+            made.push_back(&Circle("Post", {static_cast<float>(x), 0.65f}, 0.2f, false)->gameObject());
+        CircleCollider2D* mover = Circle("Mover", {2, 0}, 0.2f);
+        made.push_back(&mover->gameObject());
+        Frame();
+        size_t moves = 0, maxCandidates = 0;
+        float way = 1;
+        for (int f = 0; f < 200; ++f) {
+            if (c.turnEvery && f % c.turnEvery == 0) way = -way;
+            mover->transform().Translate({c.step * way, 0, 0});
+            if (!c.turnEvery && mover->transform().position().x > 6) way = -1;
+            Frame();
+            moves += physics.lastStep().treeMoves;
+            maxCandidates = std::max(maxCandidates, physics.lastStep().candidatePairs);
+        }
+        EXPECT_GT(moves, 0u) << c.what;
+        EXPECT_EQ(maxCandidates, 0u) << c.what;
+        EXPECT_TRUE(journal.Take().empty()) << c.what;
+        for (GameObject* go : made) engine.world.DestroyImmediate(go);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
