@@ -101,15 +101,25 @@ void HeroLevelManager::BindLinks() {
     CharacterLinks& links = CharacterLinks::Of(gameObject().world());
     CharacterLinks::Level& level = links.level;
     level.GetMonsterUnique = [self]() -> int64_t { return self ? self->GetMonsterUnique() : 0; };
-    level.CurrentLevelState = [self]() { return self ? self->CurrentLevelState : LevelStates::None; };
+    // Asked by every combatant every frame: the handle is resolved once per call.
+    level.CurrentLevelState = [self]() {
+        const HeroLevelManager* m = self.Get();
+        return m ? m->CurrentLevelState : LevelStates::None;
+    };
     level.SetLevelState = [self](LevelStates s) {
         if (self) self->CurrentLevelState = s;
     };
     level.RemovePrepareUI = [self]() {
         if (self) self->RemovePrepareUI();
     };
-    level.IsValidePosition = [self](Vec3 p) { return self ? self->IsValidePosition(p) : true; };
-    level.Pause = [self]() { return self ? self->Pause() : false; };
+    level.IsValidePosition = [self](Vec3 p) {
+        const HeroLevelManager* m = self.Get();
+        return m ? m->IsValidePosition(p) : true;
+    };
+    level.Pause = [self]() {
+        HeroLevelManager* m = self.Get();
+        return m ? m->Pause() : false;
+    };
     level.GameFailed = [self]() {
         if (self) self->GameFailed();
     };

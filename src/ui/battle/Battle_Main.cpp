@@ -261,7 +261,7 @@ void Battle_Main::OnEnable() {
 void Battle_Main::Update() {
     if (runTestMode)
         if (WeaponTestMode* mode = WeaponTestMode::Instance()) mode->UpdateTestData();
-    if (boxUI) boxUI->OnUpdate();
+    if (boxUI && boxUI->root && boxUI->root->activeInHierarchy()) boxUI->OnUpdate();
     if (shopArea && shopArea->root && shopArea->root->activeInHierarchy()) shopArea->OnUpdate();
     if (prepareArea) prepareArea->OnUpdate();
 }

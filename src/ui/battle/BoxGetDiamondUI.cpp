@@ -36,6 +36,7 @@ void BoxGetDiamondUI::Show(const std::any& o) {
         const auto& offer = BattleHost::Installed().PlayRewardedOffer;
         if (!offer || !offer([this] { Grant(); }, kOffer)) Grant();  // nobody to show it: granted at once
     });
+    OnUpdate();  // the marks are right from the first frame it is shown
 }
 
 void BoxGetDiamondUI::Grant() {
