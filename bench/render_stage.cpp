@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,32 @@ size_t MonstersOnField() {
     return enemies ? enemies->childCount() : 0;
 }
 
+// One headless stage-3 run of the built-in player, from a fresh data folder.
+struct Stage3Run {
+    cb::Application app;
+    std::unique_ptr<cb::GameRuntime> runtime;  // goes before the application
+
+    bool Start(const fs::path& data, const std::vector<const char*>& argv) {
+        fs::remove_all(data);
+        if (app.Init(static_cast<int>(argv.size()), argv.data())) return false;
+        runtime = std::make_unique<cb::GameRuntime>(app);
+        cb::AutoPlayer::Spawn(app.engine(), *runtime->input());
+        return true;
+    }
+    // Plays until the run ends or `atEnd(frame, monsters)`, heard as every frame ends with its
+    // number and the monsters then on the field, returns true.
+    template <typename AtEnd>
+    void Play(AtEnd&& atEnd) {
+        cb::Engine& engine = app.engine();
+        uint64_t frame = 0;
+        const int hook = engine.AddStageHook(cb::FrameStage::EndOfFrame, [&] {
+            if (atEnd(++frame, MonstersOnField())) engine.RequestQuit();
+        });
+        app.Run();
+        engine.RemoveStageHook(hook);
+    }
+};
+
 void BM_RealStage3PeakFrame(benchmark::State& state) {
     cb::Log::SetStderrEnabled(false);
     const fs::path data = fs::temp_directory_path() / ("cb_bench_render_stage_" + std::to_string(getpid()));
@@ -49,49 +76,36 @@ void BM_RealStage3PeakFrame(benchmark::State& state) {
     uint64_t peakFrame = 0;
     size_t peak = 0;
     {
-        fs::remove_all(data);
-        cb::Application app;
-        if (app.Init(static_cast<int>(argv.size()), argv.data())) {
+        Stage3Run first;
+        if (!first.Start(data, argv)) {
             state.SkipWithError("the command line was refused");
             return;
         }
-        cb::GameRuntime runtime(app);
-        cb::AutoPlayer::Spawn(app.engine(), *runtime.input());
-        uint64_t frame = 0;
-        const int hook = app.engine().AddStageHook(cb::FrameStage::EndOfFrame, [&] {
-            ++frame;
-            const size_t monsters = MonstersOnField();
+        first.Play([&](uint64_t frame, size_t monsters) {
             if (monsters > peak) {
                 peak = monsters;
                 peakFrame = frame;
             }
+            return false;
         });
-        app.Run();
-        app.engine().RemoveStageHook(hook);
     }
     if (peak == 0) {
         state.SkipWithError("the stage-3 run put no monster on the field");
         return;
     }
 
-    fs::remove_all(data);
-    cb::Application app;
-    if (app.Init(static_cast<int>(argv.size()), argv.data())) {
+    Stage3Run second;
+    if (!second.Start(data, argv)) {
         state.SkipWithError("the command line was refused");
         return;
     }
-    cb::GameRuntime runtime(app);
-    cb::AutoPlayer::Spawn(app.engine(), *runtime.input());
-    cb::Engine& engine = app.engine();
     size_t monsters = 0;
     uint64_t frame = 0;
-    int hook = engine.AddStageHook(cb::FrameStage::EndOfFrame, [&] {
-        ++frame;
-        monsters = MonstersOnField();
-        if (frame == peakFrame) engine.RequestQuit();
+    second.Play([&](uint64_t f, size_t m) {
+        frame = f;
+        monsters = m;
+        return f == peakFrame;
     });
-    app.Run();
-    engine.RemoveStageHook(hook);
     if (frame != peakFrame || monsters != peak) {
         state.SkipWithError("the second stage-3 run did not repeat the first one");
         return;
