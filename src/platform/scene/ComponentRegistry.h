@@ -199,6 +199,7 @@ public:
                 return FieldApply([member, path, fieldName](Component& c, BindContext& ctx) {
                     Ref<Component> owner(&c);
                     BindContext copy = ctx;
+                    copy.where = {};  // the view ends with this call; the binding keeps its own string
                     ctx.deferred->push_back(
                         [owner, member, path, fieldName, copy, where = std::string(ctx.where)]() {
                             auto* comp = static_cast<Owner*>(static_cast<C*>(owner.Get()));
@@ -229,6 +230,7 @@ public:
                 return FieldApply([member, paths, fieldName](Component& c, BindContext& ctx) {
                     Ref<Component> owner(&c);
                     BindContext copy = ctx;
+                    copy.where = {};  // the view ends with this call; the binding keeps its own string
                     ctx.deferred->push_back(
                         [owner, member, paths, fieldName, copy, where = std::string(ctx.where)]() {
                             auto* comp = static_cast<Owner*>(static_cast<C*>(owner.Get()));

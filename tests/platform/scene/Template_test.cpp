@@ -166,6 +166,8 @@ TEST_F(Templates, DocumentFaultsAreReportedAndTheRestIsBuilt) {
     EXPECT_TRUE(log.ContainsText("field 'count' has a value of the wrong kind"));
     EXPECT_TRUE(log.ContainsText("has no field 'nofield'"));
     EXPECT_TRUE(log.ContainsText("@Missing/Node"));
+    // The reference is bound after the tree is built: its message still names the template.
+    EXPECT_TRUE(log.ContainsText("Reference 'anchor' of template 'Faulty' does not name a suitable node"));
 }
 
 TEST_F(Templates, NestedTemplatesAreBuiltInPlaceWithOverrides) {
