@@ -313,26 +313,35 @@ TEST(AutoplayRun, TheWholeLoopFromAFreshRecordSurvivesARestart) {
     EXPECT_EQ(saved.stages, reported);
 }
 
-TEST(AutoplayRun, WithoutEnergyThePlayerWaitsOnTheSimulatedClock) {
-    test::TempDir dir;
+// The first start on a fresh data folder (a few frames of the free first battle), then `change`
+// applied to the record it saved. False (with a failure) when either step did not work.
+template <typename Change>
+bool FirstStartThenChange(const test::TempDir& dir, Change&& change) {
     auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
                                          "--data-dir", dir.Path().string()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    {
-        // No energy: five units (half an hour of the clock) short of a battle, more than the
-        // frame cap of the run could wait out.
-        auto store = PreferenceStore::Open(dir.File("prefs.db"), nullptr);
-        ASSERT_TRUE(store);
-        GameRecord record(store.get());
-        record.Load();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    auto store = PreferenceStore::Open(dir.File("prefs.db"), nullptr);
+    EXPECT_TRUE(store);
+    if (r.exitCode != 0 || !store) return false;
+    GameRecord record(store.get());
+    record.Load();
+    change(record);
+    record.Save();
+    return true;
+}
+
+TEST(AutoplayRun, WithoutEnergyThePlayerWaitsOnTheSimulatedClock) {
+    test::TempDir dir;
+    // No energy: five units (half an hour of the clock) short of a battle, more than the frame cap
+    // of the run could wait out.
+    ASSERT_TRUE(FirstStartThenChange(dir, [](GameRecord& record) {
         record.strength = 0;
         record.strengthCountDownStart = Util::GetCurrentUTCSecond();
-        record.Save();
-    }
+    }));
     std::string report = dir.File("report.json");
-    r = RunProcess(CB_GAME_BINARY,
-                   {"--headless", "--autoplay", "--seed", "3", "--max-frames", "72000", "--telemetry-url", "",
-                    "--data-dir", dir.Path().string(), "--report", report});
+    auto r = RunProcess(CB_GAME_BINARY,
+                        {"--headless", "--autoplay", "--seed", "3", "--max-frames", "72000",
+                         "--telemetry-url", "", "--data-dir", dir.Path().string(), "--report", report});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto j = nlohmann::json::parse(test::ReadFile(report));
     EXPECT_NE(r.err.find("Autoplay: waiting for energy (0/5)"), std::string::npos) << r.err;
@@ -345,22 +354,12 @@ TEST(AutoplayRun, TheSupportsSwitchKeepsThePlayersGoldForTheBattle) {
     // start button, without it to the support page first.
     for (bool supports : {false, true}) {
         test::TempDir dir;
-        auto r = RunProcess(CB_GAME_BINARY, {"--headless", "--max-frames", "30", "--telemetry-url", "",
-                                             "--data-dir", dir.Path().string()});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
-        {
-            auto store = PreferenceStore::Open(dir.File("prefs.db"), nullptr);
-            ASSERT_TRUE(store);
-            GameRecord record(store.get());
-            record.Load();
-            record.gold = 5000;
-            record.Save();
-        }
+        ASSERT_TRUE(FirstStartThenChange(dir, [](GameRecord& record) { record.gold = 5000; }));
         std::vector<std::string> args{
             "--headless", "--autoplay",      "--seed", "3",          "--max-frames",
             "1200",       "--telemetry-url", "",       "--data-dir", dir.Path().string()};
         if (!supports) args.push_back("--autoplay-no-supports");
-        r = RunProcess(CB_GAME_BINARY, args);
+        auto r = RunProcess(CB_GAME_BINARY, args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.err.find("Autoplay: tap Main Camera/Canvas/Home/Home_Main/Btn_Start"), std::string::npos)
             << r.err;
