@@ -91,12 +91,14 @@ struct SlotWeapon {
     int32_t slot, weapon;
 };
 
-// The battle world on a walkable kWidth x kHeight grid, the hero ("Tinker", row 1) in its middle
+// The battle world on a walkable width x kHeight grid (width kWidth unless set before Build), the
+// hero ("Tinker", row 1) in its middle
 // with `row` as its slots (it outlasts any benchmark) and the battle running with no wave end.
 // Monsters of `monsterRows` are spawned at least 4 units from the hero. `ok` is false when the
 // content, the templates or the slot row could not be set up.
 struct ArmedBattle {
     static constexpr float kWidth = 32, kHeight = 48;
+    float width = kWidth;
 
     Engine engine;
     std::unique_ptr<PhysicsWorld> physics;
@@ -128,11 +130,11 @@ struct ArmedBattle {
         data = world.data;
         level = world.level;
         level->CurrentLevelId = 0;
-        OpenField(engine, *level, static_cast<int>(kWidth), static_cast<int>(kHeight));
+        OpenField(engine, *level, static_cast<int>(width), static_cast<int>(kHeight));
 
         GameObject* heroObj = engine.Instantiate("Tinker");
         if (!heroObj) return false;
-        heroObj->transform().SetPosition({kWidth / 2, kHeight / 2, 0});
+        heroObj->transform().SetPosition({width / 2, kHeight / 2, 0});
         hero = heroObj->GetComponent<HeroCharacter>();
         hero->RoleID = 1;
         if (auto* controller = heroObj->GetComponent<PlayerMoveController>())
@@ -164,8 +166,8 @@ struct ArmedBattle {
     void Spawn() {
         Vec2 p;
         do {
-            p = Vec2(Util::Random(1.0f, kWidth - 1), Util::Random(1.0f, kHeight - 1));
-        } while (Vec2::Distance(p, {kWidth / 2, kHeight / 2}) < 4);
+            p = Vec2(Util::Random(1.0f, width - 1), Util::Random(1.0f, kHeight - 1));
+        } while (Vec2::Distance(p, {width / 2, kHeight / 2}) < 4);
         const int32_t pick = Util::Random(0, static_cast<int32_t>(monsterRows.size()));
         level->CreateMonster(p, monsterRows[static_cast<size_t>(pick)]);
     }

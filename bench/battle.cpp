@@ -16,50 +16,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <numeric>
-#include <sstream>
 #include <vector>
 
-#include "app/ComponentTypes.h"
-#include "app/Const.h"
-#include "app/Util.h"
-#include "battle/characters/BloodBar.h"
-#include "battle/characters/CharacterAttribute.h"
-#include "battle/characters/CharacterBuff.h"
 #include "battle/characters/CharacterLinks.h"
-#include "battle/characters/DetectionCtrl.h"
-#include "battle/characters/HeroAIMoveController.h"
-#include "battle/characters/HeroCharacter.h"
-#include "battle/characters/HeroHealth.h"
-#include "battle/characters/HeroMovement.h"
-#include "battle/characters/NearCheck.h"
-#include "battle/characters/PickUpCheck.h"
-#include "battle/characters/PlayerMoveController.h"
-#include "battle/level/BloodText.h"
-#include "battle/level/DropItem.h"
-#include "battle/level/HeroLevelManager.h"
-#include "battle/weapons/BulletDamage.h"
+#include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/CharacterWeaponSlot.h"
-#include "battle/weapons/EmitterBase.h"
-#include "battle/weapons/HeroSkillAnimations.h"
 #include "battle/weapons/HeroWeaponStore.h"
 #include "battle/weapons/WeaponAddition.h"
-#include "battle/weapons/WeaponStoreLinks.h"
-#include "config/HeroDataManager.h"
-#include "platform/app/Engine.h"
 #include "platform/log/Log.h"
-#include "platform/physics/CircleCollider2D.h"
-#include "platform/physics/PhysicsSettings.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/PolygonCollider2D.h"
-#include "platform/physics/Rigidbody2D.h"
-#include "platform/random/Random.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/render/WorldText.h"
-#include "presentation/PresentationLinks.h"
 
 namespace {
 
@@ -68,69 +35,32 @@ using namespace cb;
 constexpr int kMonsters = 300;
 constexpr int kWarmUpFrames = 240;
 constexpr int kMeasuredFrames = 600;
-constexpr float kHeight = 48;
 // Bullets added to every use of every weapon at 1x, and pierces added to every bullet.
 constexpr int kExtraBullets = 1;
 constexpr int kExtraThrough = 4;
 
-struct SlotWeapon {
-    int32_t slot, weapon;
-};
-constexpr SlotWeapon kRow[] = {
+constexpr bench::SlotWeapon kRow[] = {
     {5003, 10100}, {6003, 10200}, {7003, 11400}, {6002, 11700}, {7002, 11500},  // power 5 of 5
     {5003, 10300}, {6001, 10400}, {7001, 10900}, {6003, 10800}, {7003, 10700},  // power 5 of 5
 };
 // Monsters of the first stages (crawlers, rats, spitters, puffballs, golems, beetles, shamans).
 constexpr int32_t kMonsterRows[] = {2, 3, 4, 5, 6, 7, 8, 14, 15, 17};
 
-struct Battle {
-    Engine engine;
-    std::unique_ptr<PhysicsWorld> physics;
-    HeroDataManager* data = nullptr;
-    HeroLevelManager* level = nullptr;
-    HeroCharacter* hero = nullptr;
+// The armed battle on a field `load` times as wide, with `load` times the monsters.
+struct Battle : bench::ArmedBattle {
     int monsters = kMonsters;
-    float width = 32;
-    bool ok = false;
 
-    explicit Battle(int load) : monsters(kMonsters * load), width(32.0f * static_cast<float>(load)) {
-        const auto content = bench::ContentFolder();
-        if (content.empty()) return;
-        RegisterGameComponentTypes();
-        HeroWeaponStore::Install();
+    explicit Battle(int load) : monsters(kMonsters * load) {
+        width = kWidth * static_cast<float>(load);
         CharacterLinks::Of(engine.world).presentation.PlaySound = [](const std::string&) {};
-
-        bench::BattleWorld world;
-        if (!bench::BuildBattleWorld(engine, content, 7, world)) return;
-        physics = std::move(world.physics);
-        data = world.data;
-        level = world.level;
-        level->CurrentLevelId = 0;
-        bench::OpenField(engine, *level, static_cast<int>(width), static_cast<int>(kHeight));
-
-        GameObject* heroObj = engine.Instantiate("Tinker");
-        if (!heroObj) return;
-        heroObj->transform().SetPosition({width / 2, kHeight / 2, 0});
-        hero = heroObj->GetComponent<HeroCharacter>();
-        hero->RoleID = 1;
-        if (auto* controller = heroObj->GetComponent<PlayerMoveController>())
-            controller->joystick = [] { return Vec2{}; };
-        hero->Init();
-        level->_character = Ref<HeroCharacter>(hero);
-        HeroWeaponStore* store = hero->weapons.Get();
-        if (!store) return;
-        store->slots.clear();
-        for (const SlotWeapon& sw : kRow) {
-            auto slot = store->Add(sw.slot);
-            if (!slot || !slot->AddWeapon(hero, sw.weapon)) return;
-        }
-        for (const auto& s : store->slots)
-            if (!s->IsNormal()) return;
-        hero->Health()->Init(1000000000);  // the hero outlasts the benchmark
+        if (!Build(7, std::vector<bench::SlotWeapon>(std::begin(kRow), std::end(kRow)),
+                   std::vector<int32_t>(std::begin(kMonsterRows), std::end(kMonsterRows))))
+            return;
         // More bullets per use (the weapons' own fans) and more pierces, `load` times those of the
         // 1x load: the weapons then keep about 2,000 bullets per load alive.
         const char* tune = std::getenv("CB_STRESS_EXTRA");
         const int extra = tune ? std::atoi(tune) : kExtraBullets;
+        HeroWeaponStore* store = hero->weapons.Get();
         store->additions.clear();
         for (const auto& s : store->slots) {
             WeaponAddition a;
@@ -139,39 +69,10 @@ struct Battle {
             a.through = kExtraThrough;
             store->additions.push_back(a);
         }
-
-        for (int i = 0; i < monsters; ++i) Spawn();
-        level->CurrentLevelState = LevelStates::Running;
-        level->waveSec = 1e9f;
-        ok = true;
-    }
-    ~Battle() {
-        engine.world.DestroyAll();
-        EmitterBase::skill_anims().clear();
+        Start(monsters);
     }
 
-    void Spawn() {
-        const Vec2 centre(width / 2, kHeight / 2);
-        Vec2 p;
-        do {
-            p = Vec2(Util::Random(1.0f, width - 1), Util::Random(1.0f, kHeight - 1));
-        } while (Vec2::Distance(p, centre) < 4);
-        const int32_t row = kMonsterRows[Util::Random(0, static_cast<int32_t>(std::size(kMonsterRows)))];
-        level->CreateMonster(p, row);
-    }
-
-    int Alive() const {
-        int n = 0;
-        for (Transform* c : level->EnemiesRoot->children())
-            if (auto* m = c->gameObject().GetComponent<HeroCharacter>())
-                if (m->State != HeroCharacterState::DEATH) ++n;
-        return n;
-    }
-
-    void Frame() {
-        for (int n = Alive(); n < monsters; ++n) Spawn();
-        engine.Frame(1.0 / 60);
-    }
+    void Frame() { ArmedBattle::Frame(monsters); }
 };
 
 std::map<int, double> g_meanMs;  // by load
