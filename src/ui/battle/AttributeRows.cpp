@@ -99,17 +99,6 @@ WeaponAttributeRows HomeWeaponRows(const Weapon_Launcher& launcher, const Weapon
                 bullet, cooldown, launcher);
 }
 
-std::vector<int32_t> UpgradeEntryIds(const std::string& upgradeText) {
-    std::vector<int32_t> ids;
-    for (const std::string& group : ReadPieces(upgradeText, '|'))
-        for (const std::string& part : ReadPieces(group, ';')) {
-            const std::vector<std::string> pieces = ReadPieces(part, '_');
-            if (pieces.size() != 2) continue;
-            if (const auto id = ParseInt32(pieces[0])) ids.push_back(*id);
-        }
-    return ids;
-}
-
 UpgradeList BuildUpgradeList(const std::string& upgradeText, const std::map<int32_t, int32_t>& taken,
                              const HeroDataManager& data) {
     UpgradeList list;

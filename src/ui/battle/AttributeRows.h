@@ -41,10 +41,6 @@ WeaponAttributeRows BattleWeaponRows(const Weapon_Launcher& launcher, const Weap
 // The weapon as configured: its power as a percentage, its own critical values and cooldown.
 WeaponAttributeRows HomeWeaponRows(const Weapon_Launcher& launcher, const Weapon_Bullet& bullet);
 
-// The entries of an upgrade text ("weight;entry_weight;…|…"): every part of every group that splits
-// at "_" into exactly two pieces names the entry of its first piece; in text order, repeats kept.
-std::vector<int32_t> UpgradeEntryIds(const std::string& upgradeText);
-
 struct UpgradeList {
     std::string text;  // rich text, one line per entry
     int32_t lines = 0;

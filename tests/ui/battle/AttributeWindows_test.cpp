@@ -19,6 +19,7 @@
 #include "battle/weapons/HeroWeaponStore.h"
 #include "config/ConfigRows.h"
 #include "config/HeroDataManager.h"
+#include "config/TableText.h"
 #include "platform/core/Transform.h"
 #include "platform/input/InputEvents.h"
 #include "platform/input/InputSystem.h"
@@ -242,9 +243,10 @@ std::string Line(const HeroDataManager& data, int32_t entry, const std::string& 
     return s + "\n";
 }
 
-TEST(UpgradeEntries, EveryTwoPiecePartOfEveryGroupInTextOrder) {
+TEST(UpgradeEntries, EveryTwoNumberPartOfEveryGroupInTextOrder) {
+    // The window lists what the shop can offer: a part without a weight names no entry.
     EXPECT_EQ(UpgradeEntryIds("60;20001_30;20002_15|25;20011_30;20001_5|7;bad_1;1_2_3;20003_"),
-              (std::vector<int32_t>{20001, 20002, 20011, 20001, 20003}));
+              (std::vector<int32_t>{20001, 20002, 20011, 20001}));
     EXPECT_TRUE(UpgradeEntryIds("").empty());
 }
 

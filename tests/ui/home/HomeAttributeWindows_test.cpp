@@ -11,6 +11,7 @@
 
 #include "config/ConfigLoader.h"
 #include "config/ConfigRows.h"
+#include "config/TableText.h"
 #include "platform/core/Transform.h"
 #include "platform/input/InputEvents.h"
 #include "platform/ui/Button.h"
