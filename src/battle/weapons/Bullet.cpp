@@ -361,20 +361,7 @@ Transform* Bullet::FindTarget(HeroCharacter& enemy) {
     HeroLevelManager* level = HeroLevelManager::Instance();
     Transform* enemies = level ? level->EnemiesRoot.Get() : nullptr;
     if (!enemies) return nullptr;
-    const Vec2 from = enemy.transform().position().xy();
-    Transform* candidate = nullptr;
-    float best = 0;
-    for (const EnemyRoster::Entry& entry : EnemyRoster::Of(*enemies)) {
-        Transform* child = entry.child;
-        HeroCharacter* c = EnemyRoster::CharacterOf(entry);
-        if (!c || c->Unique == enemy.Unique) continue;
-        const float d = Vec2::Distance(child->position().xy(), from);
-        if (!candidate || d < best) {
-            candidate = child;
-            best = d;
-        }
-    }
-    return candidate;
+    return EnemyRoster::NearestOther(*enemies, enemy.transform().position().xy(), enemy.Unique);
 }
 
 }  // namespace cb

@@ -47,12 +47,6 @@ void CharacterWeapon::OnUse(CharacterWeaponSlot& s, HeroCharacter* whiteEnemy, V
     if (std::shared_ptr<EmitterBase> e = _emitter) e->OnUse(s, whiteEnemy, start, unique, attr, bTriggered);
 }
 
-void CharacterWeapon::OnUpdate(CharacterWeaponSlot& self,
-                               const std::vector<std::shared_ptr<CharacterWeaponSlot>>& triggerSlots) {
-    // The emitter keeps itself alive while it fires.
-    if (EmitterBase* e = _emitter.get()) e->OnUpdate(self, triggerSlots);
-}
-
 int32_t CharacterWeapon::StyleScore(const std::vector<int32_t>& styleIds) const {
     int64_t score = 0;
     std::optional<std::vector<IdPair>> read = ReadPairListStrict(_data.StyleAndBase);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/weapons/EmitterBase.h"
 #include "config/ConfigRows.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -41,8 +42,12 @@ public:
     // Forward to the emitter (nothing without one).
     void OnUse(CharacterWeaponSlot& slot, HeroCharacter* whiteEnemy, Vec3 start, int64_t unique,
                CharacterAttribute* attr, bool bTriggered);
+    // Every frame for every valid slot of a crowd: kept inline. The emitter keeps itself alive
+    // while it fires.
     void OnUpdate(CharacterWeaponSlot& self,
-                  const std::vector<std::shared_ptr<CharacterWeaponSlot>>& triggerSlots);
+                  const std::vector<std::shared_ptr<CharacterWeaponSlot>>& triggerSlots) {
+        if (EmitterBase* e = _emitter.get()) e->OnUpdate(self, triggerSlots);
+    }
 
     // Fight-style score of this weapon for the given style tags: for each tag the score of the
     // first matching pair of the row's StyleAndBase ("tag_score|…", pairs that are not two numbers

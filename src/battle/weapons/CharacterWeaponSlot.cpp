@@ -162,9 +162,4 @@ void CharacterWeaponSlot::AddToTriggerList(const std::shared_ptr<CharacterWeapon
     triggerList.push_back(slot);
 }
 
-void CharacterWeaponSlot::OnUpdate() {
-    if (!IsNormal() || !weapon) return;
-    weapon->OnUpdate(*this, triggerList);  // the emitter keeps the weapon alive while it fires
-}
-
 }  // namespace cb

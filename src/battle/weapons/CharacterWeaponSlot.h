@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/weapons/CharacterWeapon.h"
 #include "battle/weapons/WeaponSlotState.h"
 #include "config/ConfigRows.h"
 #include "platform/core/Ref.h"
@@ -20,7 +21,6 @@
 namespace cb {
 
 class HeroCharacter;
-class CharacterWeapon;
 
 class CharacterWeaponSlot : public std::enable_shared_from_this<CharacterWeaponSlot> {
 public:
@@ -83,7 +83,10 @@ public:
     void ResetTriggerList() { triggerList.clear(); }
 
     // Frame step: when NORMAL and holding a weapon, the emitter's OnUpdate with the trigger list.
-    void OnUpdate();
+    void OnUpdate() {
+        if (!IsNormal() || !weapon) return;
+        weapon->OnUpdate(*this, triggerList);  // the emitter keeps the weapon alive while it fires
+    }
 
 private:
     // Lets go of the current weapon (clears its back pointer) and answers it.

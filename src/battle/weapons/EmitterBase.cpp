@@ -64,9 +64,7 @@ Vec3 AimPoint(Transform& target) {
 }
 
 bool IsDead(HeroCharacter& c) {
-    if (c.State == HeroCharacterState::DEATH) return true;
-    HeroHealth* h = c.Health();
-    return h && h->Dead();
+    return EnemyRoster::Dead(c);
 }
 
 }  // namespace
@@ -219,6 +217,7 @@ float EmitterBase::RangeFor(float realAtkRange, int32_t additionRange) {
     if (!_rangeKnown || _rangeWeapon != _data.Weapon_Range ||
         std::memcmp(&_rangeAtk, &realAtkRange, sizeof realAtkRange) != 0 || _rangeAddition != additionRange) {
         _rangeValue = SearchRange(_data.Weapon_Range, realAtkRange, additionRange);
+        _rangeWorld = _rangeValue / 10000.0f;
         _rangeWeapon = _data.Weapon_Range;
         _rangeAtk = realAtkRange;
         _rangeAddition = additionRange;
@@ -271,11 +270,12 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     else
         addition = StoreAddition();
 
-    if (!IsDead(*owner)) {
-        if (self.TriggerType() != 0) {
+    // A new use of an auto slot is queued only once the queue is empty: the cool-down waits till
+    // then, and a dead owner uses nothing.
+    const bool triggerSlot = self.TriggerType() != 0;
+    if ((triggerSlot || prepareList.empty()) && !IsDead(*owner)) {
+        if (triggerSlot) {
             IntervalTime = kReleaseAtOnce;
-        } else if (!prepareList.empty()) {
-            // A new use is queued only once the queue is empty: the cool-down waits till then.
         } else if (store) {
             CharacterAttribute* attr = owner->attribute.Get();
             cooldown = CooldownSeconds(_data.Weapon_Cooldown, attr ? attr->RealCoolDown : 0,
@@ -295,7 +295,8 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     if (IntervalTime < interval) return;
     // Shots of a weapon aimed at the hero wait, frame after frame, for the hero to come in reach.
     // While it certainly is not, every queued shot would stay where it is: one check does for all.
-    if (AllQueuedWaitForHero() && HeroCertainlyOutOfReach(*owner, addition ? addition->range : 0)) {
+    if (MayWaitForHero() && AllQueuedWaitForHero() &&
+        HeroCertainlyOutOfReach(*owner, addition ? addition->range : 0)) {
         _target.Reset();
         return;
     }
@@ -360,25 +361,7 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
         Transform* enemies = level ? level->EnemiesRoot.Get() : nullptr;
         if (!enemies) return;
         const Vec2 ownerPos = owner ? owner->transform().position().xy() : start;
-        Transform* target = nullptr;
-        float targetToOwner = 0;
-        for (const EnemyRoster::Entry& entry : EnemyRoster::Of(*enemies)) {
-            HeroCharacter* c = EnemyRoster::CharacterOf(entry);
-            if (!c || c->Unique == unique || IsDead(*c)) continue;
-            Transform* node = AimNode(*c);
-            const Vec2 p = node->position().xy();
-            const float d = Vec2::Distance(p, start);
-            if (!target) {
-                if (d <= R) {
-                    target = node;
-                    targetToOwner = Vec2::Distance(p, ownerPos);
-                }
-            } else if (d < targetToOwner) {
-                target = node;
-                targetToOwner = Vec2::Distance(p, ownerPos);
-            }
-        }
-        _target = Ref<Transform>(target);
+        _target = Ref<Transform>(EnemyRoster::EmitterTarget(*enemies, start, ownerPos, R, unique));
     } else if (_data.TargetTag & kTargetHero) {
         HeroCharacter* hero = level ? level->_character.Get() : nullptr;
         if (!hero) hero = HeroCharacter::Hero();
@@ -388,21 +371,12 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
     }
 }
 
-bool EmitterBase::AllQueuedWaitForHero() const {
-    if (_data.TargetMode == 0) return false;
-    // A triggered shot never waits; a shot whose slot has gone is dropped when it is tried.
-    for (const BulletInfo& info : prepareList)
-        if (info.bTriggered || info._slot.expired()) return false;
-    return true;
-}
-
 bool EmitterBase::HeroCertainlyOutOfReach(HeroCharacter& owner, int32_t additionRange) {
-    if ((_data.TargetTag & kTargetMonsters) || !(_data.TargetTag & kTargetHero) || _shootReach < 0)
-        return false;
+    if (!SearchesOnlyTheHero() || _shootReach < 0) return false;
     // What FindTarget would work out first.
     CharacterAttribute* ownerAttr = owner.attribute.Get();
     range = RangeFor(ownerAttr ? ownerAttr->RealAtkRange : 0, additionRange);
-    const float R = range / 10000.0f;
+    const float R = _rangeWorld;  // range / 10000, kept with it
     HeroLevelManager* level = HeroLevelManager::Instance();
     HeroCharacter* hero = level ? level->_character.Get() : nullptr;
     if (!hero) hero = HeroCharacter::Hero();

@@ -137,9 +137,24 @@ private:
     // or farther from the owner than the range plus well over the last seen distance from the
     // owner to its shoot point. Saves working out the shoot point for a shot that keeps waiting.
     bool HeroCertainlyOutOfReach(HeroCharacter& owner, int32_t additionRange);
+    // The launcher searches the hero and not the monsters.
+    bool SearchesOnlyTheHero() const {
+        return !(_data.TargetTag & kTargetMonsters) && (_data.TargetTag & kTargetHero);
+    }
+    // What the queue and the hero need not be looked at for: a launcher that fires blind, one that
+    // does not search the hero only, or one that has not worked out its shoot point yet never
+    // waits for the hero to come in reach.
+    bool MayWaitForHero() const { return _data.TargetMode != 0 && SearchesOnlyTheHero() && _shootReach >= 0; }
     // True when every queued shot is one that waits for its target (none triggered, every slot
     // still there), so that each would wait while the hero is certainly out of reach.
-    bool AllQueuedWaitForHero() const;
+    // Asked every frame of a crowd's wait: kept inline.
+    bool AllQueuedWaitForHero() const {
+        if (_data.TargetMode == 0) return false;
+        // A triggered shot never waits; a shot whose slot has gone is dropped when it is tried.
+        for (const BulletInfo& info : prepareList)
+            if (info.bTriggered || info._slot.expired()) return false;
+        return true;
+    }
     // The wind-up: runs on the shooter; fires from the emitter when it is still there.
     static Routine FireProcess(std::weak_ptr<EmitterBase> self, Ref<HeroCharacter> owner, BulletInfo info,
                                Ref<Transform> target, bool stop, float prepareTime);
@@ -155,6 +170,7 @@ private:
     float _rangeAtk = 0;
     int32_t _rangeAddition = 0;
     float _rangeValue = 0;
+    float _rangeWorld = 0;  // _rangeValue in world units (/ 10000)
 };
 
 }  // namespace cb
