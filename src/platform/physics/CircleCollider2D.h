@@ -28,7 +28,8 @@ protected:
     }
 
 private:
-    friend class Collider2D;  // builds circles without a virtual call: most shapes are circles
+    friend class Collider2D;    // builds circles without a virtual call: most shapes are circles
+    friend class PhysicsWorld;  // syncs circles that only moved without a call
     bool CircleFieldsChanged(const physics_detail::ShapeCache& cache) const;
     bool BuildCircle(physics_detail::ShapeCache& cache, const Frame& frame) const;
     // Builds a circle of `radius` around `offset` for `frame`; `keepScale`: the frame's axes are

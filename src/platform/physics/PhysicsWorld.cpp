@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
 #include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/CircleSync.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/physics/ShapeCache.h"
@@ -335,14 +336,12 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
 // Shapes and the tree
 
 void PhysicsWorld::SyncCollider(Collider2D& c) {
+    // A circle that only moved, or did not, is synced here without a call; the rest goes through
+    // RefreshShape.
+    if (!c._isCircle ||
+        static_cast<const CircleCollider2D&>(c).RefreshMovedCircle(*c._cache, c.transform()) < 0)
+        c.RefreshShape();
     const physics_detail::ShapeCache& cache = *c._cache;
-    // A circle whose object has not moved and whose fields are those it was built with is told
-    // here, without a call (RefreshShape would find the same).
-    const bool atRest = c._isCircle && cache.built &&
-                        cache.transformVersion == c.transform().worldVersion() && cache.isCircle &&
-                        cache.radius == static_cast<const CircleCollider2D&>(c).radius &&
-                        cache.offset == c.offset;
-    if (!atRest) c.RefreshShape();
     const int layer = c.layer();
     // The usual case, kept short: a shape in the tree whose layer and trigger flag are as they
     // were (then the tree is its layer's: the layer was in range and the proxy went there).
