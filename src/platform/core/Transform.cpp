@@ -9,83 +9,102 @@ namespace cb {
 void Transform::SetLocalPosition(Vec3 p) {
     if (_localPosition == p) return;  // nothing moves
     _localPosition = p;
-    MarkDirty();
+    MarkMoved();
 }
 
 void Transform::SetLocalRotation(float degrees) {
     if (_localRotation == degrees) return;  // nothing moves
     _localRotation = degrees;
     _linearDirty = true;
-    MarkDirty();
+    MarkTurned();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     if (_localScale == s) return;  // nothing moves
     _localScale = s;
     _linearDirty = true;
-    MarkDirty();
+    MarkTurned();
 }
 
 void Transform::SetMirrorY(bool mirrored) {
     if (_mirrorY == mirrored) return;  // nothing moves
     _mirrorY = mirrored;
     _linearDirty = true;
-    MarkDirty();
+    MarkTurned();
 }
 
-void Transform::MarkDirty() {
-    if (_dirty) return;  // descendants are dirty already
+void Transform::MarkMoved() {
+    if (_dirty) return;  // descendants are stale already
     _dirty = true;
     ++_worldVersion;
-    for (Transform* c : _children) c->MarkDirty();
+    for (Transform* c : _children) c->MarkMoved();
 }
 
-const Transform::Affine& Transform::World() const {
-    if (!_dirty) return _world;
-    // local = T * R * M * S, where M mirrors x (a turn about the y axis).
-    if (_linearDirty) {
-        float r = _localRotation * kDeg2Rad;
-        float cs = std::cos(r), sn = std::sin(r);
-        float mx = _mirrorY ? -_localScale.x : _localScale.x;
-        float my = _localScale.y;
-        _la = cs * mx;
-        _lb = -sn * my;
-        _lc = sn * mx;
-        _ld = cs * my;
-        _linearDirty = false;
+void Transform::MarkTurned() {
+    if (_axesDirty) return;  // descendants' axes are stale already
+    _axesDirty = true;
+    ++_axesVersion;
+    if (!_dirty) {
+        _dirty = true;
+        ++_worldVersion;
     }
-    Affine local;
-    local.a = _la;
-    local.b = _lb;
-    local.c = _lc;
-    local.d = _ld;
-    local.tx = _localPosition.x;
-    local.ty = _localPosition.y;
-    local.z = _localPosition.z;
+    for (Transform* c : _children) c->MarkTurned();
+}
+
+const Transform::Affine& Transform::WorkOutWorld() const {
+    Affine& w = _world;
+    // A node that only moved (itself or above) keeps its turn, mirror and scale part and works
+    // out its position alone; the rest, rarer, is kept out of this path.
+    if (_axesDirty) [[unlikely]] {
+        [ this, &w ]() __attribute__((noinline)) {
+            // local = T * R * M * S, where M mirrors x (a turn about the y axis).
+            if (_linearDirty) {
+                float r = _localRotation * kDeg2Rad;
+                float cs = std::cos(r), sn = std::sin(r);
+                float mx = _mirrorY ? -_localScale.x : _localScale.x;
+                float my = _localScale.y;
+                _la = cs * mx;
+                _lb = -sn * my;
+                _lc = sn * mx;
+                _ld = cs * my;
+                _linearDirty = false;
+            }
+            if (!_parent) {
+                w.a = _la;
+                w.b = _lb;
+                w.c = _lc;
+                w.d = _ld;
+                w.rotation = _localRotation;
+                w.sx = _localScale.x;
+                w.sy = _localScale.y;
+                w.mirrored = _mirrorY;
+            } else {
+                const Affine& p = _parent->World();
+                w.a = p.a * _la + p.b * _lc;
+                w.b = p.a * _lb + p.b * _ld;
+                w.c = p.c * _la + p.d * _lc;
+                w.d = p.c * _lb + p.d * _ld;
+                w.rotation = p.rotation + (p.mirrored ? -_localRotation : _localRotation);
+                w.sx = p.sx * _localScale.x;
+                w.sy = p.sy * _localScale.y;
+                w.mirrored = p.mirrored != _mirrorY;
+            }
+            _axesDirty = false;
+        }
+        ();
+    }
     if (!_parent) {
-        local.rotation = _localRotation;
-        local.sx = _localScale.x;
-        local.sy = _localScale.y;
-        local.mirrored = _mirrorY;
-        _world = local;
+        w.tx = _localPosition.x;
+        w.ty = _localPosition.y;
+        w.z = _localPosition.z;
     } else {
         const Affine& p = _parent->World();
-        Affine w;
-        w.a = p.a * local.a + p.b * local.c;
-        w.b = p.a * local.b + p.b * local.d;
-        w.c = p.c * local.a + p.d * local.c;
-        w.d = p.c * local.b + p.d * local.d;
-        w.tx = p.a * local.tx + p.b * local.ty + p.tx;
-        w.ty = p.c * local.tx + p.d * local.ty + p.ty;
-        w.z = p.z + local.z;
-        w.rotation = p.rotation + (p.mirrored ? -_localRotation : _localRotation);
-        w.sx = p.sx * _localScale.x;
-        w.sy = p.sy * _localScale.y;
-        w.mirrored = p.mirrored != _mirrorY;
-        _world = w;
+        w.tx = p.a * _localPosition.x + p.b * _localPosition.y + p.tx;
+        w.ty = p.c * _localPosition.x + p.d * _localPosition.y + p.ty;
+        w.z = p.z + _localPosition.z;
     }
     _dirty = false;
-    return _world;
+    return w;
 }
 
 Vec3 Transform::WorkedOutPosition() const {
@@ -127,13 +146,6 @@ bool Transform::worldMirrored() const {
 Vec3 Transform::TransformPoint(Vec3 local) const {
     const Affine& w = World();
     return {w.a * local.x + w.b * local.y + w.tx, w.c * local.x + w.d * local.y + w.ty, w.z + local.z};
-}
-
-void Transform::WorldAxes(Vec2& origin, Vec2& ex, Vec2& ey) const {
-    const Affine& w = World();
-    origin = {w.tx, w.ty};
-    ex = {w.a, w.c};
-    ey = {w.b, w.d};
 }
 
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
@@ -205,7 +217,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         ++newParent->_childrenVersion;
     }
     _dirty = false;
-    MarkDirty();
+    _axesDirty = false;
+    MarkTurned();
 
     if (worldPositionStays) {
         if (_parent) {
@@ -224,7 +237,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         }
         _linearDirty = true;
         _dirty = false;
-        MarkDirty();
+        _axesDirty = false;
+        MarkTurned();
     }
     _gameObject->OnHierarchyChanged(wasActive);
 }

@@ -48,6 +48,10 @@ public:
     // scaled, mirrored or was re-parented), so a holder of derived values knows to work them out
     // again. Read it after the world values to pair it with them.
     uint32_t worldVersion() const { return _worldVersion; }
+    // Grows whenever the turn, mirror or scale part of the world placement may have changed (a
+    // turn, mirror, scale or re-parenting of this node or one above it); moves alone keep it. While
+    // it stands, the axes WorldAxes reads are the very values it read before.
+    uint32_t axesVersion() const { return _axesVersion; }
     // Grows whenever the list of children changes (added, removed or reordered).
     uint32_t childrenVersion() const { return _childrenVersion; }
 
@@ -57,7 +61,12 @@ public:
     Vec2 TransformDirection(Vec2 localDir) const;  // rotation and mirror only
     // The image of the local origin and the images of the local unit axes as directions (the
     // columns of the world mapping), read in one go.
-    void WorldAxes(Vec2& origin, Vec2& ex, Vec2& ey) const;
+    void WorldAxes(Vec2& origin, Vec2& ex, Vec2& ey) const {
+        const Affine& w = World();
+        origin = {w.tx, w.ty};
+        ex = {w.a, w.c};
+        ey = {w.b, w.d};
+    }
 
     // Hierarchy.
     Transform* parent() const { return _parent; }
@@ -87,9 +96,16 @@ private:
         float sx = 1, sy = 1;
         bool mirrored = false;
     };
-    const Affine& World() const;
+    const Affine& World() const {
+        if (!_dirty) return _world;
+        return WorkOutWorld();
+    }
+    const Affine& WorkOutWorld() const;
     Vec3 WorkedOutPosition() const;
-    void MarkDirty();
+    // A move makes the world position of this node and all below it stale; a turn, mirror, scale
+    // or re-parenting makes the rest of their world mapping stale as well.
+    void MarkMoved();
+    void MarkTurned();
     void Detach();
 
     GameObject* _gameObject;
@@ -100,12 +116,17 @@ private:
     Vec3 _localScale{1, 1, 1};
     bool _mirrorY = false;
     mutable Affine _world;
+    // `_dirty`: the world position is stale; `_axesDirty`: the world turn, mirror and scale too
+    // (never without `_dirty`). A stale node's descendants are all stale at least as much, so
+    // marking stops at a node that already is.
     mutable bool _dirty = true;
+    mutable bool _axesDirty = true;
     // The turn, mirror and scale part of the local mapping, worked out again only when one of
     // them changes (a move alone keeps it).
     mutable float _la = 1, _lb = 0, _lc = 0, _ld = 1;
     mutable bool _linearDirty = true;
     uint32_t _worldVersion = 0;
+    uint32_t _axesVersion = 0;
     uint32_t _childrenVersion = 0;
 };
 

@@ -28,9 +28,18 @@ protected:
     }
 
 private:
-    friend class Collider2D;  // builds circles without a virtual call: most shapes are circles
+    friend class Collider2D;    // builds circles without a virtual call: most shapes are circles
+    friend class PhysicsWorld;  // syncs circles that only moved without a call
     bool CircleFieldsChanged(const physics_detail::ShapeCache& cache) const;
     bool BuildCircle(physics_detail::ShapeCache& cache, const Frame& frame) const;
+    // Builds a circle of `radius` around `offset` for `frame`; `keepScale`: the frame's axes are
+    // those the cached scale was worked out for.
+    static bool BuildCircleIn(physics_detail::ShapeCache& cache, const Frame& frame, float radius,
+                              Vec2 offset, bool keepScale);
+    // RefreshShape for a circle: true when the shape changed. The first handles a circle that
+    // only moved (1: changed, 0: not) and leaves the rest (-1) to the second.
+    int RefreshMovedCircle(physics_detail::ShapeCache& cache, const Transform& t) const;
+    bool RefreshCircle(physics_detail::ShapeCache& cache, const Transform& t) const;
 };
 
 }  // namespace cb

@@ -8,6 +8,8 @@
 #include "platform/app/Engine.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/physics/CircleCollider2D.h"
+#include "platform/physics/CircleSync.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/physics/ShapeCache.h"
@@ -149,8 +151,6 @@ struct PhysicsWorld::Impl {
     std::vector<Collider2D*> searching;
     std::vector<Event> exits;
     std::vector<Contact*> enters, stays;
-    b2AABB bounds{};  // around every shape, as of the last full sync
-    bool haveBounds = false;
 };
 
 namespace {
@@ -336,7 +336,11 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
 // Shapes and the tree
 
 void PhysicsWorld::SyncCollider(Collider2D& c) {
-    c.RefreshShape();
+    // A circle that only moved, or did not, is synced here without a call; the rest goes through
+    // RefreshShape.
+    if (!c._isCircle ||
+        static_cast<const CircleCollider2D&>(c).RefreshMovedCircle(*c._cache, c.transform()) < 0)
+        c.RefreshShape();
     const physics_detail::ShapeCache& cache = *c._cache;
     const int layer = c.layer();
     // The usual case, kept short: a shape in the tree whose layer and trigger flag are as they
@@ -413,8 +417,6 @@ void PhysicsWorld::Reinsert(Collider2D& c, b2DynamicTree& tree, b2Vec2 displacem
 
 void PhysicsWorld::SyncTransforms() {
     auto& list = _impl->colliders;
-    bool have = false;
-    b2AABB box{};
     // The shapes, their objects, transforms and caches lie all over the heap: each is asked for
     // a few shapes ahead, so that the walk does not wait on memory shape after shape.
     constexpr size_t kAheadShape = 16, kAheadParts = 8;
@@ -427,20 +429,24 @@ void PhysicsWorld::SyncTransforms() {
             __builtin_prefetch(&ahead->gameObject());
             __builtin_prefetch(ahead->_cache.get());
         }
-        Collider2D& c = *list[i];
-        SyncCollider(c);
-        if (c._proxy >= 0) {
-            const b2AABB& a = c._cache->aabb;
-            if (!have) {
-                box = a;
-                have = true;
-            } else {
-                box.Combine(a);
-            }
+        SyncCollider(*list[i]);
+    }
+}
+
+bool PhysicsWorld::ShapeBounds(b2AABB& box) const {
+    // Asked for by rays only: worked out when asked rather than on every sync.
+    bool have = false;
+    for (const Collider2D* c : _impl->colliders) {
+        if (c->_proxy < 0) continue;
+        const b2AABB& a = c->_cache->aabb;
+        if (!have) {
+            box = a;
+            have = true;
+        } else {
+            box.Combine(a);
         }
     }
-    _impl->bounds = box;
-    _impl->haveBounds = have;
+    return have;
 }
 
 void PhysicsWorld::FindNewPairs() {
@@ -709,10 +715,9 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
         hit.normal = -dir;
         return hit;
     }
-    if (!_impl->haveBounds) return none;
-
     // An endless ray is cut where it leaves the box around every shape.
-    const b2AABB& b = _impl->bounds;
+    b2AABB b;
+    if (!ShapeBounds(b)) return none;
     float reach = 0;
     for (b2Vec2 corner : {b.lowerBound, b.upperBound, b2Vec2(b.lowerBound.x, b.upperBound.y),
                           b2Vec2(b.upperBound.x, b.lowerBound.y)})

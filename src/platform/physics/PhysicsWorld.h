@@ -28,6 +28,7 @@
 #include "platform/physics/CollisionMatrix.h"
 
 class b2DynamicTree;
+struct b2AABB;
 struct b2Vec2;
 
 namespace cb {
@@ -120,6 +121,8 @@ private:
     void MoveInTree(Collider2D& collider);
     [[gnu::noinline]] void Reinsert(Collider2D& collider, b2DynamicTree& tree, b2Vec2 displacement);
     void FindNewPairs();
+    // The box around every shape in the trees, as of their last sync; false when there is none.
+    bool ShapeBounds(b2AABB& box) const;
     bool InWorld(const Collider2D& a, const Collider2D& b) const;
 
     std::unique_ptr<Impl> _impl;

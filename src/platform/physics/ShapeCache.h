@@ -39,6 +39,7 @@ struct ShapeCache {
     bool built = false;
     Vec2 origin{}, ex{1, 0}, ey{0, 1};
     uint32_t transformVersion = 0;  // the transform's worldVersion the frame above was read at
+    uint32_t axesVersion = 0;       // and its axesVersion
     Vec2 offset{};
     float radius = 0;
     float scale = 1;  // circles: the larger of the two axis lengths of the frame above
