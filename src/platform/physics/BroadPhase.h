@@ -6,12 +6,12 @@
 // proxy sits in every cell its fat box covers, with a copy of the box, so that a query reads a
 // cell's boxes one after the other. A re-made fat box leaves the cells it no longer covers, enters
 // the new ones and is rewritten in the rest; each proxy knows where its entry lies in each of its
-// cells, so that nothing searches a cell. The grid wraps around (cell x and x + kGridCells share a bucket),
-// so it needs no bounds and never allocates anything from a shape's coordinates; proxies from far apart that
-// share a bucket are told apart by their boxes. A proxy whose box spans more than a few cells (or lies beyond
-// the cell numbers kept, at huge coordinates) goes to a short list of its own that every query of its layer
-// walks, and a query that would cover more cells than its layer has proxies walks the layer's proxies
-// instead.
+// cells, so that nothing searches a cell. The grid wraps around (cell x and x + kGridCells share a
+// bucket), so it needs no bounds and never allocates anything from a shape's coordinates; proxies
+// from far apart that share a bucket are told apart by their boxes, and beyond the cell numbers
+// kept (huge coordinates) every coordinate counts as the last cell. A proxy whose box spans more
+// than a few cells goes to a short list of its own that every query of its layer walks, and a
+// query that would cover more cells than its layer has proxies walks the layer's proxies instead.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -34,6 +34,8 @@ public:
     static constexpr int32_t kGridCells = 64;
     // A box that spans more cells than this on either axis is kept in the layer's big list.
     static constexpr int32_t kMaxSpan = 8;
+    // A proxy in the cells must never meet one bucket twice.
+    static_assert(kMaxSpan < kGridCells);
     // How much a fat box is larger than its shape on every side, and how many steps of a move it
     // reaches ahead when it is re-made.
     static constexpr float kMargin = 0.1f;
@@ -103,8 +105,7 @@ private:
     }
     static Cells CellsOf(const b2AABB& box);
     static bool TooBig(const Cells& c) {
-        return int64_t{c.x1} - c.x0 >= kMaxSpan || int64_t{c.y1} - c.y0 >= kMaxSpan || c.x0 <= -kCellLimit ||
-               c.y0 <= -kCellLimit || c.x1 >= kCellLimit || c.y1 >= kCellLimit;
+        return int64_t{c.x1} - c.x0 >= kMaxSpan || int64_t{c.y1} - c.y0 >= kMaxSpan;
     }
     Grid& GridOf(int layer);
     // Gives the proxy its fat box and puts it where the box says: in the cells it covers or in
@@ -139,13 +140,14 @@ inline BroadPhase::Cells BroadPhase::CellsOf(const b2AABB& box) {
 template <typename F>
 void BroadPhase::Query(uint32_t layerMask, const b2AABB& box, F&& f) const {
     const Cells q = CellsOf(box);
+    // (A range wider than the grid meets a bucket more than once, but a proxy in it is taken
+    // only at the one cell where it is first below.)
     const int64_t cellCount = (int64_t{q.x1} - q.x0 + 1) * (int64_t{q.y1} - q.y0 + 1);
-    const bool wide = int64_t{q.x1} - q.x0 >= kGridCells || int64_t{q.y1} - q.y0 >= kGridCells;
     for (int layer = 0; layer < kLayers; ++layer) {
         if (!(layerMask >> layer & 1u)) continue;
         const Grid* grid = _grids[static_cast<size_t>(layer)].get();
         if (!grid || grid->members.empty()) continue;
-        if (wide || cellCount > static_cast<int64_t>(grid->members.size())) {
+        if (cellCount > static_cast<int64_t>(grid->members.size())) {
             // Fewer proxies than cells to look at.
             for (int32_t id : grid->members)
                 if (b2TestOverlap(_proxies[static_cast<size_t>(id)].box, box)) f(id);

@@ -32,9 +32,11 @@ TEST_F(BroadPhaseSteps, ShapesMeetWhateverTheirSizeAndWherever) {
         {"across a cell border", {kCell * 0.95f, 0.5f}, 0.1f, {kCell * 1.05f, 0.5f}, 0.1f, true},
         {"across the border at zero", {-0.05f, -0.05f}, 0.08f, {0.05f, 0.05f}, 0.08f, true},
         {"one cell apart", {kCell * 0.5f, 0.5f}, 0.1f, {kCell * 1.5f, 0.5f}, 0.1f, false},
+        {"apart in one cell", {kCell * 0.2f, 0.5f}, 0.05f, {kCell * 0.8f, 0.5f}, 0.05f, false},
         {"in cells that share a bucket", {0.5f, 0.5f}, 0.3f, {0.5f + wrap, 0.5f}, 0.3f, false},
         {"a big one's rim", {0, 0}, 20.0f, {19.95f, 0}, 0.1f, true},
         {"just beyond a big one", {0, 0}, 20.0f, {20.5f, 0}, 0.1f, false},
+        {"wider than the grid", {0, 0}, wrap, {wrap - 0.05f, 0}, 0.1f, true},
         {"a huge radius", {0, 0}, 1e6f, {-3e5f, 7e5f}, 0.1f, true},
         {"far out", {1e6f, -1e6f}, 0.5f, {1e6f + 0.5f, -1e6f}, 0.5f, true},
         {"beyond the cell numbers", {3e9f, 3e9f}, 1000.0f, {3e9f, 3e9f}, 1000.0f, true},
@@ -48,6 +50,7 @@ TEST_F(BroadPhaseSteps, ShapesMeetWhateverTheirSizeAndWherever) {
         EXPECT_EQ(physics.OverlapCircle(c.b, c.rb, Layers::Mask(0)), c.touch ? a : b) << c.what;
         if (!c.touch) {
             // Not even a candidate: the fat boxes do not overlap.
+            EXPECT_EQ(physics.lastStep().newPairs, 0u) << c.what;
             EXPECT_EQ(physics.lastStep().candidatePairs, 0u) << c.what;
             b->transform().SetPosition({c.a, 0});
             EXPECT_EQ(FrameLines(), met) << c.what << ", moved onto it";
@@ -59,6 +62,19 @@ TEST_F(BroadPhaseSteps, ShapesMeetWhateverTheirSizeAndWherever) {
         engine.world.DestroyImmediate(&a->gameObject());
         engine.world.DestroyImmediate(&b->gameObject());
     }
+}
+
+// Cell numbers are floored and kept within range however far out a coordinate lies.
+TEST(BroadPhaseCells, CellNumbersFloorAndStayInRange) {
+    const int32_t limit = BroadPhase::kCellLimit;
+    struct Case {
+        float at;
+        int32_t cell;
+    };
+    const Case cases[] = {{0.0f, 0},          {kCell * 0.99f, 0}, {kCell, 1},       {-kCell * 0.01f, -1},
+                          {-kCell, -1},       {1e30f, limit},     {-1e30f, -limit}, {INFINITY, limit},
+                          {-INFINITY, -limit}};
+    for (const Case& c : cases) EXPECT_EQ(BroadPhase::CellOf(c.at), c.cell) << c.at;
 }
 
 // Two shapes moving together across cell borders stay in contact without a break, and a third
@@ -199,7 +215,8 @@ TEST_F(BroadPhaseSteps, ContactsAndQueriesMatchAWalkOverEveryPair) {
                 b.shape->SetEnabled(!b.shape->enabled());
             } else if (roll < 0.07f) {
                 if (auto* circle = dynamic_cast<CircleCollider2D*>(b.shape)) {
-                    circle->radius = circle->radius > 2 ? 0.3f : 9.0f;  // into the big list and out
+                    // Into the big list (or wider than the whole grid) and out.
+                    circle->radius = circle->radius > 2 ? 0.3f : unit(rng) < 0.5f ? 9.0f : 70.0f;
                     ++bigMoves;
                 }
             } else {
