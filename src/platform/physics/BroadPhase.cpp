@@ -24,12 +24,6 @@ BroadPhase::Grid& BroadPhase::GridOf(int layer) {
     return *g;
 }
 
-size_t BroadPhase::Count(int layer) const {
-    if (layer < 0 || layer >= kLayers) return 0;
-    const Grid* g = _grids[static_cast<size_t>(layer)].get();
-    return g ? g->members.size() : 0;
-}
-
 int32_t BroadPhase::CreateProxy(const b2AABB& aabb, int layer, void* user) {
     int32_t id;
     if (!_free.empty()) {
@@ -38,10 +32,10 @@ int32_t BroadPhase::CreateProxy(const b2AABB& aabb, int layer, void* user) {
     } else {
         id = static_cast<int32_t>(_proxies.size());
         _proxies.emplace_back();
+        _boxes.emplace_back();
     }
     Grid& grid = GridOf(layer);
     Proxy& p = _proxies[static_cast<size_t>(id)];
-    p.box = b2AABB{};
     p.cells = Cells{};
     p.slots.clear();  // its room stays
     p.big = kNotBig;
@@ -73,7 +67,7 @@ bool BroadPhase::MoveProxy(int32_t id, const b2AABB& aabb, b2Vec2 displacement) 
     const b2Vec2 d = kLeadSteps * displacement;
     (d.x < 0 ? fat.lowerBound.x : fat.upperBound.x) += d.x;
     (d.y < 0 ? fat.lowerBound.y : fat.upperBound.y) += d.y;
-    const b2AABB& held = _proxies[static_cast<size_t>(id)].box;
+    const b2AABB& held = _boxes[static_cast<size_t>(id)];
     if (held.Contains(aabb)) {
         // Still holds the shape; kept unless it is much larger than the new box.
         const b2AABB huge{fat.lowerBound - 4.0f * r, fat.upperBound + 4.0f * r};
@@ -85,7 +79,7 @@ bool BroadPhase::MoveProxy(int32_t id, const b2AABB& aabb, b2Vec2 displacement) 
 
 void BroadPhase::SetBox(int32_t id, const b2AABB& fat) {
     Proxy& p = _proxies[static_cast<size_t>(id)];
-    p.box = fat;
+    _boxes[static_cast<size_t>(id)] = fat;
     const Cells cells = CellsOf(fat);
     if (TooBig(cells)) {
         LeaveCells(id);
@@ -95,9 +89,8 @@ void BroadPhase::SetBox(int32_t id, const b2AABB& fat) {
     if (p.big != kNotBig) RemoveFromBig(id);
     Grid& grid = GridOf(p.layer);
     const Cells old = p.cells;
-    // The slots of the new range, row by row; the old ones are read from a copy.
-    std::vector<uint32_t>& oldSlots = _oldSlots;
-    oldSlots.assign(p.slots.begin(), p.slots.end());
+    // The slots of the new range are written row by row beside the old ones, then swapped in.
+    const std::vector<uint32_t>& oldSlots = p.slots;
     const int32_t oldWidth = old.x1 - old.x0 + 1;
     // Out of the cells it leaves. A removal may move another proxy's entry, never one of its own
     // (it is in a cell once), so the old slots stay right.
@@ -106,7 +99,7 @@ void BroadPhase::SetBox(int32_t id, const b2AABB& fat) {
             if (!cells.Contains(x, y))
                 RemoveEntry(grid, x, y,
                             oldSlots[static_cast<size_t>((y - old.y0) * oldWidth + (x - old.x0))]);
-    std::vector<uint32_t>& slots = _proxies[static_cast<size_t>(id)].slots;
+    std::vector<uint32_t>& slots = _newSlots;
     slots.clear();
     const Entry entry{fat, id};
     for (int32_t y = cells.y0; y <= cells.y1; ++y) {
@@ -122,7 +115,8 @@ void BroadPhase::SetBox(int32_t id, const b2AABB& fat) {
             }
         }
     }
-    _proxies[static_cast<size_t>(id)].cells = cells;
+    p.cells = cells;
+    p.slots.swap(slots);
 }
 
 void BroadPhase::RemoveEntry(Grid& grid, int32_t x, int32_t y, uint32_t slot) {

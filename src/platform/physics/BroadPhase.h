@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -28,8 +29,9 @@ namespace cb::physics_detail {
 class BroadPhase {
 public:
     static constexpr int kLayers = 32;
-    // Side of a cell in world units.
-    static constexpr float kCellSize = 1.0f;
+    // Side of a cell in world units: about a character with its fat box. (Cells of 1 and 3 were
+    // measured too: 1 costs more in cells walked per move and search, 3 no less than this.)
+    static constexpr float kCellSize = 2.0f;
     // Cells per side of the wrapped grid (a power of two).
     static constexpr int32_t kGridCells = 64;
     // A box that spans more cells than this on either axis is kept in the layer's big list.
@@ -56,11 +58,11 @@ public:
     // margin, stretched along the move) and the result is true.
     bool MoveProxy(int32_t proxy, const b2AABB& aabb, b2Vec2 displacement);
 
-    const b2AABB& FatBox(int32_t proxy) const { return _proxies[static_cast<size_t>(proxy)].box; }
+    const b2AABB& FatBox(int32_t proxy) const { return _boxes[static_cast<size_t>(proxy)]; }
     void* UserData(int32_t proxy) const { return _proxies[static_cast<size_t>(proxy)].user; }
     int Layer(int32_t proxy) const { return _proxies[static_cast<size_t>(proxy)].layer; }
-    // Proxies on a layer.
-    size_t Count(int layer) const;
+    // One more than the highest proxy number handed out so far.
+    size_t ProxyCapacity() const { return _proxies.size(); }
 
     // Calls f(proxy) for every proxy on a layer in `layerMask` whose fat box overlaps `box`
     // (touching edges count), once each, in no particular order. `f` must not add, move or remove
@@ -78,7 +80,6 @@ private:
         bool Contains(int32_t x, int32_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
     };
     struct Proxy {
-        b2AABB box{};
         Cells cells;  // the cells it is in (none when big or free)
         // Where its entry lies in each of those cells, row by row from (x0, y0).
         std::vector<uint32_t> slots;
@@ -120,8 +121,9 @@ private:
     void RemoveFromBig(int32_t proxy);
 
     std::vector<Proxy> _proxies;
+    std::vector<b2AABB> _boxes;  // the proxies' fat boxes, by proxy, apart: read on every sync
     std::vector<int32_t> _free;
-    std::vector<uint32_t> _oldSlots;  // room for a moving proxy's old slots
+    std::vector<uint32_t> _newSlots;  // room for a moving proxy's new slots
     std::array<std::unique_ptr<Grid>, kLayers> _grids;
 };
 
@@ -143,18 +145,18 @@ void BroadPhase::Query(uint32_t layerMask, const b2AABB& box, F&& f) const {
     // (A range wider than the grid meets a bucket more than once, but a proxy in it is taken
     // only at the one cell where it is first below.)
     const int64_t cellCount = (int64_t{q.x1} - q.x0 + 1) * (int64_t{q.y1} - q.y0 + 1);
-    for (int layer = 0; layer < kLayers; ++layer) {
-        if (!(layerMask >> layer & 1u)) continue;
+    for (uint32_t mask = layerMask; mask; mask &= mask - 1) {
+        const int layer = std::countr_zero(mask);
         const Grid* grid = _grids[static_cast<size_t>(layer)].get();
         if (!grid || grid->members.empty()) continue;
         if (cellCount > static_cast<int64_t>(grid->members.size())) {
             // Fewer proxies than cells to look at.
             for (int32_t id : grid->members)
-                if (b2TestOverlap(_proxies[static_cast<size_t>(id)].box, box)) f(id);
+                if (b2TestOverlap(_boxes[static_cast<size_t>(id)], box)) f(id);
             continue;
         }
         for (int32_t id : grid->big)
-            if (b2TestOverlap(_proxies[static_cast<size_t>(id)].box, box)) f(id);
+            if (b2TestOverlap(_boxes[static_cast<size_t>(id)], box)) f(id);
         for (int32_t y = q.y0; y <= q.y1; ++y) {
             for (int32_t x = q.x0; x <= q.x1; ++x) {
                 for (const Entry& e : grid->buckets[BucketOf(x, y)]) {

@@ -148,6 +148,10 @@ struct PhysicsWorld::Impl {
     // The shapes that look for new neighbours in a step, and the events of one step, kept to save
     // their allocations.
     std::vector<Collider2D*> searching;
+    // By proxy: the number of the search that found the proxy's shape already paired with the
+    // searching one.
+    std::vector<uint32_t> paired;
+    uint32_t search = 0;
     std::vector<Event> exits;
     std::vector<Contact*> enters, stays;
     b2AABB bounds{};  // around every shape, as of the last full sync
@@ -461,20 +465,27 @@ void PhysicsWorld::FindNewPairs() {
     }
     std::sort(searching.begin(), searching.end(),
               [](Collider2D* x, Collider2D* y) { return x->id() < y->id(); });
+    std::vector<uint32_t>& paired = impl.paired;
+    paired.resize(broad.ProxyCapacity());
     for (Collider2D* self : searching) {
+        if (++impl.search == 0) {  // the numbers went round: forget the old ones
+            std::fill(paired.begin(), paired.end(), 0u);
+            impl.search = 1;
+        }
+        const uint32_t search = impl.search;
+        // The shapes it is already paired with are marked first.
+        for (const Contact* known : self->_contacts) {
+            const Collider2D* other = known->a == self ? known->b : known->a;
+            if (other->_proxy >= 0) paired[static_cast<size_t>(other->_proxy)] = search;
+        }
         const b2AABB box = broad.FatBox(self->_proxy);
         broad.Query(_matrix.MaskFor(self->_proxyLayer), box, [&](int32_t proxy) {
+            if (paired[static_cast<size_t>(proxy)] == search) return;
             auto* other = static_cast<Collider2D*>(broad.UserData(proxy));
             if (other == self) return;
             // When both search, the one with the lower id (which searched first) found the pair.
             if (other->_needsPairSearch && other->id() < self->id()) return;
             if (!self->isTrigger && !other->isTrigger) return;
-            // Already a pair: it is in both shapes' lists, so the shorter one is searched.
-            const std::vector<Contact*>& mine =
-                self->_contacts.size() <= other->_contacts.size() ? self->_contacts : other->_contacts;
-            for (const Contact* known : mine)
-                if ((known->a == self && known->b == other) || (known->a == other && known->b == self))
-                    return;
             if (!CanContact(*self, *other)) return;
             const bool selfFirst = self->id() < other->id();
             impl.NewContact(selfFirst ? *self : *other, selfFirst ? *other : *self);

@@ -29,7 +29,7 @@ TEST_F(BroadPhaseSteps, ShapesMeetWhateverTheirSizeAndWherever) {
     };
     const float wrap = kCell * static_cast<float>(BroadPhase::kGridCells);
     const Case cases[] = {
-        {"across a cell border", {kCell * 0.95f, 0.5f}, 0.1f, {kCell * 1.05f, 0.5f}, 0.1f, true},
+        {"across a cell border", {kCell - 0.05f, 0.5f}, 0.1f, {kCell + 0.05f, 0.5f}, 0.1f, true},
         {"across the border at zero", {-0.05f, -0.05f}, 0.08f, {0.05f, 0.05f}, 0.08f, true},
         {"one cell apart", {kCell * 0.5f, 0.5f}, 0.1f, {kCell * 1.5f, 0.5f}, 0.1f, false},
         {"apart in one cell", {kCell * 0.2f, 0.5f}, 0.05f, {kCell * 0.8f, 0.5f}, 0.05f, false},
@@ -86,8 +86,9 @@ TEST_F(BroadPhaseSteps, ContactsHoldWhileShapesCrossCellsOrGrowBeyondThem) {
     EXPECT_EQ(FrameLines(),
               (Lines{"Lead enter Wing", "Wing enter Lead", "Lead enter Dome", "Dome enter Lead"}));
     for (int f = 0; f < 90; ++f) {
-        // 0.37 a step, turning now and then: every step crosses a border on one axis or both.
-        const Vec3 step = f % 30 < 15 ? Vec3{0.37f, 0.11f, 0} : Vec3{-0.13f, 0.37f, 0};
+        // Over a third of a cell a step, turning now and then: a border crossed every few steps.
+        const Vec3 step =
+            f % 30 < 15 ? Vec3{0.37f * kCell, 0.11f * kCell, 0} : Vec3{-0.13f * kCell, 0.37f * kCell, 0};
         lead->transform().Translate(step);
         wing->transform().Translate(step);
         dome->transform().Translate(step);
@@ -118,7 +119,7 @@ TEST_F(BroadPhaseSteps, QueriesOnEmptyCellsAndRaysThroughManyCells) {
     EXPECT_TRUE(physics.OverlapCircleAll({-0.5f, 0.5f}, 0.2f).empty());
     EXPECT_EQ(physics.OverlapCircleAll({0.45f, 0.5f}, 0.02f).size(), 2u);
 
-    // Two boxes sharing an edge along the ray's line, 30 cells away; their proxies are made in
+    // Two boxes sharing an edge along the ray's line, many cells away; their proxies are made in
     // the other order of their ids (the first proxy freed is the first reused), on two layers.
     GameObject* spare1 = &Circle("Spare1", {50, 50}, 0.1f)->gameObject();
     GameObject* spare2 = &Circle("Spare2", {51, 50}, 0.1f)->gameObject();
@@ -174,7 +175,8 @@ TEST_F(BroadPhaseSteps, ContactsAndQueriesMatchAWalkOverEveryPair) {
             shape = Polygon("P", at, Box(0.05f + 0.6f * unit(rng), 0.05f + 0.3f * unit(rng)),
                             unit(rng) < 0.7f, layer);
         } else {
-            shape = Circle("Big", at, 4.0f + 6.0f * unit(rng), unit(rng) < 0.5f, layer);
+            // From 4 to 12 cells across: in the cells or in the big list.
+            shape = Circle("Big", at, kCell * (2.0f + 4.0f * unit(rng)), unit(rng) < 0.5f, layer);
         }
         Vec2 v{vel(rng), vel(rng)};
         if (unit(rng) < 0.2f) v = v * 3.0f;  // fast ones, several cells a step
@@ -216,7 +218,8 @@ TEST_F(BroadPhaseSteps, ContactsAndQueriesMatchAWalkOverEveryPair) {
             } else if (roll < 0.07f) {
                 if (auto* circle = dynamic_cast<CircleCollider2D*>(b.shape)) {
                     // Into the big list (or wider than the whole grid) and out.
-                    circle->radius = circle->radius > 2 ? 0.3f : unit(rng) < 0.5f ? 9.0f : 70.0f;
+                    const float wide = 0.6f * kCell * static_cast<float>(BroadPhase::kGridCells);
+                    circle->radius = circle->radius > 2 ? 0.3f : unit(rng) < 0.5f ? 6.0f * kCell : wide;
                     ++bigMoves;
                 }
             } else {
