@@ -101,13 +101,13 @@ void BroadPhase::SetBox(int32_t id, const b2AABB& fat) {
                             oldSlots[static_cast<size_t>((y - old.y0) * oldWidth + (x - old.x0))]);
     std::vector<uint32_t>& slots = _newSlots;
     slots.clear();
-    const Entry entry{fat, id};
+    const Entry entry = MakeEntry(fat, id);
     for (int32_t y = cells.y0; y <= cells.y1; ++y) {
         for (int32_t x = cells.x0; x <= cells.x1; ++x) {
             std::vector<Entry>& bucket = grid.buckets[BucketOf(x, y)];
             if (old.Contains(x, y)) {
                 const uint32_t slot = oldSlots[static_cast<size_t>((y - old.y0) * oldWidth + (x - old.x0))];
-                bucket[slot].box = fat;
+                bucket[slot] = entry;
                 slots.push_back(slot);
             } else {
                 slots.push_back(static_cast<uint32_t>(bucket.size()));

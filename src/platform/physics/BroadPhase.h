@@ -24,6 +24,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace cb::physics_detail {
 
 class BroadPhase {
@@ -89,11 +93,22 @@ private:
         uint32_t big = kNotBig;  // index in its layer's `big`, or kNotBig
     };
     static constexpr uint32_t kNotBig = UINT32_MAX;
-    // A proxy's box in a cell.
+    // A proxy's box in a cell, as (min x, min y, -max x, -max y): it overlaps a box given as
+    // (max x, max y, -min x, -min y) when it is no greater in all four, one comparison of four lanes.
     struct Entry {
-        b2AABB box;
+        float box[4];
         int32_t proxy;
     };
+    static Entry MakeEntry(const b2AABB& fat, int32_t proxy) {
+        return {{fat.lowerBound.x, fat.lowerBound.y, -fat.upperBound.x, -fat.upperBound.y}, proxy};
+    }
+    static bool Overlaps(const Entry& e, const float (&query)[4]) {
+#if defined(__SSE__)
+        return _mm_movemask_ps(_mm_cmple_ps(_mm_loadu_ps(e.box), _mm_loadu_ps(query))) == 0xF;
+#else
+        return e.box[0] <= query[0] && e.box[1] <= query[1] && e.box[2] <= query[2] && e.box[3] <= query[3];
+#endif
+    }
     struct Grid {
         std::vector<std::vector<Entry>> buckets;  // kGridCells², made with the first proxy
         std::vector<int32_t> members;             // every proxy of the layer
@@ -145,6 +160,7 @@ void BroadPhase::Query(uint32_t layerMask, const b2AABB& box, F&& f) const {
     // (A range wider than the grid meets a bucket more than once, but a proxy in it is taken
     // only at the one cell where it is first below.)
     const int64_t cellCount = (int64_t{q.x1} - q.x0 + 1) * (int64_t{q.y1} - q.y0 + 1);
+    const float lanes[4] = {box.upperBound.x, box.upperBound.y, -box.lowerBound.x, -box.lowerBound.y};
     for (uint32_t mask = layerMask; mask; mask &= mask - 1) {
         const int layer = std::countr_zero(mask);
         const Grid* grid = _grids[static_cast<size_t>(layer)].get();
@@ -160,12 +176,11 @@ void BroadPhase::Query(uint32_t layerMask, const b2AABB& box, F&& f) const {
         for (int32_t y = q.y0; y <= q.y1; ++y) {
             for (int32_t x = q.x0; x <= q.x1; ++x) {
                 for (const Entry& e : grid->buckets[BucketOf(x, y)]) {
-                    if (!b2TestOverlap(e.box, box)) continue;
+                    if (!Overlaps(e, lanes)) continue;
                     // A proxy in several of the cells looked at is taken in the first of them
                     // (its box and the query's overlap, so that cell is in both ranges); the
                     // first cell of its own is worked out from the box it has.
-                    if (x != std::max(q.x0, CellOf(e.box.lowerBound.x)) ||
-                        y != std::max(q.y0, CellOf(e.box.lowerBound.y)))
+                    if (x != std::max(q.x0, CellOf(e.box[0])) || y != std::max(q.y0, CellOf(e.box[1])))
                         continue;
                     f(e.proxy);
                 }
