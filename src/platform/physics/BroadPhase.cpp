@@ -86,9 +86,18 @@ void BroadPhase::SetBox(int32_t id, const b2AABB& fat) {
         if (p.big == kNotBig) AddToBig(id);
         return;
     }
-    if (p.big != kNotBig) RemoveFromBig(id);
     Grid& grid = GridOf(p.layer);
     const Cells old = p.cells;
+    const Entry entry = MakeEntry(fat, id);
+    if (cells.x0 == old.x0 && cells.y0 == old.y0 && cells.x1 == old.x1 && cells.y1 == old.y1) {
+        // The same cells (never so for a proxy from the big list, which has none): the entries
+        // are rewritten where they lie.
+        size_t i = 0;
+        for (int32_t y = cells.y0; y <= cells.y1; ++y)
+            for (int32_t x = cells.x0; x <= cells.x1; ++x) grid.buckets[BucketOf(x, y)][p.slots[i++]] = entry;
+        return;
+    }
+    if (p.big != kNotBig) RemoveFromBig(id);
     // The slots of the new range are written row by row beside the old ones, then swapped in.
     const std::vector<uint32_t>& oldSlots = p.slots;
     const int32_t oldWidth = old.x1 - old.x0 + 1;
@@ -101,7 +110,6 @@ void BroadPhase::SetBox(int32_t id, const b2AABB& fat) {
                             oldSlots[static_cast<size_t>((y - old.y0) * oldWidth + (x - old.x0))]);
     std::vector<uint32_t>& slots = _newSlots;
     slots.clear();
-    const Entry entry = MakeEntry(fat, id);
     for (int32_t y = cells.y0; y <= cells.y1; ++y) {
         for (int32_t x = cells.x0; x <= cells.x1; ++x) {
             std::vector<Entry>& bucket = grid.buckets[BucketOf(x, y)];
