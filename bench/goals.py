@@ -50,7 +50,7 @@ def main():
         found = {}
         for b in run_json(os.path.join(build, "bench_physics"), "--benchmark_filter=BM_PhysicsStep_"):
             found[b["name"].split("/")[0]] = b["cpu_time"]
-        speedups.append(found["BM_PhysicsStep_AllPairs"] / found["BM_PhysicsStep_DynamicTree"])
+        speedups.append(found["BM_PhysicsStep_AllPairs"] / found["BM_PhysicsStep_BroadPhase"])
     speedup = statistics.median(speedups)
     rows.append(("broad phase / pair by pair", speedup, ">= 30", speedup >= 30))
 

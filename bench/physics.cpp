@@ -1,9 +1,10 @@
 // Trigger physics: one physics step of a crowded battle — 300 moving characters (the hero and 299
 // monsters, circles) and 2,000 moving bullets (small circles and boxes, hero and monster bullets)
-// on a 40 × 40 area with the game's layer matrix — through the dynamic-tree broad phase, against
-// the same contact pass done pair by pair (every pair the matrix lets through gets the overlap
-// test). Both passes update the shapes, diff against the last step and deliver the messages.
-// The goal for the tree step is under 1.5 ms; the run ends with both figures and the speed-up.
+// on a 40 × 40 area with the game's layer matrix — through the broad phase (a grid of cells per
+// layer), against the same contact pass done pair by pair (every pair the matrix lets through gets
+// the overlap test). Both passes update the shapes, diff against the last step and deliver the
+// messages. The goal for the broad-phase step is under 1.5 ms; the run ends with both figures and
+// the speed-up.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -174,7 +175,7 @@ struct AllPairsPass {
 std::map<std::string, double> g_msPerStep;  // by benchmark function
 std::set<std::string> g_fromMedian;
 
-void BM_PhysicsStep_DynamicTree(benchmark::State& state) {
+void BM_PhysicsStep_BroadPhase(benchmark::State& state) {
     Battle b;
     if (!b.error.empty()) {
         state.SkipWithError(b.error.c_str());
@@ -185,9 +186,10 @@ void BM_PhysicsStep_DynamicTree(benchmark::State& state) {
     AllPairsPass check;
     check.Run(b);
     if (check.touching.size() != b.physics.ContactCount()) {
-        state.SkipWithError(fmt::format("the passes disagree: {} contacts by the tree, {} pair by pair",
-                                        b.physics.ContactCount(), check.touching.size())
-                                .c_str());
+        state.SkipWithError(
+            fmt::format("the passes disagree: {} contacts by the broad phase, {} pair by pair",
+                        b.physics.ContactCount(), check.touching.size())
+                .c_str());
         return;
     }
     double contacts = 0, moves = 0, candidates = 0, tests = 0;
@@ -209,7 +211,7 @@ void BM_PhysicsStep_DynamicTree(benchmark::State& state) {
     state.counters["candidates"] = candidates / n;
     state.counters["overlap_tests"] = tests / n;
 }
-BENCHMARK(BM_PhysicsStep_DynamicTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PhysicsStep_BroadPhase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_PhysicsStep_AllPairs(benchmark::State& state) {
     Battle b;
@@ -265,12 +267,12 @@ int main(int argc, char** argv) {
             if (name.rfind(prefix, 0) == 0) return ms;
         return 0;
     };
-    double tree = find("BM_PhysicsStep_DynamicTree"), pairs = find("BM_PhysicsStep_AllPairs");
-    if (tree > 0 && pairs > 0) {
+    double broad = find("BM_PhysicsStep_BroadPhase"), pairs = find("BM_PhysicsStep_AllPairs");
+    if (broad > 0 && pairs > 0) {
         fmt::print(
-            "\nphysics step, {} characters + {} bullets: dynamic tree {:.3f} ms (goal < 1.5 ms), "
+            "\nphysics step, {} characters + {} bullets: broad phase {:.3f} ms (goal < 1.5 ms), "
             "pair by pair {:.3f} ms, speed-up {:.1f}x\n",
-            kCharacters, kBullets, tree, pairs, pairs / tree);
+            kCharacters, kBullets, broad, pairs, pairs / broad);
     }
     return 0;
 }

@@ -102,13 +102,13 @@ private:
     PhysicsWorld* _physics = nullptr;
     size_t _worldIndex = 0;
     int _proxy = -1;
-    int _proxyLayer = 0;  // the layer tree that holds the proxy
+    int _proxyLayer = 0;  // the layer the broad phase holds the proxy on
     uint32_t _proxyVersion = 0;
-    Vec2 _proxyCenter{};  // centre of the shape's box when the tree last saw it
+    Vec2 _proxyCenter{};  // centre of the shape's box when the broad phase last saw it
     int _filterLayer = -1;
     bool _filterTrigger = false;
     bool _needsPairSearch = false;
-    uint32_t _treeStamp = 0;  // grows when the tree box, the layer or the trigger flag changes
+    uint32_t _treeStamp = 0;  // grows when the broad-phase box, the layer or the trigger flag changes
     std::vector<physics_detail::Contact*> _contacts;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/app/Engine.h"
 #include "platform/core/World.h"
 #include "platform/log/Log.h"
+#include "platform/physics/BroadPhase.h"
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/CircleSync.h"
 #include "platform/physics/Collider2D.h"
@@ -104,15 +105,10 @@ void DeliverTo(Collider2D& self, Collider2D& other, Kind kind, const uint64_t* r
 
 }  // namespace
 
-// One dynamic tree per layer: a shape searches only the trees of the layers it meets, and a query
-// walks only the trees of the layers in its mask.
+// The broad phase keeps each layer apart: a shape searches only the layers it meets, and a query
+// only the layers in its mask.
 struct PhysicsWorld::Impl {
-    std::array<std::unique_ptr<b2DynamicTree>, Layers::kCount> trees;
-    b2DynamicTree& Tree(int layer) {
-        auto& t = trees[static_cast<size_t>(layer)];
-        if (!t) t = std::make_unique<b2DynamicTree>();
-        return *t;
-    }
+    physics_detail::BroadPhase broad;
     // Candidate pairs: `order` keeps them sorted by key (dead records are dropped at the next
     // step), `pool` owns them all. A live pair is also in its two shapes' lists.
     std::deque<Contact> pool;
@@ -122,6 +118,7 @@ struct PhysicsWorld::Impl {
     size_t sortedCount = 0;       // entries of `order` known to be in key order
     std::vector<Collider2D*> colliders;
 
+    // A new pair, in both shapes' lists.
     Contact& NewContact(Collider2D& a, Collider2D& b) {  // a.id() < b.id()
         Contact* c;
         if (!spare.empty()) {
@@ -136,12 +133,16 @@ struct PhysicsWorld::Impl {
         c->idA = a.id();
         c->idB = b.id();
         c->alive = true;
+        c->slotA = static_cast<uint32_t>(a._contacts.size());
+        a._contacts.push_back(c);
+        c->slotB = static_cast<uint32_t>(b._contacts.size());
+        b._contacts.push_back(c);
         order.push_back({{c->idA, c->idB}, c});
         return *c;
     }
     // Out of the two shapes' lists; the record stays in `order` until the next step.
     void Kill(Contact& c);
-    // Out of one shape's lists.
+    // Out of one shape's list (each record knows its place in both).
     static void Unlink(Collider2D& shape, Contact* c);
     // Puts the pairs added since the last step into key order among themselves; the step merges
     // them with the rest as it walks the list.
@@ -149,29 +150,35 @@ struct PhysicsWorld::Impl {
     // The shapes that look for new neighbours in a step, and the events of one step, kept to save
     // their allocations.
     std::vector<Collider2D*> searching;
+    // By proxy: the number of the search that found the proxy's shape already paired with the
+    // searching one.
+    std::vector<uint32_t> paired;
+    uint32_t search = 0;
     std::vector<Event> exits;
     std::vector<Contact*> enters, stays;
 };
 
 namespace {
 
-// How much larger than its shape (in width and in height) a tree box may be kept.
-constexpr float kTreeBoxSlack = 2.0f;
-// How many of its steps a moving shape's tree box reaches ahead, beyond the tree's own lead, and
-// the most it is stretched by on each axis (four times this, plus the tree's margin on both sides,
-// stays within kTreeBoxSlack).
-constexpr float kTreeBoxLead = 3.0f;
-constexpr float kTreeBoxLeadMax = 0.4f;
+// How much larger than its shape (in width and in height) a broad-phase box may be kept.
+constexpr float kBoxSlack = 2.0f;
+// How many of its steps a moving shape's broad-phase box reaches ahead, beyond the broad phase's
+// own lead, and the most it is stretched by on each axis (four times this, plus the margin on both
+// sides, stays within kBoxSlack).
+constexpr float kBoxLead = 3.0f;
+constexpr float kBoxLeadMax = 0.4f;
 
 }  // namespace
 
 void PhysicsWorld::Impl::Unlink(Collider2D& shape, Contact* c) {
     auto& list = shape._contacts;
-    auto it = std::find(list.begin(), list.end(), c);
-    if (it != list.end()) {
-        *it = list.back();
-        list.pop_back();
-    }
+    const uint32_t at = c->a == &shape ? c->slotA : c->slotB;
+    // Not there when the shape's list has been taken away already (a shape leaving the world).
+    if (at >= list.size() || list[at] != c) return;
+    Contact* last = list.back();
+    list[at] = last;
+    list.pop_back();
+    if (last != c) (last->a == &shape ? last->slotA : last->slotB) = at;
 }
 
 void PhysicsWorld::Impl::Kill(Contact& c) {
@@ -244,7 +251,7 @@ bool PhysicsWorld::CanContact(const Collider2D& a, const Collider2D& b) const {
     if (&a == &b || &a.gameObject() == &b.gameObject()) return false;
     if (!a.isTrigger && !b.isTrigger) return false;
     if (!_matrix.Collides(a.layer(), b.layer())) return false;
-    // Shapes in two separate trees cannot share a body: no need to look for one.
+    // Shapes in two separate object trees cannot share a body: no need to look for one.
     if (a.transform().root() != b.transform().root()) return true;
     Rigidbody2D* body = a.attachedRigidbody();
     return !body || body != b.attachedRigidbody();
@@ -300,7 +307,7 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
         list[index]->_worldIndex = index;
         list.pop_back();
     }
-    if (c._proxy >= 0) _impl->Tree(c._proxyLayer).DestroyProxy(c._proxy);
+    if (c._proxy >= 0) _impl->broad.DestroyProxy(c._proxy);
     c._proxy = -1;
     c._physics = nullptr;
 
@@ -333,7 +340,7 @@ void PhysicsWorld::Detach(Collider2D& c, bool deliver) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Shapes and the tree
+// Shapes and the broad phase
 
 void PhysicsWorld::SyncCollider(Collider2D& c) {
     // A circle that only moved, or did not, is synced here without a call; the rest goes through
@@ -343,8 +350,8 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         c.RefreshShape();
     const physics_detail::ShapeCache& cache = *c._cache;
     const int layer = c.layer();
-    // The usual case, kept short: a shape in the tree whose layer and trigger flag are as they
-    // were (then the tree is its layer's: the layer was in range and the proxy went there).
+    // The usual case, kept short: a shape in the broad phase whose layer and trigger flag are as
+    // they were (then its proxy is on its layer: the layer was in range and the proxy went there).
     if (c._proxy >= 0 && cache.valid && layer == c._filterLayer && c.isTrigger == c._filterTrigger) {
         if (c._proxyVersion != cache.version) MoveInTree(c);
         return;
@@ -364,14 +371,14 @@ void PhysicsWorld::SyncMembership(Collider2D& c) {
     // A shape without area, or on a layer number outside 0–31, takes no part.
     bool takesPart = cache.valid && layer >= 0 && layer < Layers::kCount;
     if (c._proxy >= 0 && (!takesPart || c._proxyLayer != layer)) {
-        _impl->Tree(c._proxyLayer).DestroyProxy(c._proxy);
+        _impl->broad.DestroyProxy(c._proxy);
         c._proxy = -1;
         ++c._treeStamp;
     }
     if (!takesPart) return;
     if (c._proxy < 0) {
         c._proxyLayer = layer;
-        c._proxy = _impl->Tree(layer).CreateProxy(cache.aabb, &c);
+        c._proxy = _impl->broad.CreateProxy(cache.aabb, layer, &c);
         c._proxyVersion = cache.version;
         c._proxyCenter = FromB2(cache.aabb.GetCenter());
         c._needsPairSearch = true;
@@ -388,27 +395,26 @@ void PhysicsWorld::MoveInTree(Collider2D& c) {
     b2Vec2 displacement = center - b2Vec2(c._proxyCenter.x, c._proxyCenter.y);
     c._proxyCenter = FromB2(center);
     c._proxyVersion = cache.version;
-    // The tree re-inserts a box with a margin, stretched along the move. It would also re-insert a
-    // box that still holds the shape but trails far behind it, which for anything fast happens
+    // The broad phase re-makes a box with a margin, stretched along the move. It would also re-make
+    // a box that still holds the shape but trails far behind it, which for anything fast happens
     // every two or three steps; that box stays as long as it is not much larger than the shape.
     // (Wider margins of our own were tried: they cost more in candidate pairs than they save.)
-    b2DynamicTree& tree = *_impl->trees[static_cast<size_t>(c._proxyLayer)];  // holds the proxy
-    const b2AABB& held = tree.GetFatAABB(c._proxy);
+    const b2AABB& held = _impl->broad.FatBox(c._proxy);
     if (held.Contains(cache.aabb)) {
         b2Vec2 slack = (held.upperBound - held.lowerBound) - (cache.aabb.upperBound - cache.aabb.lowerBound);
-        if (slack.x <= kTreeBoxSlack && slack.y <= kTreeBoxSlack) return;
+        if (slack.x <= kBoxSlack && slack.y <= kBoxSlack) return;
     }
-    Reinsert(c, tree, displacement);
+    Reinsert(c, displacement);
 }
 
-void PhysicsWorld::Reinsert(Collider2D& c, b2DynamicTree& tree, b2Vec2 displacement) {
-    // The tree stretches a re-inserted box four steps of the move ahead; a few steps more (within
+void PhysicsWorld::Reinsert(Collider2D& c, b2Vec2 displacement) {
+    // The broad phase stretches a re-made box four steps of the move ahead; a few steps more (within
     // what a kept box may be larger by) make a fast shape outrun its box a third as often, for a
     // few more candidate pairs that fail the box test cheaply.
-    b2Vec2 ahead = kTreeBoxLead * displacement;
-    ahead.x = std::clamp(ahead.x, -kTreeBoxLeadMax, kTreeBoxLeadMax);
-    ahead.y = std::clamp(ahead.y, -kTreeBoxLeadMax, kTreeBoxLeadMax);
-    if (tree.MoveProxy(c._proxy, c._cache->aabb, ahead)) {
+    b2Vec2 ahead = kBoxLead * displacement;
+    ahead.x = std::clamp(ahead.x, -kBoxLeadMax, kBoxLeadMax);
+    ahead.y = std::clamp(ahead.y, -kBoxLeadMax, kBoxLeadMax);
+    if (_impl->broad.MoveProxy(c._proxy, c._cache->aabb, ahead)) {
         c._needsPairSearch = true;
         ++c._treeStamp;
         ++_stats.treeMoves;
@@ -451,32 +457,7 @@ bool PhysicsWorld::ShapeBounds(b2AABB& box) const {
 
 void PhysicsWorld::FindNewPairs() {
     auto& impl = *_impl;
-    struct Query {
-        PhysicsWorld* world;
-        b2DynamicTree* tree;
-        Collider2D* self;
-        bool QueryCallback(int32 proxyId) {
-            auto* other = static_cast<Collider2D*>(tree->GetUserData(proxyId));
-            if (other == self) return true;
-            // When both search, the one with the lower id (which searched first) found the pair.
-            if (other->_needsPairSearch && other->id() < self->id()) return true;
-            if (!self->isTrigger && !other->isTrigger) return true;
-            // Already a pair: it is in both shapes' lists, so the shorter one is searched.
-            const std::vector<Contact*>& mine =
-                self->_contacts.size() <= other->_contacts.size() ? self->_contacts : other->_contacts;
-            for (const Contact* known : mine)
-                if ((known->a == self && known->b == other) || (known->a == other && known->b == self))
-                    return true;
-            auto& impl = *world->_impl;
-            if (!world->CanContact(*self, *other)) return true;
-            bool selfFirst = self->id() < other->id();
-            Contact& ct = impl.NewContact(selfFirst ? *self : *other, selfFirst ? *other : *self);
-            self->_contacts.push_back(&ct);
-            other->_contacts.push_back(&ct);
-            ++world->_stats.newPairs;
-            return true;
-        }
-    };
+    const physics_detail::BroadPhase& broad = impl.broad;
     // Search in id order, so that "the lower id finds it" holds whatever the list order.
     std::vector<Collider2D*>& searching = impl.searching;
     searching.clear();
@@ -490,14 +471,32 @@ void PhysicsWorld::FindNewPairs() {
     }
     std::sort(searching.begin(), searching.end(),
               [](Collider2D* x, Collider2D* y) { return x->id() < y->id(); });
-    for (Collider2D* c : searching) {
-        const b2AABB box = impl.Tree(c->_proxyLayer).GetFatAABB(c->_proxy);
-        uint32_t mask = _matrix.MaskFor(c->_proxyLayer);
-        for (size_t layer = 0; layer < impl.trees.size(); ++layer) {
-            if (!(mask >> layer & 1u) || !impl.trees[layer]) continue;
-            Query q{this, impl.trees[layer].get(), c};
-            q.tree->Query(&q, box);
+    std::vector<uint32_t>& paired = impl.paired;
+    paired.resize(broad.ProxyCapacity());
+    for (Collider2D* self : searching) {
+        if (++impl.search == 0) {  // the numbers went round: forget the old ones
+            std::fill(paired.begin(), paired.end(), 0u);
+            impl.search = 1;
         }
+        const uint32_t search = impl.search;
+        // The shapes it is already paired with are marked first.
+        for (const Contact* known : self->_contacts) {
+            const Collider2D* other = known->a == self ? known->b : known->a;
+            if (other->_proxy >= 0) paired[static_cast<size_t>(other->_proxy)] = search;
+        }
+        const b2AABB box = broad.FatBox(self->_proxy);
+        broad.Query(_matrix.MaskFor(self->_proxyLayer), box, [&](int32_t proxy) {
+            if (paired[static_cast<size_t>(proxy)] == search) return;
+            auto* other = static_cast<Collider2D*>(broad.UserData(proxy));
+            if (other == self) return;
+            // When both search, the one with the lower id (which searched first) found the pair.
+            if (other->_needsPairSearch && other->id() < self->id()) return;
+            if (!self->isTrigger && !other->isTrigger) return;
+            if (!CanContact(*self, *other)) return;
+            const bool selfFirst = self->id() < other->id();
+            impl.NewContact(selfFirst ? *self : *other, selfFirst ? *other : *self);
+            ++_stats.newPairs;
+        });
     }
     for (Collider2D* c : searching) c->_needsPairSearch = false;
     impl.SortNew();
@@ -564,14 +563,13 @@ void PhysicsWorld::Step() {
         }
         Collider2D* a = ct.a;
         Collider2D* b = ct.b;
-        // A pair that stood at the last step still stands while neither tree box, layer nor
+        // A pair that stood at the last step still stands while neither broad-phase box, layer nor
         // trigger flag changed (every shape was synced above, nothing has run since).
         bool keep = ct.checked && ct.stampA == a->_treeStamp && ct.stampB == b->_treeStamp &&
                     ct.matrixSerial == _matrixSerial;
         if (!keep) {
             keep = a->_proxy >= 0 && b->_proxy >= 0 &&
-                   b2TestOverlap(impl.Tree(a->_proxyLayer).GetFatAABB(a->_proxy),
-                                 impl.Tree(b->_proxyLayer).GetFatAABB(b->_proxy)) &&
+                   b2TestOverlap(impl.broad.FatBox(a->_proxy), impl.broad.FatBox(b->_proxy)) &&
                    (a->isTrigger || b->isTrigger) && _matrix.Collides(a->layer(), b->layer());
             ct.checked = true;
             ct.stampA = a->_treeStamp;
@@ -644,24 +642,14 @@ void PhysicsWorld::Step() {
 
 namespace {
 
-template <typename Trees, typename Accept>
-std::vector<Collider2D*> QueryBox(Trees& trees, uint32_t layerMask, const b2AABB& box, Accept&& accept) {
-    struct Q {
-        b2DynamicTree* tree;
-        Accept* accept;
-        std::vector<Collider2D*>* found;
-        bool QueryCallback(int32 proxyId) {
-            auto* c = static_cast<Collider2D*>(tree->GetUserData(proxyId));
-            if ((*accept)(*c)) found->push_back(c);
-            return true;
-        }
-    };
+template <typename Accept>
+std::vector<Collider2D*> QueryBox(const physics_detail::BroadPhase& broad, uint32_t layerMask,
+                                  const b2AABB& box, Accept&& accept) {
     std::vector<Collider2D*> found;
-    for (size_t layer = 0; layer < trees.size(); ++layer) {
-        if (!(layerMask >> layer & 1u) || !trees[layer]) continue;
-        Q q{trees[layer].get(), &accept, &found};
-        q.tree->Query(&q, box);
-    }
+    broad.Query(layerMask, box, [&](int32_t proxy) {
+        auto* c = static_cast<Collider2D*>(broad.UserData(proxy));
+        if (accept(*c)) found.push_back(c);
+    });
     std::sort(found.begin(), found.end(), [](Collider2D* x, Collider2D* y) { return x->id() < y->id(); });
     return found;
 }
@@ -673,7 +661,7 @@ std::vector<Collider2D*> PhysicsWorld::OverlapPointAll(Vec2 point, uint32_t laye
     SyncTransforms();
     b2Vec2 p = ToB2(point);
     b2AABB box{p, p};
-    return QueryBox(_impl->trees, layerMask, box,
+    return QueryBox(_impl->broad, layerMask, box,
                     [&](Collider2D& c) { return physics_detail::CacheContainsPoint(*c._cache, p); });
 }
 
@@ -690,7 +678,7 @@ std::vector<Collider2D*> PhysicsWorld::OverlapCircleAll(Vec2 center, float radiu
     circle.m_p = ToB2(center);
     circle.m_radius = radius;
     b2AABB box{b2Vec2(center.x - radius, center.y - radius), b2Vec2(center.x + radius, center.y + radius)};
-    return QueryBox(_impl->trees, layerMask, box,
+    return QueryBox(_impl->broad, layerMask, box,
                     [&](Collider2D& c) { return physics_detail::CacheOverlapsShape(*c._cache, circle); });
 }
 
@@ -730,29 +718,24 @@ RaycastHit2D PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance, 
     input.p2 = ToB2(origin + dir * length);
     input.maxFraction = 1;
 
-    struct R {
-        b2DynamicTree* tree = nullptr;
+    // Every shape whose box meets the segment's box is tested against the whole segment: the
+    // nearest crossing wins, the lower id on a tie.
+    const b2AABB box{b2Min(input.p1, input.p2), b2Max(input.p1, input.p2)};
+    struct {
         Collider2D* best = nullptr;
         b2RayCastOutput bestOut{};
-        float RayCastCallback(const b2RayCastInput& in, int32 proxyId) {
-            auto* c = static_cast<Collider2D*>(tree->GetUserData(proxyId));
-            b2RayCastOutput out;
-            if (!physics_detail::CacheRayCast(*c->_cache, in, out)) return in.maxFraction;
-            if (!best || out.fraction < bestOut.fraction ||
-                (out.fraction == bestOut.fraction && c->id() < best->id())) {
-                best = c;
-                bestOut = out;
-            }
-            return bestOut.fraction;
-        }
     } r;
-    // Tree after tree, the ray cut short at the best hit so far.
-    for (size_t layer = 0; layer < _impl->trees.size(); ++layer) {
-        if (!(layerMask >> layer & 1u) || !_impl->trees[layer]) continue;
-        r.tree = _impl->trees[layer].get();
-        if (r.best) input.maxFraction = r.bestOut.fraction;
-        r.tree->RayCast(&r, input);
-    }
+    const physics_detail::BroadPhase& broad = _impl->broad;
+    broad.Query(layerMask, box, [&](int32_t proxy) {
+        auto* c = static_cast<Collider2D*>(broad.UserData(proxy));
+        b2RayCastOutput out;
+        if (!physics_detail::CacheRayCast(*c->_cache, input, out)) return;
+        if (!r.best || out.fraction < r.bestOut.fraction ||
+            (out.fraction == r.bestOut.fraction && c->id() < r.best->id())) {
+            r.best = c;
+            r.bestOut = out;
+        }
+    });
     if (!r.best) return none;
     RaycastHit2D hit;
     hit.collider = r.best;

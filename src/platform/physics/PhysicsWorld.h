@@ -3,8 +3,9 @@
 //
 // Each step:
 //   1. every shape is brought up to date with its transform and fields; a shape that moved updates
-//      its box in its layer's Box2D dynamic tree (fat boxes, so small moves cost nothing);
-//   2. shapes whose tree box changed look for new neighbours in the trees of the layers they meet;
+//      its box in the broad phase, a grid of cells per layer (fat boxes, so small moves cost
+//      nothing; see BroadPhase.h);
+//   2. shapes whose broad-phase box changed look for new neighbours in the layers they meet;
 //      a neighbour becomes a candidate pair when at least one of the two shapes is a trigger and
 //      the two are not on one object or one Rigidbody2D;
 //   3. every candidate pair whose shapes changed is confirmed with Box2D's exact overlap test;
@@ -27,7 +28,6 @@
 #include "platform/core/Math.h"
 #include "platform/physics/CollisionMatrix.h"
 
-class b2DynamicTree;
 struct b2AABB;
 struct b2Vec2;
 
@@ -49,7 +49,7 @@ struct RaycastHit2D {
 // What the last step did, for diagnostics and benchmarks.
 struct PhysicsStepStats {
     size_t colliders = 0;
-    size_t treeMoves = 0;       // shapes whose tree box was re-inserted or created
+    size_t treeMoves = 0;       // shapes whose broad-phase box was re-made or created
     size_t candidatePairs = 0;  // pairs kept by the broad phase after the step
     size_t newPairs = 0;
     size_t overlapTests = 0;
@@ -114,14 +114,14 @@ private:
     void Forget(Collider2D& collider);  // silently
     void Detach(Collider2D& collider, bool deliver);
     void SyncCollider(Collider2D& collider);
-    // The rarer parts of a sync, kept out of the common path: joining, leaving or changing tree,
-    // a new layer or trigger flag (SyncMembership); a moved box (MoveInTree) that outgrew the box
-    // the tree holds (Reinsert).
+    // The rarer parts of a sync, kept out of the common path: joining, leaving or changing layer
+    // in the broad phase, a new trigger flag (SyncMembership); a moved box (MoveInTree) that
+    // outgrew the box the broad phase holds (Reinsert).
     [[gnu::noinline]] void SyncMembership(Collider2D& collider);
     void MoveInTree(Collider2D& collider);
-    [[gnu::noinline]] void Reinsert(Collider2D& collider, b2DynamicTree& tree, b2Vec2 displacement);
+    [[gnu::noinline]] void Reinsert(Collider2D& collider, b2Vec2 displacement);
     void FindNewPairs();
-    // The box around every shape in the trees, as of their last sync; false when there is none.
+    // The box around every shape in the broad phase, as of their last sync; false when there is none.
     bool ShapeBounds(b2AABB& box) const;
     bool InWorld(const Collider2D& a, const Collider2D& b) const;
 

@@ -22,10 +22,12 @@ namespace cb::physics_detail {
 struct Contact {
     Collider2D* a = nullptr;
     Collider2D* b = nullptr;
-    uint64_t idA = 0, idB = 0;  // the ids of `a` and `b`: the pair's key
+    uint64_t idA = 0, idB = 0;      // the ids of `a` and `b`: the pair's key
+    uint32_t slotA = 0, slotB = 0;  // where the record is in `a`'s and in `b`'s contact lists
     bool alive = false;
     uint32_t versionA = 0, versionB = 0;  // shape versions at the last overlap test
-    // The shapes' tree stamps and the world's matrix serial when the pair was last found to stand.
+    // The shapes' broad-phase stamps and the world's matrix serial when the pair was last found
+    // to stand.
     uint32_t stampA = 0, stampB = 0, matrixSerial = 0;
     bool checked = false;
     bool tested = false;
