@@ -173,13 +173,12 @@ void World::Compact() {
     }
 }
 
-template <typename Call>
-void World::RunPass(int pass, Call call) {
+void World::RunPass(int pass, void (Component::*method)()) {
     ++_iterating;
     auto& list = _passLists[pass];
     for (size_t i = 0, n = list.size(); i < n; ++i) {
         Component* c = list[i];
-        if (c && c->_started) call(c);
+        if (c && c->_started) (c->*method)();
     }
     --_iterating;
     Compact();
@@ -187,17 +186,17 @@ void World::RunPass(int pass, Call call) {
 
 void World::RunFixedUpdate() {
     RunStarts();
-    RunPass(0, [](Component* c) { c->FixedUpdate(); });
+    RunPass(0, &Component::FixedUpdate);
 }
 
 void World::RunUpdate() {
     RunStarts();
-    RunPass(1, [](Component* c) { c->Update(); });
+    RunPass(1, &Component::Update);
 }
 
 // Components that have not started yet wait for the next FixedUpdate or Update pass.
 void World::RunLateUpdate() {
-    RunPass(2, [](Component* c) { c->LateUpdate(); });
+    RunPass(2, &Component::LateUpdate);
 }
 
 size_t World::LiveComponentCount() const {

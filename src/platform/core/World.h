@@ -95,9 +95,7 @@ private:
     void UpdateLiveState(Component* c);
     void ObjectDeactivated(GameObject& go);
     void RunStarts();
-    // `call` makes the pass's call on one component (a plain virtual call: a pass visits thousands).
-    template <typename Call>
-    void RunPass(int pass, Call call);
+    void RunPass(int pass, void (Component::*method)());
     void Join(Component* c);
     void Leave(Component* c);
     void Compact();
