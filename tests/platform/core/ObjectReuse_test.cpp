@@ -170,28 +170,37 @@ TEST_F(ObjectReuse, DestroyedFromItsOwnCallbacksWhileTheyMakeAndDestroyOthers) {
 
 TEST_F(ObjectReuse, DestroysCarriedOutFromInsideTheEndOfFrameLeaveTheOuterOnesWhole) {
     // While the end of the frame destroys A, A's OnDestroy asks for B to go and carries that out
-    // at once; C, asked for after A in the same frame, still goes in the outer pass.
+    // at once; B's own OnDestroy asks for four more, which go in that inner pass too. C, asked for
+    // after A in the same frame, still goes in the outer pass.
     struct Eager : Component {
-        Ref<GameObject> other;
+        std::vector<Ref<GameObject>> others;
+        bool carryOut = false;
         void OnDestroy() override {
             World& world = gameObject().world();
-            world.Destroy(other.Get());
-            world.ProcessDestroys(0);
+            for (auto& o : others) world.Destroy(o.Get());
+            if (carryOut) world.ProcessDestroys(0);
         }
     };
-    GameObject* a = engine.world.CreateObject("A");
-    GameObject* b = engine.world.CreateObject("B");
-    GameObject* c = engine.world.CreateObject("C");
-    a->AddComponent<ShotProbe>("a");
-    b->AddComponent<ShotProbe>("b");
-    c->AddComponent<ShotProbe>("c");
-    a->AddComponent<Eager>()->other = b;
+    auto make = [this](const char* name) {
+        GameObject* go = engine.world.CreateObject(name);
+        go->AddComponent<ShotProbe>(name);
+        return go;
+    };
+    GameObject* a = make("a");
+    GameObject* b = make("b");
+    GameObject* c = make("c");
+    auto* first = a->AddComponent<Eager>();
+    first->others = {b};
+    first->carryOut = true;
+    auto* second = b->AddComponent<Eager>();
+    for (const char* name : {"d1", "d2", "d3", "d4"}) second->others.emplace_back(make(name));
     Frame();
     journal.clear();
     engine.world.Destroy(a);
     engine.world.Destroy(c);
     Frame();
-    EXPECT_EQ(journal, (Lines{"a:OnDestroy", "b:OnDestroy", "c:OnDestroy"}));
+    EXPECT_EQ(journal, (Lines{"a:OnDestroy", "b:OnDestroy", "d1:OnDestroy", "d2:OnDestroy", "d3:OnDestroy",
+                              "d4:OnDestroy", "c:OnDestroy"}));
     EXPECT_EQ(engine.world.ObjectCount(), 0u);
 }
 
