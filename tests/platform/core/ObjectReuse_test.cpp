@@ -69,6 +69,7 @@ void ExpectFreshShot(GameObject* shot) {
     ASSERT_EQ(shot->components().size(), 1u);
     auto* probe = shot->GetComponent<ShotProbe>();
     ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->typeNumber(), Component::TypeNumberOf(typeid(ShotProbe)));
     EXPECT_EQ(probe->count, 7);
     EXPECT_EQ(probe->label, "shot");
     Transform* model = shot->transform().Find("Model");
