@@ -1,7 +1,7 @@
-// Memory for the scene's objects and components (and routine frames): a free list per block size,
-// fed from large chunks, so that making and destroying hundreds of bullets a frame costs a few
-// pointer moves instead of the general heap's bookkeeping, and the blocks made one after another
-// lie side by side.
+// Memory for the scene's objects and components (and their component lists): a free list per
+// block size, fed from large chunks, so that making and destroying hundreds of bullets a frame
+// costs a few pointer moves instead of the general heap's bookkeeping, and the blocks made one
+// after another lie side by side.
 //
 // Blocks go in size steps of 16 bytes up to kMaxBlock; a bigger request goes to the general heap.
 // A released block is handed out again (last released, first given) to the next request of its
