@@ -38,6 +38,9 @@ void ProjectileRegistry::Retire(BulletBase* b) {
 
 void ProjectileRegistry::Compact() {
     if (!_needsCompaction || _passDepth > 0) return;
+    // A marked slot costs a skipped entry per pass; closing up costs a walk of the list, so it
+    // waits until a good share of the slots are marked (a crowd loses a few projectiles a frame).
+    if ((_entries.size() - _live) * 4 < _entries.size()) return;
     // Those before the first retired one stay where they are.
     size_t w = 0;
     while (w < _entries.size() && !_entries[w].retired) ++w;
@@ -61,6 +64,8 @@ bool ProjectileRegistry::Has(const BulletBase* b) const {
 
 void ProjectileRegistry::DestroyRetired() {
     for (auto& b : _retired) RemoveBulletObject(b);
+    if (_passDepth > 0)
+        for (auto& b : _retired) _parked.push_back(std::move(b));
     _retired.clear();
 }
 
@@ -68,7 +73,10 @@ void ProjectileRegistry::Clear() {
     for (Entry& e : _entries) {
         if (e.retired) continue;
         RemoveBulletObject(e.bullet);
-        e.bullet.reset();
+        if (_passDepth > 0)
+            _parked.push_back(std::move(e.bullet));
+        else
+            e.bullet.reset();
         e.retired = true;
     }
     _live = 0;
@@ -87,12 +95,14 @@ void ProjectileRegistry::Update() {
     ++_passDepth;
     // Index walk: projectiles added during the pass are appended and reached in this pass; one
     // retired during the pass keeps its slot (marked) until the pass is over, so nothing shifts.
+    // A projectile retired or cleared away in its own update stays alive through it: the registry
+    // holds it (retired, or parked until the pass is over), so no owner is copied per update.
     for (size_t i = 0; i < _entries.size(); ++i) {
         if (_entries[i].retired) continue;
-        std::shared_ptr<BulletBase> keep = _entries[i].bullet;  // alive through its own retirement
-        keep->OnUpdate();
+        _entries[i].bullet->OnUpdate();
     }
     --_passDepth;
+    if (_passDepth == 0) _parked.clear();
     Compact();
 }
 

@@ -1,7 +1,8 @@
 // The battle's live projectiles in the order they were fired. Adding, retiring and looking one up
 // are O(1): each live projectile carries the place of its slot; a retired slot stays marked until
-// the next compaction, which keeps the order of the others and is put off while a frame pass walks
-// the list. A retired projectile's object is destroyed (after a short delay) at the next pass.
+// the next compaction, which keeps the order of the others, waits until a quarter of the slots are
+// marked and is put off while a frame pass walks the list. A retired projectile's object is
+// destroyed (after a short delay) at the next pass.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,8 @@ private:
     std::vector<Entry> _entries;  // in the order added
     size_t _live = 0;
     std::vector<std::shared_ptr<BulletBase>> _retired;  // objects still to remove
+    // Projectiles let go while a pass walks the list (a clear), held until the pass is over.
+    std::vector<std::shared_ptr<BulletBase>> _parked;
     int _passDepth = 0;
     bool _needsCompaction = false;
 };

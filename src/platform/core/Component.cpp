@@ -30,7 +30,10 @@ uint32_t Component::TypeNumberOf(const std::type_info& type) {
     uint32_t number;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        number = numbers.emplace(std::type_index(type), static_cast<uint32_t>(numbers.size())).first->second;
+        auto it = numbers.find(std::type_index(type));
+        if (it == numbers.end())
+            it = numbers.emplace(std::type_index(type), static_cast<uint32_t>(numbers.size())).first;
+        number = it->second;
     }
     lastType = &type;
     lastNumber = number;

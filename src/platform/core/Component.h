@@ -101,7 +101,8 @@ public:
     uint8_t updatePasses() const { return _passes; }
 
     // A small number for the component's own (most derived) type, the same for every component of
-    // that type in the run; given when the component joins its object (kNoTypeNumber before).
+    // that type in the run; given when the component is made for an object (AddComponent, a
+    // template) or at the latest when it joins one (kNoTypeNumber before).
     static constexpr uint32_t kNoTypeNumber = 0xffffffffu;
     uint32_t typeNumber() const { return _typeNumber; }
     // The number of a component type (numbers are handed out in the order the types are first met).
@@ -137,6 +138,13 @@ namespace component_detail {
 constexpr uint32_t kCastTypes = 512;  // component types beyond this many are cast the slow way
 template <typename T>
 inline std::atomic<int32_t> castTable[kCastTypes];
+
+// The type number of T, asked for once per type (a spawned bullet adds several components).
+template <typename T>
+uint32_t TypeNumberFor() {
+    static const uint32_t number = Component::TypeNumberOf(typeid(T));
+    return number;
+}
 
 }  // namespace component_detail
 

@@ -18,6 +18,10 @@ class World;
 
 class GameObject : public Object {
 public:
+    // An object's components, in the order they were added (the list's room comes from the object
+    // block pool, as the components do).
+    using ComponentList = std::vector<std::unique_ptr<Component>, BlockAllocator<std::unique_ptr<Component>>>;
+
     ~GameObject() override;
 
     std::string name;
@@ -41,6 +45,7 @@ public:
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         static_cast<Component*>(raw)->_passes = UpdatePassesOf<T>();
+        static_cast<Component*>(raw)->_typeNumber = component_detail::TypeNumberFor<T>();
         Attach(std::move(c));
         return raw;
     }
@@ -89,7 +94,7 @@ public:
             if (auto* c = t->gameObject().GetComponent<T>()) return c;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    const ComponentList& components() const { return _components; }
     // Every update pass and trigger message some component of this object takes (or took: a
     // component that leaves keeps its bits here), so a caller can pass the object over at once.
     uint8_t componentPasses() const { return _componentPasses; }
@@ -118,7 +123,7 @@ private:
     World* _world;
     Transform _ownTransform;  // made with the object, in the same allocation
     Transform* const _transform = &_ownTransform;
-    std::vector<std::unique_ptr<Component>> _components;
+    ComponentList _components;
     bool _activeSelf = true;
     bool _activeInHierarchy = false;
     bool _persistent = false;

@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
+
+#include "platform/core/BlockPool.h"
 
 namespace cb {
 
@@ -15,6 +18,17 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components come and go by the hundred a frame: their memory comes from the
+    // object block pool (plain new and delete in sanitizer builds). The sized delete is given the
+    // size of the most derived type, through the virtual destructor.
+    static void* operator new(size_t size) { return BlockPool::AllocateObject(size); }
+    static void operator delete(void* block, size_t size) noexcept { BlockPool::ReleaseObject(block, size); }
+    // Over-aligned types take the general heap's aligned forms.
+    static void* operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, size_t size, std::align_val_t align) noexcept {
+        ::operator delete(block, size, align);
+    }
 
     uint32_t HandleSlot() const { return _slot; }
     uint32_t HandleGeneration() const { return _generation; }

@@ -207,7 +207,7 @@ void World::Destroy(GameObject* object, float delaySeconds) {
     if (!object) return;
     double now = _gameTime ? *_gameTime : 0;
     if (delaySeconds > 0) {
-        _delayed.push_back({object, nullptr, now + delaySeconds});
+        AddDelayed({object, nullptr, now + delaySeconds});
     } else {
         object->_destroyRequested = true;
         _dueNow.push_back({object, nullptr, now});
@@ -218,29 +218,56 @@ void World::Destroy(Component* component, float delaySeconds) {
     if (!component) return;
     double now = _gameTime ? *_gameTime : 0;
     if (delaySeconds > 0) {
-        _delayed.push_back({nullptr, component, now + delaySeconds});
+        AddDelayed({nullptr, component, now + delaySeconds});
     } else {
         component->_destroyRequested = true;
         _dueNow.push_back({nullptr, component, now});
     }
 }
 
+void World::AddDelayed(Pending pending) {
+    pending.order = _nextDelayOrder++;
+    // After every one due at the same time or sooner: a crowd's destroys mostly come with one
+    // delay, so this is mostly the end.
+    auto at = std::upper_bound(_delayed.begin() + static_cast<std::ptrdiff_t>(_delayedHead), _delayed.end(),
+                               pending.due, [](double due, const Pending& p) { return due < p.due; });
+    _delayed.insert(at, pending);
+}
+
 void World::ProcessDestroys(double gameTime) {
-    // The due ones move over in the order they were asked for; the rest close up in one pass (a
-    // crowd keeps thousands waiting, and erasing them one by one moved the whole tail each time).
-    size_t kept = 0;
-    for (size_t i = 0; i < _delayed.size(); ++i) {
-        if (_delayed[i].due <= gameTime) {
-            _dueNow.push_back(_delayed[i]);
-        } else {
-            if (kept != i) _delayed[kept] = _delayed[i];
-            ++kept;
+    // The due ones are at the front; they move over in the order they were asked for (a crowd
+    // keeps thousands waiting, and walking them all every frame cost more than the destroys).
+    size_t end = _delayedHead;
+    while (end < _delayed.size() && _delayed[end].due <= gameTime) ++end;
+    if (end != _delayedHead) {
+        const auto first = static_cast<std::ptrdiff_t>(_dueNow.size());
+        _dueNow.insert(_dueNow.end(), _delayed.begin() + static_cast<std::ptrdiff_t>(_delayedHead),
+                       _delayed.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(_dueNow.begin() + first, _dueNow.end(),
+                  [](const Pending& a, const Pending& b) { return a.order < b.order; });
+        _delayedHead = end;
+        if (_delayedHead == _delayed.size()) {
+            _delayed.clear();
+            _delayedHead = 0;
+        } else if (_delayedHead * 2 > _delayed.size()) {
+            _delayed.erase(_delayed.begin(), _delayed.begin() + static_cast<std::ptrdiff_t>(_delayedHead));
+            _delayedHead = 0;
         }
     }
-    _delayed.resize(kept);
-    // Callbacks may ask for more destroys; those are carried out in this same pass.
+    // Callbacks may ask for more destroys; those are carried out in this same pass. The batch list
+    // is kept from frame to frame (a pass begun inside a callback uses one of its own).
+    std::vector<Pending> nested;
+    std::vector<Pending>& batch = _destroying ? nested : _destroyBatch;
+    struct Mark {
+        bool& flag;
+        const bool outer = !flag;
+        explicit Mark(bool& f) : flag(f) { flag = true; }
+        ~Mark() {
+            if (outer) flag = false;
+        }
+    } mark(_destroying);
     for (size_t guard = 0; !_dueNow.empty() && guard < 64; ++guard) {
-        std::vector<Pending> batch;
+        batch.clear();
         batch.swap(_dueNow);
         for (auto& p : batch) {
             if (GameObject* go = p.object.Get())
@@ -249,6 +276,7 @@ void World::ProcessDestroys(double gameTime) {
                 DestroyComponentNow(c);
         }
     }
+    batch.clear();
 }
 
 void World::DestroyImmediate(GameObject* object) {
@@ -346,6 +374,8 @@ void World::DontDestroyOnLoad(GameObject* object) {
 void World::DestroyScene() {
     for (GameObject* root : Roots())
         if (!root->_persistent) DestroyNow(root);
+    _delayed.erase(_delayed.begin(), _delayed.begin() + static_cast<std::ptrdiff_t>(_delayedHead));
+    _delayedHead = 0;
     _delayed.erase(
         std::remove_if(_delayed.begin(), _delayed.end(),
                        [](const Pending& p) { return p.object.IsEmpty() && p.component.IsEmpty(); }),
@@ -359,6 +389,7 @@ void World::DestroyAll() {
         for (GameObject* root : roots) DestroyNow(root);
     }
     _delayed.clear();
+    _delayedHead = 0;
     _dueNow.clear();
     _startQueue.clear();
 }

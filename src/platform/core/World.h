@@ -141,9 +141,18 @@ private:
         Ref<GameObject> object;
         Ref<Component> component;
         double due;
+        uint64_t order = 0;  // when it was asked for, among the delayed ones
     };
+    // Destroys asked for with a delay, from _delayedHead on, by when they are due (those due at the
+    // same time in the order asked for); the ones before _delayedHead are carried out already. A
+    // frame takes the due ones from the front instead of walking every one still waiting.
+    void AddDelayed(Pending pending);
     std::vector<Pending> _delayed;
+    size_t _delayedHead = 0;
+    uint64_t _nextDelayOrder = 0;
     std::vector<Pending> _dueNow;
+    std::vector<Pending> _destroyBatch;  // the one being carried out (kept for its room)
+    bool _destroying = false;
     RoutineScheduler* _scheduler = nullptr;
     const double* _gameTime = nullptr;
     std::deque<TreeWalk> _treeWalks;

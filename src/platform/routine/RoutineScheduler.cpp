@@ -219,16 +219,28 @@ void RoutineScheduler::Sweep() {
     _needsSweep = false;
     // Destroying a coroutine frame may run destructors that stop other routines: take the dead
     // ones out first, then let them go.
+    // The list of dead ones is kept from sweep to sweep for its room (a sweep begun while frames
+    // are let go starts a list of its own).
     std::vector<std::unique_ptr<RoutineTask>> dead;
+    dead.swap(_dead);
     // Stable: the routines left keep the order they were started in, whatever finished between them
     // (a request routine that ends when the network answers must not reorder the game's routines).
-    auto it = std::stable_partition(_tasks.begin(), _tasks.end(), [](auto& t) { return !t->finished; });
-    for (auto d = it; d != _tasks.end(); ++d) dead.push_back(std::move(*d));
-    _tasks.erase(it, _tasks.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < _tasks.size(); ++i) {
+        if (_tasks[i]->finished) {
+            dead.push_back(std::move(_tasks[i]));
+        } else {
+            if (kept != i) _tasks[kept] = std::move(_tasks[i]);
+            ++kept;
+        }
+    }
+    _tasks.resize(kept);
     for (auto& t : dead) {
         if (t->top) t->top.destroy();
         t->top = {};
     }
+    dead.clear();
+    if (dead.capacity() > _dead.capacity()) _dead.swap(dead);
 }
 
 void RoutineScheduler::Clear() {

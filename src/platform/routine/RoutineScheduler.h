@@ -40,6 +40,7 @@ private:
 
     const Clock& _clock;
     std::vector<std::unique_ptr<RoutineTask>> _tasks;
+    std::vector<std::unique_ptr<RoutineTask>> _dead;  // empty between sweeps
     std::unordered_map<uint64_t, RoutineTask*> _byId;
     uint64_t _nextId = 1;
     bool _needsSweep = false;

@@ -278,6 +278,7 @@ public:
         type->factory = [] {
             auto c = std::unique_ptr<Component>(new C());
             c->_passes = UpdatePassesOf<C>();
+            c->_typeNumber = component_detail::TypeNumberFor<C>();
             return c;
         };
         return ComponentTypeBuilder<C>(*type);

@@ -202,6 +202,43 @@ TEST_F(RegistryTest, ABulletFiredAfterAClearInThePassIsUpdatedInIt) {
     EXPECT_TRUE(w.level->HasBullet(fired.get()));
 }
 
+TEST_F(RegistryTest, ABulletLetGoInItsOwnUpdateLivesThroughItWhenTheRegistryIsItsOnlyOwner) {
+    struct Case {
+        const char* what;
+        bool clears;     // clears the registry (else retires itself)
+        int passesToGo;  // passes after which the projectile itself is gone
+        std::vector<std::string> updated;
+    };
+    const std::vector<Case> cases = {
+        // Held as retired until the next pass removes it.
+        {"retires itself", false, 2, {"retires itself", "after"}},
+        {"clears the registry", true, 1, {"clears the registry"}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        std::weak_ptr<ScriptedBullet> watch;
+        {
+            auto b = Add(c.what);
+            b->action = [this, &c](ScriptedBullet& self) {
+                if (c.clears)
+                    w.level->ClearBulltes();
+                else
+                    w.level->DestroyBullet(&self);
+                self.name += " (done)";  // still its own object (the sanitizer build checks)
+                ++self.updates;
+            };
+            watch = b;
+        }
+        Add("after");
+        w.level->UpdateBullets();
+        EXPECT_EQ(log, c.updated) << c.what;
+        EXPECT_EQ(watch.expired(), c.passesToGo == 1) << c.what;
+        w.level->UpdateBullets();
+        EXPECT_TRUE(watch.expired()) << c.what;
+        w.level->ClearBulltes();
+    }
+}
+
 TEST_F(RegistryTest, OutOfAreaIsMoreThanFiftyUnitsBeyondTheCorners) {
     w.level->tiles = test::OpenGrid(10, 6, {0.5f, 0.5f});
     w.level->GetBounds();

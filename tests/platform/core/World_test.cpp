@@ -133,14 +133,16 @@ TEST(World, DelayedDestroysGoWhenDueInTheOrderTheyWereAskedFor) {
     };
     Engine engine;
     std::vector<std::string> gone;
-    // Asked for in this order; due after the given number of frames (at 60 per second).
-    const std::pair<const char*, int> asked[] = {{"A", 3}, {"B", 1}, {"C", 3}, {"D", 2}, {"E", 1}, {"F", 3}};
+    // Asked for in this order; due after the given number of frames (at 60 per second). G is due
+    // later than A, C and F within the same frame, and still goes first, as it was asked for first.
+    const std::pair<const char*, float> asked[] = {{"G", 2.8f}, {"A", 2.5f}, {"B", 0.5f}, {"C", 2.5f},
+                                                   {"D", 1.5f}, {"E", 0.5f}, {"F", 2.5f}};
     for (auto [name, frames] : asked) {
         GameObject* go = engine.world.CreateObject(name);
         go->AddComponent<Note>()->gone = &gone;
-        engine.world.Destroy(go, (static_cast<float>(frames) - 0.5f) / 60.0f);
+        engine.world.Destroy(go, frames / 60.0f);
     }
-    const std::vector<std::vector<std::string>> byFrame = {{"B", "E"}, {"D"}, {"A", "C", "F"}, {}};
+    const std::vector<std::vector<std::string>> byFrame = {{"B", "E"}, {"D"}, {"G", "A", "C", "F"}, {}};
     for (const auto& expected : byFrame) {
         gone.clear();
         engine.Frame(1.0 / 60);
