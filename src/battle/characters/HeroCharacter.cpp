@@ -321,7 +321,7 @@ void HeroCharacter::SetMove(Vec2 start, Vec2 end) {
     const Vec2 position = transform().position().xy();
 
     if (!bForward) {
-        if (level.CurrentLevelState && level.CurrentLevelState() == LevelStates::Prepare) {
+        if (level.State() == LevelStates::Prepare) {
             if (level.RemovePrepareUI) level.RemovePrepareUI();
             HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
         }

@@ -1,5 +1,6 @@
 #include "battle/weapons/Bullet.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -68,10 +69,6 @@ float Bullet::FacingAngle(Vec2 dir) {
     return static_cast<float>(dir.y < 0 ? -deg : deg);
 }
 
-float Bullet::Speed(int64_t weaponSpeed, int32_t additionSpeed) {
-    return static_cast<float>((static_cast<double>(weaponSpeed) + additionSpeed) / 10000.0);
-}
-
 // --- Spawn ----------------------------------------------------------------------------------------
 
 void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot,
@@ -136,8 +133,14 @@ Vec2 Bullet::Position() const {
 }
 
 Vec2 Bullet::Direction() const {
-    float m = _dir.Magnitude();
-    return m >= kMinDirection ? Vec2(_dir.x / m, _dir.y / m) : Vec2{};
+    // Worked out again only when _dir changed (compared bit for bit, so a turn from +0 to -0 counts).
+    if (!_unitKnown || std::bit_cast<uint64_t>(_dir) != std::bit_cast<uint64_t>(_unitFor)) {
+        const float m = _dir.Magnitude();
+        _unit = m >= kMinDirection ? Vec2(_dir.x / m, _dir.y / m) : Vec2{};
+        _unitFor = _dir;
+        _unitKnown = true;
+    }
+    return _unit;
 }
 
 void Bullet::MoveBy(Vec2 step) {
@@ -230,7 +233,8 @@ void Bullet::DisapearTrigger(HeroCharacter* enemy) {
 }
 
 void Bullet::AutoTrigger(Vec2 position) {
-    if (_slot)
+    // Most shots come from slots that hook nothing: no call for those.
+    if (_slot && !_slot->GetTriggerList().empty())
         BulletTriggers::AutoTrigger(_slot.get(), Vec3(position, 0), _weaponAddition.cooldown,
                                     LastAutoTriggerStartTime);
 }

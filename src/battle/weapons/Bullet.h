@@ -90,7 +90,9 @@ public:
     // Rotation of the model for IsRotate 1: the angle between dir and the x axis, negative downward.
     static float FacingAngle(Vec2 dir);
     // World units per second.
-    static float Speed(int64_t weaponSpeed, int32_t additionSpeed);
+    static float Speed(int64_t weaponSpeed, int32_t additionSpeed) {
+        return static_cast<float>((static_cast<double>(weaponSpeed) + additionSpeed) / 10000.0);
+    }
 
 protected:
     // Base update; answers false once the bullet has ended (or has no object) so a subclass skips
@@ -119,6 +121,9 @@ private:
     bool _heroWeapon = false;
     bool _expectsObject = false;  // Init made (or tried to make) a scene object
     Ref<Transform> _model;
+    // Direction()'s last answer and the _dir it was worked out from.
+    mutable Vec2 _unit, _unitFor;
+    mutable bool _unitKnown = false;
 };
 
 }  // namespace cb
