@@ -456,6 +456,8 @@ void HeroCharacter::UseSkill(HeroSkillAnimations* anim) {
 }
 
 void HeroCharacter::Update() {
+    // Most frames of most combatants: no knock-back and no flash.
+    if (!bBeatBack && !bShareRed && !bShareYellow) return;
     const float dt = Time::deltaTime();
     if (bBeatBack && State != HeroCharacterState::DEATH) {
         Vec2 step = _beatBackDir * (_beatBackSpeed * dt);

@@ -1,6 +1,5 @@
 #include "battle/weapons/Bullet.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -132,14 +131,11 @@ Vec2 Bullet::Position() const {
     return _startPos;
 }
 
-Vec2 Bullet::Direction() const {
-    // Worked out again only when _dir changed (compared bit for bit, so a turn from +0 to -0 counts).
-    if (!_unitKnown || std::bit_cast<uint64_t>(_dir) != std::bit_cast<uint64_t>(_unitFor)) {
-        const float m = _dir.Magnitude();
-        _unit = m >= kMinDirection ? Vec2(_dir.x / m, _dir.y / m) : Vec2{};
-        _unitFor = _dir;
-        _unitKnown = true;
-    }
+Vec2 Bullet::WorkOutDirection() const {
+    const float m = _dir.Magnitude();
+    _unit = m >= kMinDirection ? Vec2(_dir.x / m, _dir.y / m) : Vec2{};
+    _unitFor = _dir;
+    _unitKnown = true;
     return _unit;
 }
 

@@ -10,6 +10,7 @@
 // they hold across frames is a Ref or a shared slot, so a bullet outliving its shooter is safe.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,7 +105,12 @@ protected:
     // The shooter's RealAtkRange (the shot's attribute block once the shooter is gone).
     float OwnerAtkRange() const;
     Transform* Model() const { return _model.Get(); }
-    Vec2 Direction() const;  // _dir normalised (zero when shorter than 0.00001)
+    // _dir normalised (zero when shorter than 0.00001). Asked every frame of the flight; worked out
+    // again only when _dir changed (compared bit for bit, so a turn from +0 to -0 counts).
+    Vec2 Direction() const {
+        if (_unitKnown && std::bit_cast<uint64_t>(_dir) == std::bit_cast<uint64_t>(_unitFor)) return _unit;
+        return WorkOutDirection();
+    }
     void MoveBy(Vec2 step);
 
     Vec2 _startPos;
@@ -115,6 +121,7 @@ private:
     void DisapearTrigger(HeroCharacter* enemy);
     void AutoTrigger(Vec2 position);
     void PlaySound(const std::string& name) const;
+    Vec2 WorkOutDirection() const;
     void ApplyHitBuff(HeroCharacter& enemy);
 
     int32_t _atk = 0;
