@@ -183,9 +183,9 @@ bool Bullet::BaseUpdate() {
             return false;
         }
     }
-    // Still flying: auto-triggers and spinning.
-    AutoTrigger(pos);
-    if (!canHit || !_bullet.Get()) return false;
+    // Still flying: auto-triggers and spinning. A trigger may end the bullet or take its object;
+    // without one (most shots) both stand as checked above.
+    if (AutoTrigger(pos) && (!canHit || !_bullet.Get())) return false;
     if (_data.IsRotate == 2)
         if (Transform* model = _model.Get())
             model->SetLocalRotation(static_cast<float>(std::fmod(Time::time() * kRotateSpeed, 360.0)));
@@ -228,11 +228,12 @@ void Bullet::DisapearTrigger(HeroCharacter* enemy) {
     if (_slot) BulletTriggers::DisapearTrigger(_slot.get(), Vec3(Position(), 0), enemy, _lastEnemy);
 }
 
-void Bullet::AutoTrigger(Vec2 position) {
+bool Bullet::AutoTrigger(Vec2 position) {
     // Most shots come from slots that hook nothing: no call for those.
-    if (_slot && !_slot->GetTriggerList().empty())
-        BulletTriggers::AutoTrigger(_slot.get(), Vec3(position, 0), _weaponAddition.cooldown,
-                                    LastAutoTriggerStartTime);
+    if (!_slot || _slot->GetTriggerList().empty()) return false;
+    BulletTriggers::AutoTrigger(_slot.get(), Vec3(position, 0), _weaponAddition.cooldown,
+                                LastAutoTriggerStartTime);
+    return true;
 }
 
 void Bullet::PlaySound(const std::string& name) const {

@@ -119,7 +119,8 @@ protected:
 private:
     void HitTrigger(HeroCharacter& enemy);
     void DisapearTrigger(HeroCharacter* enemy);
-    void AutoTrigger(Vec2 position);
+    // Runs the periodic triggers of the slots the firing slot hooks; false when it hooks none.
+    bool AutoTrigger(Vec2 position);
     void PlaySound(const std::string& name) const;
     Vec2 WorkOutDirection() const;
     void ApplyHitBuff(HeroCharacter& enemy);
