@@ -23,6 +23,7 @@
 #include "battle/level/LevelStates.h"
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
+#include "platform/time/Time.h"
 
 namespace cb {
 
@@ -65,19 +66,36 @@ struct AutoWeaponRange {
 struct CharacterLinks {
     // --- The battle manager (HeroLevelManager) ---------------------------------------------------
     struct Level {
-        std::function<int64_t()> GetMonsterUnique;       // empty: the monster keeps its Unique
-        std::function<LevelStates()> CurrentLevelState;  // empty: None
+        std::function<int64_t()> GetMonsterUnique;  // empty: the monster keeps its Unique
+        // The level's state, read in place by every combatant every frame (the battle manager
+        // points it at its own state while it is enabled); null: None.
+        const LevelStates* state = nullptr;
+        // Overrides `state` when set (tools and tests that run a battle without a manager).
+        std::function<LevelStates()> CurrentLevelState;
         std::function<void(LevelStates)> SetLevelState;  // the hero's death sets End
         std::function<void()> RemovePrepareUI;
         std::function<bool(Vec3)> IsValidePosition;  // empty: every point is valid
-        std::function<bool()> Pause;                 // the level's Pause property; empty: false
-        std::function<void()> GameFailed;            // empty: the GameFailed game event is raised
+        // Overrides the paused test below when set.
+        std::function<bool()> Pause;
+        std::function<void()> GameFailed;  // empty: the GameFailed game event is raised
         // CreateDropItem(monsterRoleId) and, when it gives an item, that item's Init(position).
         std::function<void(int64_t monsterRoleId, Vec3 position)> DropItemAt;
         // A floating number from the pool of that kind, set at `position` showing `amount`.
         std::function<void(BloodTextKind kind, Vec3 position, int32_t amount)> ShowBloodText;
         // The level grid for wandering monsters; empty or null: no grid.
         std::function<std::shared_ptr<const WanderGrid>()> Grid;
+
+        // The level's state: the override, else the one read in place, else None.
+        LevelStates State() const {
+            if (CurrentLevelState) return CurrentLevelState();
+            return state ? *state : LevelStates::None;
+        }
+        // The level's Pause property: the override, else the level is in its Pause state or the
+        // game clock stands still; false without a level.
+        bool Paused() const {
+            if (Pause) return Pause();
+            return state && (*state == LevelStates::Pause || Time::deltaTime() == 0);
+        }
     } level;
 
     // --- The records (GameRecord / LevelRecord) -------------------------------------------------

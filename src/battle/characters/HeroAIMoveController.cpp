@@ -1,5 +1,6 @@
 #include "battle/characters/HeroAIMoveController.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/Util.h"
@@ -18,6 +19,8 @@ namespace cb {
 namespace {
 
 constexpr int32_t kWandering = 2;
+// Below this a float's square may round to zero.
+constexpr float kVanishingSquare = 1e-18f;
 
 bool HeroIsDead(const HeroCharacter& hero) {
     if (hero.State == HeroCharacterState::DEATH) return true;
@@ -43,9 +46,9 @@ HeroCharacter* HeroAIMoveController::Character() {
     return _character.Get();
 }
 
-void HeroAIMoveController::SetSegment(HeroMovement* m, Vec2 dir, Vec2 unit, Vec2 end) {
+void HeroAIMoveController::SetSegment(HeroMovement* m, Vec2 position, Vec2 dir, Vec2 unit, Vec2 end) {
     _dir = dir;
-    if (m) m->SetUnit(unit, end);
+    if (m) m->SetUnitFrom(position, unit, end);
 }
 
 void HeroAIMoveController::Update() {
@@ -79,14 +82,14 @@ void HeroAIMoveController::Update() {
         TargetPos = _path.front();
         _path.erase(_path.begin());
     } else {
-        SetSegment(m, Vec2{}, Vec2{}, position);
+        SetSegment(m, position, Vec2{}, Vec2{}, position);
         return;
     }
     const Vec2 d = TargetPos - position;
     const float c = d.Magnitude();
     const Vec2 n = c > 1e-5f ? Vec2{d.x / c, d.y / c} : Vec2{};  // d.Normalized(), worked out once
     if (AI_Type == kWandering) {
-        SetSegment(m, d, n, TargetPos);
+        SetSegment(m, position, d, n, TargetPos);
         // Already standing on the point (spawned there, or no tile fitted the last choice): the change
         // to IDLE that picks the next point cannot come, so pick it now.
         if (n == Vec2{}) {
@@ -97,16 +100,16 @@ void HeroAIMoveController::Update() {
     }
     if (c >= FarDis) {
         isForward = true;
-        SetSegment(m, d, n, TargetPos);  // approach
+        SetSegment(m, position, d, n, TargetPos);  // approach
     }
     if (c <= NearDis) {
         isForward = false;
         // back away by the same distance ((-d).Normalized(): zero stays a plain zero)
-        SetSegment(m, -d, c > 1e-5f ? -n : Vec2{}, position - d);
+        SetSegment(m, position, -d, c > 1e-5f ? -n : Vec2{}, position - d);
     }
     if ((isForward && c <= StopDis) || (!isForward && c >= StopDis)) {
-        SetSegment(m, d, n, position);            // face the hero
-        SetSegment(m, Vec2{}, Vec2{}, position);  // and stand
+        SetSegment(m, position, d, n, position);            // face the hero
+        SetSegment(m, position, Vec2{}, Vec2{}, position);  // and stand
     }
 }
 
@@ -134,8 +137,13 @@ Vec3 HeroAIMoveController::GetMovePos(float min_radio, float max_radio) {
     const Vec2 me = transform().position().xy();
     if (!pathfinder) return Vec3(me, 0);
     const WanderGrid& grid = *pathfinder;
-    std::vector<Vec2> candidates;
+    std::vector<Vec2>& candidates = _candidates;  // kept from call to call: no allocation
+    candidates.clear();
     for (Vec2 tile : grid.walkable) {
+        // Farther than the outer radius along one axis alone: the distance is farther still (the
+        // square root of a square gives the number back; a square that would vanish is not trusted).
+        const float dx = std::fabs(tile.x - me.x), dy = std::fabs(tile.y - me.y);
+        if ((dx > max_radio && dx > kVanishingSquare) || (dy > max_radio && dy > kVanishingSquare)) continue;
         if (!(tile.x > grid.leftBottom.x && tile.x < grid.rightTop.x && tile.y > grid.leftBottom.y &&
               tile.y < grid.rightTop.y))
             continue;

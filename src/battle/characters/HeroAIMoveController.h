@@ -50,10 +50,11 @@ private:
     }
     HeroMovement* FindMovement();
     HeroCharacter* Character();  // the character on the same object, found on first use
-    // `unit` is dir.Normalized().
-    void SetSegment(HeroMovement* m, Vec2 dir, Vec2 unit, Vec2 end);
+    // `unit` is dir.Normalized(); `position` the monster's current one.
+    void SetSegment(HeroMovement* m, Vec2 position, Vec2 dir, Vec2 unit, Vec2 end);
 
     Ref<HeroCharacter> _character;
+    std::vector<Vec2> _candidates;  // GetMovePos's tiles, kept to spare an allocation per choice
     Vec2 _dir;
     bool isForward = false;
 };

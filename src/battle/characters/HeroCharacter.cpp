@@ -321,7 +321,7 @@ void HeroCharacter::SetMove(Vec2 start, Vec2 end) {
     const Vec2 position = transform().position().xy();
 
     if (!bForward) {
-        if (level.CurrentLevelState && level.CurrentLevelState() == LevelStates::Prepare) {
+        if (level.State() == LevelStates::Prepare) {
             if (level.RemovePrepareUI) level.RemovePrepareUI();
             HeroGameEvents::Trigger(HeroGameEventTypes::ToNextWave);
         }
@@ -456,6 +456,8 @@ void HeroCharacter::UseSkill(HeroSkillAnimations* anim) {
 }
 
 void HeroCharacter::Update() {
+    // Most frames of most combatants: no knock-back and no flash.
+    if (!bBeatBack && !bShareRed && !bShareYellow) return;
     const float dt = Time::deltaTime();
     if (bBeatBack && State != HeroCharacterState::DEATH) {
         Vec2 step = _beatBackDir * (_beatBackSpeed * dt);

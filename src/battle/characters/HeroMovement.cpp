@@ -34,7 +34,7 @@ void HeroMovement::Update() {
     // The links live as long as the world, which outlives its objects.
     if (!_links) _links = &CharacterLinks::Of(gameObject().world());
     auto& level = _links->level;
-    if (Time::deltaTime() == 0 || (level.Pause && level.Pause())) return;
+    if (Time::deltaTime() == 0 || level.Paused()) return;
     if (!_drives) return;
     HeroCharacter* owner = _owner.Get();
     if (!owner) return;

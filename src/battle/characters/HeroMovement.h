@@ -29,9 +29,11 @@ public:
     // for every monster: the turn of the model, which is rare, is the only part out of line.)
     void Set(Vec2 dir, Vec2 end) { SetUnit(dir.Normalized(), end); }
     // Set with the direction already normalised (exactly as Vec2::Normalized gives it).
-    void SetUnit(Vec2 unit, Vec2 end) {
+    void SetUnit(Vec2 unit, Vec2 end) { SetUnitFrom(transform().position().xy(), unit, end); }
+    // SetUnit by a caller that holds the character's current position already.
+    void SetUnitFrom(Vec2 position, Vec2 unit, Vec2 end) {
         _dir = unit;
-        _start = transform().position().xy();
+        _start = position;
         _end = end;
         if (bForwarding) return;
         if ((_dir.x > 0 && isReverse) || (_dir.x < 0 && !isReverse)) Turn();

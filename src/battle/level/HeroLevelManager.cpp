@@ -101,11 +101,9 @@ void HeroLevelManager::BindLinks() {
     CharacterLinks& links = CharacterLinks::Of(gameObject().world());
     CharacterLinks::Level& level = links.level;
     level.GetMonsterUnique = [self]() -> int64_t { return self ? self->GetMonsterUnique() : 0; };
-    // Asked by every combatant every frame: the handle is resolved once per call.
-    level.CurrentLevelState = [self]() {
-        const HeroLevelManager* m = self.Get();
-        return m ? m->CurrentLevelState : LevelStates::None;
-    };
+    // Read by every combatant every frame: in place, no call (unbound again in OnDisable, before the
+    // manager goes).
+    level.state = &CurrentLevelState;
     level.SetLevelState = [self](LevelStates s) {
         if (self) self->CurrentLevelState = s;
     };
@@ -115,10 +113,6 @@ void HeroLevelManager::BindLinks() {
     level.IsValidePosition = [self](Vec3 p) {
         const HeroLevelManager* m = self.Get();
         return m ? m->IsValidePosition(p) : true;
-    };
-    level.Pause = [self]() {
-        HeroLevelManager* m = self.Get();
-        return m ? m->Pause() : false;
     };
     level.GameFailed = [self]() {
         if (self) self->GameFailed();
@@ -544,14 +538,6 @@ void HeroLevelManager::OpenRemindWindow(const std::string& text) {
     if (ShowNotice) return ShowNotice(text);
     Log::Infof("Notice: {}", text);
     if (const auto& notice = BattleHost::Installed().Notice) notice(text);
-}
-
-bool HeroLevelManager::CheckBulletDisapare(Vec2 pos) const {
-    constexpr float kBulletAreaMargin = 50.0f;
-    Vec3 rt = right_top.WorldPosition();
-    Vec3 lb = left_bottom.WorldPosition();
-    return pos.x > rt.x + kBulletAreaMargin || pos.y > rt.y + kBulletAreaMargin ||
-           pos.x < lb.x - kBulletAreaMargin || pos.y < lb.y - kBulletAreaMargin;
 }
 
 // --- Spawning -------------------------------------------------------------------------------------

@@ -160,8 +160,15 @@ public:
     // --- Projectile registry (ProjectileRegistry) and floating numbers (FloatingNumberPools) ------
     void AddBullet(std::shared_ptr<BulletBase> b) { _projectiles.Add(std::move(b)); }
     void DestroyBullet(BulletBase* b) { _projectiles.Retire(b); }
-    // True when `pos` lies more than a margin outside the walkable area's corners.
-    bool CheckBulletDisapare(Vec2 pos) const;
+    // True when `pos` lies more than a margin outside the walkable area's corners. (Asked by every
+    // bullet every frame: inline.)
+    bool CheckBulletDisapare(Vec2 pos) const {
+        constexpr float kBulletAreaMargin = 50.0f;
+        const Vec3 rt = right_top.WorldPosition();
+        const Vec3 lb = left_bottom.WorldPosition();
+        return pos.x > rt.x + kBulletAreaMargin || pos.y > rt.y + kBulletAreaMargin ||
+               pos.x < lb.x - kBulletAreaMargin || pos.y < lb.y - kBulletAreaMargin;
+    }
     void ClearBulltes() { _projectiles.Clear(); }
     // The registry's frame pass: removes retired projectiles' objects, updates the live ones.
     void UpdateBullets() { _projectiles.Update(); }

@@ -68,10 +68,6 @@ float Bullet::FacingAngle(Vec2 dir) {
     return static_cast<float>(dir.y < 0 ? -deg : deg);
 }
 
-float Bullet::Speed(int64_t weaponSpeed, int32_t additionSpeed) {
-    return static_cast<float>((static_cast<double>(weaponSpeed) + additionSpeed) / 10000.0);
-}
-
 // --- Spawn ----------------------------------------------------------------------------------------
 
 void Bullet::Init(const Weapon_Bullet& data, const std::shared_ptr<CharacterWeaponSlot>& slot,
@@ -135,9 +131,12 @@ Vec2 Bullet::Position() const {
     return _startPos;
 }
 
-Vec2 Bullet::Direction() const {
-    float m = _dir.Magnitude();
-    return m >= kMinDirection ? Vec2(_dir.x / m, _dir.y / m) : Vec2{};
+Vec2 Bullet::WorkOutDirection() const {
+    const float m = _dir.Magnitude();
+    _unit = m >= kMinDirection ? Vec2(_dir.x / m, _dir.y / m) : Vec2{};
+    _unitFor = _dir;
+    _unitKnown = true;
+    return _unit;
 }
 
 void Bullet::MoveBy(Vec2 step) {
@@ -184,9 +183,9 @@ bool Bullet::BaseUpdate() {
             return false;
         }
     }
-    // Still flying: auto-triggers and spinning.
-    AutoTrigger(pos);
-    if (!canHit || !_bullet.Get()) return false;
+    // Still flying: auto-triggers and spinning. A trigger may end the bullet or take its object;
+    // without one (most shots) both stand as checked above.
+    if (AutoTrigger(pos) && (!canHit || !_bullet.Get())) return false;
     if (_data.IsRotate == 2)
         if (Transform* model = _model.Get())
             model->SetLocalRotation(static_cast<float>(std::fmod(Time::time() * kRotateSpeed, 360.0)));
@@ -229,10 +228,12 @@ void Bullet::DisapearTrigger(HeroCharacter* enemy) {
     if (_slot) BulletTriggers::DisapearTrigger(_slot.get(), Vec3(Position(), 0), enemy, _lastEnemy);
 }
 
-void Bullet::AutoTrigger(Vec2 position) {
-    if (_slot)
-        BulletTriggers::AutoTrigger(_slot.get(), Vec3(position, 0), _weaponAddition.cooldown,
-                                    LastAutoTriggerStartTime);
+bool Bullet::AutoTrigger(Vec2 position) {
+    // Most shots come from slots that hook nothing: no call for those.
+    if (!_slot || _slot->GetTriggerList().empty()) return false;
+    BulletTriggers::AutoTrigger(_slot.get(), Vec3(position, 0), _weaponAddition.cooldown,
+                                LastAutoTriggerStartTime);
+    return true;
 }
 
 void Bullet::PlaySound(const std::string& name) const {

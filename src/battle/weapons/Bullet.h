@@ -10,6 +10,7 @@
 // they hold across frames is a Ref or a shared slot, so a bullet outliving its shooter is safe.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,7 +91,9 @@ public:
     // Rotation of the model for IsRotate 1: the angle between dir and the x axis, negative downward.
     static float FacingAngle(Vec2 dir);
     // World units per second.
-    static float Speed(int64_t weaponSpeed, int32_t additionSpeed);
+    static float Speed(int64_t weaponSpeed, int32_t additionSpeed) {
+        return static_cast<float>((static_cast<double>(weaponSpeed) + additionSpeed) / 10000.0);
+    }
 
 protected:
     // Base update; answers false once the bullet has ended (or has no object) so a subclass skips
@@ -102,7 +105,12 @@ protected:
     // The shooter's RealAtkRange (the shot's attribute block once the shooter is gone).
     float OwnerAtkRange() const;
     Transform* Model() const { return _model.Get(); }
-    Vec2 Direction() const;  // _dir normalised (zero when shorter than 0.00001)
+    // _dir normalised (zero when shorter than 0.00001). Asked every frame of the flight; worked out
+    // again only when _dir changed (compared bit for bit, so a turn from +0 to -0 counts).
+    Vec2 Direction() const {
+        if (_unitKnown && std::bit_cast<uint64_t>(_dir) == std::bit_cast<uint64_t>(_unitFor)) return _unit;
+        return WorkOutDirection();
+    }
     void MoveBy(Vec2 step);
 
     Vec2 _startPos;
@@ -111,14 +119,19 @@ protected:
 private:
     void HitTrigger(HeroCharacter& enemy);
     void DisapearTrigger(HeroCharacter* enemy);
-    void AutoTrigger(Vec2 position);
+    // Runs the periodic triggers of the slots the firing slot hooks; false when it hooks none.
+    bool AutoTrigger(Vec2 position);
     void PlaySound(const std::string& name) const;
+    Vec2 WorkOutDirection() const;
     void ApplyHitBuff(HeroCharacter& enemy);
 
     int32_t _atk = 0;
     bool _heroWeapon = false;
     bool _expectsObject = false;  // Init made (or tried to make) a scene object
     Ref<Transform> _model;
+    // Direction()'s last answer and the _dir it was worked out from.
+    mutable Vec2 _unit, _unitFor;
+    mutable bool _unitKnown = false;
 };
 
 }  // namespace cb

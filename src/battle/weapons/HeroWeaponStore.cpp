@@ -457,7 +457,7 @@ void HeroWeaponStore::Update() {
     // The world's links stay where they are for the world's life: looked up once per store.
     if (!_links) _links = &CharacterLinks::Of(gameObject().world());
     auto& level = _links->level;
-    LevelStates state = level.CurrentLevelState ? level.CurrentLevelState() : LevelStates::None;
+    const LevelStates state = level.State();
     if (state != LevelStates::Running && state != LevelStates::Test_Running) return;
     RunFrame();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CharacterFixture.h"
+#include "app/Util.h"
 #include "platform/input/Joystick.h"
 #include "platform/random/Random.h"
 
@@ -304,6 +305,59 @@ TEST_F(ChaseTest, WanderTileChoiceEdges) {
     ai->pathfinder = nullptr;  // without a grid: its own position
     puff->transform().SetPosition({4, 5, 0});
     EXPECT_EQ(ai->GetMovePos(0, 10), Vec3(4, 5, 0));
+}
+
+// The tile choice skips tiles that lie beyond the outer radius along one axis before it measures
+// them; the choice must stay the one a measure of every tile gives, with the same draw, also for
+// tiles exactly on either radius, along an axis, on a diagonal or off the grid's spacing.
+TEST_F(ChaseTest, WanderTileChoiceIsTheOneEveryTileMeasuredGives) {
+    hero->transform().SetPosition({50, 50, 0});
+    for (int x = -12; x <= 12; ++x)
+        for (int y = -12; y <= 12; ++y) grid->walkable.push_back(Vec2(x * 0.5f, y * 0.5f));
+    grid->walkable.push_back(Vec2(1e-25f, 0.0f));  // a sliver off the centre: its square vanishes
+    grid->leftBottom = {-6, -6};
+    grid->rightTop = {6, 6};
+    HeroCharacter* puff = SpawnMonster(3, {0, 0});
+    auto* ai = puff->gameObject().GetComponent<HeroAIMoveController>();
+    const WanderGrid& g = *grid;
+    struct Case {
+        Vec2 at;
+        float min, max;
+    };
+    const Case cases[] = {
+        {{0, 0}, 2.0f, 3.0f},              // tiles exactly on both radii along the axes
+        {{0.25f, -0.75f}, 0.0f, 2.5f},     // off the grid's spacing
+        {{1, 1}, 1.4142135f, 2.8284271f},  // radii through diagonal tiles
+        {{0, 0}, 0.0f, 0.0f},              // the tile it stands on and the sliver
+        {{0, 0}, 3.0f, 3.0f},              // a ring of no width
+        {{-5.5f, 5.5f}, 0.0f, 100.0f},     // every tile inside the area
+        {{0, 0}, 20.0f, 30.0f},            // none: the point stays
+        {{3, 0}, 2.0f, 1.0f},              // radii the wrong way round: none
+    };
+    for (const Case& c : cases) {
+        puff->transform().SetPosition(Vec3(c.at, 0));
+        const Vec2 me = puff->transform().position().xy();
+        std::vector<Vec2> expected;
+        for (Vec2 tile : g.walkable) {
+            if (!(tile.x > g.leftBottom.x && tile.x < g.rightTop.x && tile.y > g.leftBottom.y &&
+                  tile.y < g.rightTop.y))
+                continue;
+            const float d = Vec2::Distance(tile, me);
+            if (d >= c.min && d <= c.max) expected.push_back(tile);
+        }
+        for (uint64_t seed = 1; seed <= 6; ++seed) {  // several draws, so every candidate counts
+            ai->RandomPos = {99, 99, 0};
+            Random::Instance().Seed(seed);
+            const Vec3 chosen = ai->GetMovePos(c.min, c.max);
+            Random::Instance().Seed(seed);
+            Vec3 want(99, 99, 0);
+            if (!expected.empty())
+                want = Vec3(
+                    expected[static_cast<size_t>(Util::Random(0, static_cast<int32_t>(expected.size())))], 0);
+            EXPECT_EQ(chosen, want) << "at " << c.at.x << "," << c.at.y << " radii " << c.min << ".." << c.max
+                                    << " of " << expected.size() << " seed " << seed;
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "battle/weapons/WeaponTestMode.h"
 #include "platform/log/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/FocusNavigator.h"
@@ -514,6 +515,59 @@ TEST_F(LifecycleTest, TheMovementKeysSteerTheHeroOnlyWhileItCanWalk) {
         } else {
             focus.SetFocus(button);  // the player moves the focus in a break
         }
+    }
+}
+
+// Sets the level's state on one frame from inside the update pass. Made before the battle, it runs
+// ahead of the hero's components in every pass.
+class LevelStateSwitch : public Component {
+public:
+    HeroLevelManager* level = nullptr;
+    uint64_t atFrame = 0;
+    LevelStates to = LevelStates::None;
+    void Update() override {
+        if (level && Time::frameCount() == atFrame) level->CurrentLevelState = to;
+    }
+};
+
+// Every combatant reads the level's state where it stands, every time: a change made earlier in
+// the same frame holds the hero in that very frame; a disabled battle manager pauses nothing, and
+// enabled again it does.
+TEST_F(LifecycleTest, TheHeroReadsTheLevelStateAsItStandsWithinTheFrame) {
+    LevelStateSwitch* flip = nullptr;
+    beforeInit = [&] {
+        flip = w->engine.world.CreateObject("Switch")->AddComponent<LevelStateSwitch>();
+        flip->level = w->level;
+    };
+    Build();
+    HeroCharacter* hero = level()._character.Get();
+    ASSERT_NE(hero, nullptr);
+    hero->gameObject().AddComponent<PlayerMoveController>()->joystick = [] { return Vec2(30, -40); };
+    w->Frames(3);
+    ASSERT_EQ(level().CurrentLevelState, LevelStates::Running) << "the first step starts the wave";
+    struct Step {
+        const char* what;
+        std::function<void()> act;  // before the frame
+        LevelStates flipTo;         // set within the frame, before the hero moves
+        bool walks;
+    };
+    const Step steps[] = {
+        {"running", [] {}, LevelStates::Running, true},
+        {"paused within the frame", [] {}, LevelStates::Pause, false},
+        {"still paused", [] {}, LevelStates::Pause, false},
+        {"running again within the frame", [] {}, LevelStates::Running, true},
+        {"paused, the manager disabled", [&] { level().SetEnabled(false); }, LevelStates::Pause, true},
+        {"paused, the manager enabled again", [&] { level().SetEnabled(true); }, LevelStates::Pause, false},
+        {"running", [] {}, LevelStates::Running, true},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        flip->atFrame = Time::frameCount() + 1;
+        flip->to = step.flipTo;
+        const Vec2 before = hero->transform().position().xy();
+        w->Frames(1);
+        ASSERT_EQ(level().CurrentLevelState, step.flipTo) << step.what;
+        EXPECT_EQ(hero->transform().position().xy() != before, step.walks) << step.what;
     }
 }
 

@@ -63,6 +63,38 @@ TEST(Bullets, LineBulletFliesStraightFacingItsCourse) {
     EXPECT_TRUE(w.level->HasBullet(b.get()));
 }
 
+// A course changed in flight (a bounce, an emitter's re-aim) is flown from the next frame on: the
+// bullet keeps no stale direction, also when the new one is zero or too short to count.
+TEST(Bullets, ALineBulletTurnedInFlightFliesItsNewCourse) {
+    BattleWorld w(FiringBattle());
+    HeroCharacter* hero = w.SpawnBattleHero({5, 5});
+    Weapon_Bullet row = w.BulletRow(kRivet);  // 12 units/s
+    row.Weapon_Duration = -1;
+    row.BulletDisappearMode = 0;
+    auto b = w.Spawn<LineBullet>(row, hero, {0, -2}, {20, 40});
+    GameObject* obj = b->_bullet.Get();
+    ASSERT_NE(obj, nullptr);
+    w.Frames(5);
+    struct Case {
+        Vec2 dir;
+        Vec2 unit;  // the course flown
+    } cases[] = {
+        {{3, 4}, {0.6f, 0.8f}},   {{3, 4}, {0.6f, 0.8f}},  // the same course twice
+        {{-5, 0}, {-1, 0}},       {{0, 0}, {0, 0}},        // zero: it stands
+        {{0, 0.000001f}, {0, 0}},                          // too short to count
+        {{0, -0.5f}, {0, -1}},    {{-0.0f, -0.5f}, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        b->_dir = c.dir;
+        const Vec2 before = obj->transform().position().xy();
+        w.Frames(1);
+        const Vec2 step = obj->transform().position().xy() - before;
+        EXPECT_NEAR(step.x, c.unit.x * 12.0f / 60, 1e-5f) << c.dir.x << "," << c.dir.y;
+        EXPECT_NEAR(step.y, c.unit.y * 12.0f / 60, 1e-5f) << c.dir.x << "," << c.dir.y;
+    }
+    EXPECT_TRUE(w.level->HasBullet(b.get()));
+}
+
 TEST(Bullets, SpinningModelTurnsWithTheClock) {
     BattleWorld w(FiringBattle());
     HeroCharacter* hero = w.SpawnBattleHero({5, 5});
