@@ -108,7 +108,7 @@ private:
     int _filterLayer = -1;
     bool _filterTrigger = false;
     bool _needsPairSearch = false;
-    uint32_t _treeStamp = 0;  // grows when the broad-phase box, the layer or the trigger flag changes
+    uint32_t _boxStamp = 0;  // grows when the broad-phase box, the layer or the trigger flag changes
     std::vector<physics_detail::Contact*> _contacts;
 };
 

@@ -353,7 +353,7 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
     // The usual case, kept short: a shape in the broad phase whose layer and trigger flag are as
     // they were (then its proxy is on its layer: the layer was in range and the proxy went there).
     if (c._proxy >= 0 && cache.valid && layer == c._filterLayer && c.isTrigger == c._filterTrigger) {
-        if (c._proxyVersion != cache.version) MoveInTree(c);
+        if (c._proxyVersion != cache.version) MoveInBroadPhase(c);
         return;
     }
     SyncMembership(c);
@@ -366,14 +366,14 @@ void PhysicsWorld::SyncMembership(Collider2D& c) {
         c._filterLayer = layer;
         c._filterTrigger = c.isTrigger;
         c._needsPairSearch = true;
-        ++c._treeStamp;
+        ++c._boxStamp;
     }
     // A shape without area, or on a layer number outside 0–31, takes no part.
     bool takesPart = cache.valid && layer >= 0 && layer < Layers::kCount;
     if (c._proxy >= 0 && (!takesPart || c._proxyLayer != layer)) {
         _impl->broad.DestroyProxy(c._proxy);
         c._proxy = -1;
-        ++c._treeStamp;
+        ++c._boxStamp;
     }
     if (!takesPart) return;
     if (c._proxy < 0) {
@@ -382,14 +382,14 @@ void PhysicsWorld::SyncMembership(Collider2D& c) {
         c._proxyVersion = cache.version;
         c._proxyCenter = FromB2(cache.aabb.GetCenter());
         c._needsPairSearch = true;
-        ++c._treeStamp;
+        ++c._boxStamp;
         ++_stats.treeMoves;
         return;
     }
-    if (c._proxyVersion != cache.version) MoveInTree(c);
+    if (c._proxyVersion != cache.version) MoveInBroadPhase(c);
 }
 
-void PhysicsWorld::MoveInTree(Collider2D& c) {
+void PhysicsWorld::MoveInBroadPhase(Collider2D& c) {
     const physics_detail::ShapeCache& cache = *c._cache;
     b2Vec2 center = cache.aabb.GetCenter();
     b2Vec2 displacement = center - b2Vec2(c._proxyCenter.x, c._proxyCenter.y);
@@ -416,7 +416,7 @@ void PhysicsWorld::Reinsert(Collider2D& c, b2Vec2 displacement) {
     ahead.y = std::clamp(ahead.y, -kBoxLeadMax, kBoxLeadMax);
     if (_impl->broad.MoveProxy(c._proxy, c._cache->aabb, ahead)) {
         c._needsPairSearch = true;
-        ++c._treeStamp;
+        ++c._boxStamp;
         ++_stats.treeMoves;
     }
 }
@@ -542,8 +542,8 @@ void PhysicsWorld::Step() {
         if (at + kAheadPair < end) __builtin_prefetch(order[at + kAheadPair].contact);
         if (at + kAheadShapes < end) {
             const Contact* ahead = order[at + kAheadShapes].contact;
-            __builtin_prefetch(&ahead->a->_treeStamp);
-            __builtin_prefetch(&ahead->b->_treeStamp);
+            __builtin_prefetch(&ahead->a->_boxStamp);
+            __builtin_prefetch(&ahead->b->_boxStamp);
         }
     };
     while (i < olds || j < all) {
@@ -565,15 +565,15 @@ void PhysicsWorld::Step() {
         Collider2D* b = ct.b;
         // A pair that stood at the last step still stands while neither broad-phase box, layer nor
         // trigger flag changed (every shape was synced above, nothing has run since).
-        bool keep = ct.checked && ct.stampA == a->_treeStamp && ct.stampB == b->_treeStamp &&
+        bool keep = ct.checked && ct.stampA == a->_boxStamp && ct.stampB == b->_boxStamp &&
                     ct.matrixSerial == _matrixSerial;
         if (!keep) {
             keep = a->_proxy >= 0 && b->_proxy >= 0 &&
                    b2TestOverlap(impl.broad.FatBox(a->_proxy), impl.broad.FatBox(b->_proxy)) &&
                    (a->isTrigger || b->isTrigger) && _matrix.Collides(a->layer(), b->layer());
             ct.checked = true;
-            ct.stampA = a->_treeStamp;
-            ct.stampB = b->_treeStamp;
+            ct.stampA = a->_boxStamp;
+            ct.stampB = b->_boxStamp;
             ct.matrixSerial = _matrixSerial;
         }
         if (!keep) {

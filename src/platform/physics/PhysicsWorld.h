@@ -115,10 +115,10 @@ private:
     void Detach(Collider2D& collider, bool deliver);
     void SyncCollider(Collider2D& collider);
     // The rarer parts of a sync, kept out of the common path: joining, leaving or changing layer
-    // in the broad phase, a new trigger flag (SyncMembership); a moved box (MoveInTree) that
+    // in the broad phase, a new trigger flag (SyncMembership); a moved box (MoveInBroadPhase) that
     // outgrew the box the broad phase holds (Reinsert).
     [[gnu::noinline]] void SyncMembership(Collider2D& collider);
-    void MoveInTree(Collider2D& collider);
+    void MoveInBroadPhase(Collider2D& collider);
     [[gnu::noinline]] void Reinsert(Collider2D& collider, b2Vec2 displacement);
     void FindNewPairs();
     // The box around every shape in the broad phase, as of their last sync; false when there is none.
