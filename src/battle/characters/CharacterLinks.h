@@ -23,7 +23,6 @@
 #include "battle/level/LevelStates.h"
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
-#include "platform/time/Time.h"
 
 namespace cb {
 
@@ -94,7 +93,7 @@ struct CharacterLinks {
         // game clock stands still; false without a level.
         bool Paused() const {
             if (Pause) return Pause();
-            return state && (*state == LevelStates::Pause || Time::deltaTime() == 0);
+            return state && LevelPaused(*state);
         }
     } level;
 

@@ -485,7 +485,7 @@ void HeroLevelManager::RemovePrepareUI() {
 }
 
 bool HeroLevelManager::Pause() const {
-    return CurrentLevelState == LevelStates::Pause || Time::deltaTime() == 0;
+    return LevelPaused(CurrentLevelState);
 }
 
 void HeroLevelManager::GetBounds() {

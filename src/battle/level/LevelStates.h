@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/time/Time.h"
+
 namespace cb {
 
 enum class LevelStates : int32_t {
@@ -14,5 +16,10 @@ enum class LevelStates : int32_t {
     Fix = 5,           // a wave has ended and further waves remain: collecting drops, shopping
     End = 6,           // the battle is over (won or lost)
 };
+
+// Whether a level in state `s` counts as paused: in its Pause state, or while the game clock stands still.
+inline bool LevelPaused(LevelStates s) {
+    return s == LevelStates::Pause || Time::deltaTime() == 0;
+}
 
 }  // namespace cb
