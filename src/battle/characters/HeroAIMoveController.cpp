@@ -22,12 +22,6 @@ constexpr int32_t kWandering = 2;
 // Below this a float's square may round to zero.
 constexpr float kVanishingSquare = 1e-18f;
 
-bool HeroIsDead(const HeroCharacter& hero) {
-    if (hero.State == HeroCharacterState::DEATH) return true;
-    HeroHealth* health = hero.Health();
-    return health && health->Dead();
-}
-
 }  // namespace
 
 void HeroAIMoveController::Awake() {
@@ -54,7 +48,7 @@ void HeroAIMoveController::SetSegment(HeroMovement* m, Vec2 position, Vec2 dir, 
 void HeroAIMoveController::Update() {
     // The target.
     HeroCharacter* hero = HeroCharacter::Hero();
-    GameObject* target = hero && !HeroIsDead(*hero) ? &hero->gameObject() : nullptr;
+    GameObject* target = hero && !hero->IsDead() ? &hero->gameObject() : nullptr;
     Target = Ref<GameObject>(target);
 
     // This frame's point, when there is one, becomes the path.

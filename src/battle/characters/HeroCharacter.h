@@ -102,6 +102,12 @@ public:
 
     // Components Init attached (null before Init).
     HeroHealth* Health() const { return _health.Get(); }
+    // In its death state or with its health run out: no search, bite or chase counts it.
+    bool IsDead() const {
+        if (State == HeroCharacterState::DEATH) return true;
+        const HeroHealth* h = Health();
+        return h && h->Dead();
+    }
     HeroMovement* Movement() const;
     // The "Model" node, or null when the template has none. Looked up once and again only when the
     // character's children change.

@@ -63,10 +63,6 @@ Vec3 AimPoint(Transform& target) {
     return target.position();
 }
 
-bool IsDead(HeroCharacter& c) {
-    return EnemyRoster::Dead(c);
-}
-
 }  // namespace
 
 bool BulletInfo::operator==(const BulletInfo& o) const {
@@ -273,7 +269,7 @@ void EmitterBase::OnUpdate(CharacterWeaponSlot& self,
     // A new use of an auto slot is queued only once the queue is empty: the cool-down waits till
     // then, and a dead owner uses nothing.
     const bool triggerSlot = self.TriggerType() != 0;
-    if ((triggerSlot || prepareList.empty()) && !IsDead(*owner)) {
+    if ((triggerSlot || prepareList.empty()) && !owner->IsDead()) {
         if (triggerSlot) {
             IntervalTime = kReleaseAtOnce;
         } else if (store) {
@@ -365,7 +361,7 @@ void EmitterBase::FindTarget(Vec3 startPos, int64_t unique) {
     } else if (_data.TargetTag & kTargetHero) {
         HeroCharacter* hero = level ? level->_character.Get() : nullptr;
         if (!hero) hero = HeroCharacter::Hero();
-        if (!hero || IsDead(*hero)) return;
+        if (!hero || hero->IsDead()) return;
         Transform* node = AimNode(*hero);
         if (Vec2::Distance(node->position().xy(), start) <= R) _target = Ref<Transform>(node);
     }
@@ -380,7 +376,7 @@ bool EmitterBase::HeroCertainlyOutOfReach(HeroCharacter& owner, int32_t addition
     HeroLevelManager* level = HeroLevelManager::Instance();
     HeroCharacter* hero = level ? level->_character.Get() : nullptr;
     if (!hero) hero = HeroCharacter::Hero();
-    if (!hero || IsDead(*hero)) return true;
+    if (!hero || hero->IsDead()) return true;
     // The shoot point moves with the owner's model; twice its last distance and a unit more
     // leaves room for any turn, flip or change of layout.
     const float reach = 2.0f * _shootReach + 1.0f;

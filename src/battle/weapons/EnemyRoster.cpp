@@ -1,5 +1,8 @@
 #include "battle/weapons/EnemyRoster.h"
 
+#include "battle/characters/HeroCharacter.h"
+#include "battle/characters/HeroHealth.h"
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 

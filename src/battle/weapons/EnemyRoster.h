@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/characters/HeroCharacter.h"
-#include "battle/characters/HeroHealth.h"
 #include "platform/core/Math.h"
 
 namespace cb {
 
+class HeroCharacter;
 class Transform;
 
 class EnemyRoster {
@@ -34,13 +33,6 @@ public:
     // The character of an entry (a late-added component is found too), or null.
     static HeroCharacter* CharacterOf(const Entry& entry) {
         return entry.character ? entry.character : LateCharacterOf(entry);
-    }
-
-    // A character that no search counts: in its death state or with its health run out.
-    static bool Dead(HeroCharacter& c) {
-        if (c.State == HeroCharacterState::DEATH) return true;
-        HeroHealth* h = c.Health();
-        return h && h->Dead();
     }
 
     // The emitters' search: among the living characters other than the one with Unique `unique`,

@@ -23,15 +23,14 @@ protected:
     bool ShapeFieldsChanged(const physics_detail::ShapeCache& cache) const override {
         return CircleFieldsChanged(cache);
     }
-    bool BuildShape(physics_detail::ShapeCache& cache, const Frame& frame) override {
-        return BuildCircle(cache, frame);
-    }
+    // Circles are refreshed by RefreshCircle (Collider2D::RefreshShape never calls this for them);
+    // kept for the base class's contract.
+    bool BuildShape(physics_detail::ShapeCache& cache, const Frame& frame) override;
 
 private:
     friend class Collider2D;    // builds circles without a virtual call: most shapes are circles
     friend class PhysicsWorld;  // syncs circles that only moved without a call
     bool CircleFieldsChanged(const physics_detail::ShapeCache& cache) const;
-    bool BuildCircle(physics_detail::ShapeCache& cache, const Frame& frame) const;
     // Builds a circle of `radius` around `offset` for `frame`; `keepScale`: the frame's axes are
     // those the cached scale was worked out for.
     static bool BuildCircleIn(physics_detail::ShapeCache& cache, const Frame& frame, float radius,

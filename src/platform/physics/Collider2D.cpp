@@ -54,7 +54,7 @@ inline bool CircleCollider2D::BuildCircleIn(physics_detail::ShapeCache& cache, c
     return true;
 }
 
-bool CircleCollider2D::BuildCircle(physics_detail::ShapeCache& cache, const Frame& frame) const {
+bool CircleCollider2D::BuildShape(physics_detail::ShapeCache& cache, const Frame& frame) {
     // The axes stay the same while the object only moves: the scale worked out for them is kept.
     const bool sameAxes = cache.built && cache.isCircle && frame.ex == cache.ex && frame.ey == cache.ey;
     return BuildCircleIn(cache, frame, radius, offset, sameAxes);
